@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// Where the application's files live. Set once at start-up from the command line;
+// each folder falls back to the platform's standard location.
+class AppPaths {
+public:
+    // The folder of the settings store, caches, logs and crash reports
+    // (`--data-dir`, else the platform's application data folder).
+    [[nodiscard]] static std::filesystem::path dataDirectory();
+    static void setDataDirectory(std::filesystem::path directory);
+
+    // The user's configuration folder for Zarvish (deployment setting overrides).
+    [[nodiscard]] static std::filesystem::path configDirectory();
+    static void setConfigDirectory(std::filesystem::path directory);
+
+    // The resource folder: `Resources/` of the build unless `--resources` names another.
+    [[nodiscard]] static std::filesystem::path resourcesDirectory();
+    static void setResourcesDirectory(std::filesystem::path directory);
+};
+
+}  // namespace platform

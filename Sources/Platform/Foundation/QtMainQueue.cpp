@@ -1,0 +1,98 @@
+#include "Platform/Foundation/QtMainQueue.h"
+
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <thread>
+
+namespace platform {
+
+QtMainQueue::QtMainQueue() : context_(std::make_unique<QObject>()) {}
+
+QtMainQueue::~QtMainQueue() = default;
+
+TaskId QtMainQueue::add(Task task)
+{
+    std::lock_guard lock(mutex_);
+    const TaskId id = nextId_++;
+    tasks_.emplace(id, std::move(task));
+    return id;
+}
+
+TaskId QtMainQueue::post(std::function<void()> task)
+{
+    const TaskId id = add({std::move(task)});
+    QMetaObject::invokeMethod(context_.get(), [this, id] { fire(id); }, Qt::QueuedConnection);
+    return id;
+}
+
+TaskId QtMainQueue::postAfter(Milliseconds delay, std::function<void()> task)
+{
+    const TaskId id = add({std::move(task)});
+    QMetaObject::invokeMethod(
+        context_.get(), [this, id, delay] { schedule(id, delay, false); }, Qt::AutoConnection);
+    return id;
+}
+
+TaskId QtMainQueue::postRepeating(Milliseconds interval, std::function<void()> task)
+{
+    const TaskId id = add({std::move(task), nullptr, true});
+    QMetaObject::invokeMethod(
+        context_.get(), [this, id, interval] { schedule(id, interval, true); }, Qt::AutoConnection);
+    return id;
+}
+
+void QtMainQueue::schedule(TaskId id, Milliseconds delay, bool repeating)
+{
+    auto* timer = new QTimer(context_.get());
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(!repeating);
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = tasks_.find(id);
+        if (found == tasks_.end()) {
+            delete timer;
+            return;
+        }
+        found->second.timer = timer;
+    }
+    QObject::connect(timer, &QTimer::timeout, context_.get(), [this, id] { fire(id); });
+    timer->start(static_cast<int>(std::max<Milliseconds>(repeating ? 1 : 0, delay)));
+}
+
+void QtMainQueue::fire(TaskId id)
+{
+    std::function<void()> run;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = tasks_.find(id);
+        if (found == tasks_.end()) return;
+        if (found->second.repeating) {
+            run = found->second.run;
+        } else {
+            run = std::move(found->second.run);
+            if (found->second.timer) found->second.timer->deleteLater();
+            tasks_.erase(found);
+        }
+    }
+    run();
+}
+
+void QtMainQueue::cancel(TaskId id)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = tasks_.find(id);
+    if (found == tasks_.end()) return;
+    if (found->second.timer) {
+        found->second.timer->stop();
+        found->second.timer->deleteLater();
+    }
+    tasks_.erase(found);
+}
+
+void QtMainQueue::sleep(Milliseconds duration)
+{
+    if (duration > 0) std::this_thread::sleep_for(std::chrono::milliseconds(duration));
+}
+
+}  // namespace platform
