@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Platform/UI/View.h"
+
+namespace platform {
+
+// The root of a view tree on the screen. The host shows the key window and redraws it
+// when `onNeedsDisplay` fires; the layout pass of the tree runs before each frame.
+class Window : public View {
+public:
+    Window();
+    ~Window() override;
+
+    [[nodiscard]] std::string typeName() const override { return "Window"; }
+    [[nodiscard]] Window* window() const override { return const_cast<Window*>(this); }
+
+    void makeKeyAndVisible();
+    [[nodiscard]] bool isKeyWindow() const;
+    [[nodiscard]] static Window* keyWindow();
+    // Every window that exists, in order of creation.
+    [[nodiscard]] static const std::vector<Window*>& windows();
+
+    // Called (on the main thread) when a view of this tree needs to be drawn again or
+    // laid out again; the host schedules a frame.
+    std::function<void()> onNeedsDisplay;
+    void requestDisplay();
+
+    // The layout pass: lets the installed layout engine place every view of the tree
+    // that uses constraints, then calls layoutSubviews top-down where needed.
+    void layoutIfNeeded();
+    [[nodiscard]] bool needsLayoutPass() const { return needsLayoutPass_; }
+    void setNeedsLayoutPass();
+
+    // The constraint engine of this window's tree, installed by the layout module.
+    class LayoutEngine {
+    public:
+        virtual ~LayoutEngine() = default;
+        virtual void layout(Window& window) = 0;
+    };
+    void setLayoutEngine(std::unique_ptr<LayoutEngine> engine) { layoutEngine_ = std::move(engine); }
+    [[nodiscard]] LayoutEngine* layoutEngine() const { return layoutEngine_.get(); }
+
+private:
+    bool needsLayoutPass_ = true;
+    bool inLayoutPass_ = false;
+    std::unique_ptr<LayoutEngine> layoutEngine_;
+};
+
+}  // namespace platform
