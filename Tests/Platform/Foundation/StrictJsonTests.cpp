@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/StrictJson.h"
+
+using platform::JsonReader;
+
+namespace {
+struct Pack {
+    std::string id;
+    std::int64_t count;
+    bool enable;
+    std::vector<std::string> data;
+};
+
+Pack decodePack(const JsonReader& reader)
+{
+    return {reader["id"].string(), reader["count"].integer(), reader["enable"].boolean(),
+            reader["data"].stringArray()};
+}
+
+std::vector<Pack> decodePacks(const JsonReader& reader) { return reader.array(decodePack); }
+}  // namespace
+
+TEST(StrictJsonTests, DecodesExactTypesAndIgnoresUnknownMembers)
+{
+    const auto decoded = platform::decodeJson(
+        R"([{"id":"a","count":3,"enable":false,"data":["x","y"],"extra":{"z":1}}])", decodePacks);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().description;
+    ASSERT_EQ(decoded.value().size(), 1u);
+    EXPECT_EQ(decoded.value()[0].id, "a");
+    EXPECT_EQ(decoded.value()[0].count, 3);
+    EXPECT_FALSE(decoded.value()[0].enable);
+    EXPECT_EQ(decoded.value()[0].data, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(StrictJsonTests, ErrorsNameThePathAndWhatWasExpected)
+{
+    struct Case {
+        const char* json;
+        const char* description;
+    };
+    const Case cases[] = {
+        {R"([{"count":3,"enable":true,"data":[]}])", R"($[0]: missing required member "id")"},
+        {R"([{"id":"a","count":3.5,"enable":true,"data":[]}])",
+         "$[0].count: expected an integer, found a floating-point number"},
+        {R"([{"id":"a","count":"3","enable":true,"data":[]}])", "$[0].count: expected an integer, found a string"},
+        {R"([{"id":"a","count":3,"enable":1,"data":[]}])", "$[0].enable: expected a boolean, found an integer"},
+        {R"([{"id":"a","count":3,"enable":true,"data":["x",2]}])", "$[0].data[1]: expected a string, found an integer"},
+        {R"({"id":"a"})", "$: expected an array, found an object"},
+        {R"([{"id":null,"count":3,"enable":true,"data":[]}])", R"($[0]: missing required member "id")"},
+    };
+    for (const auto& [json, description] : cases) {
+        const auto decoded = platform::decodeJson(json, decodePacks);
+        ASSERT_FALSE(decoded.ok()) << json;
+        EXPECT_EQ(decoded.error().description, description) << json;
+    }
+}
+
+TEST(StrictJsonTests, MalformedTextIsAnErrorNotACrash)
+{
+    for (const char* text : {"", "[", "[1,]", "{\"a\":1} trailing", "// comment\n[]", "\xff"}) {
+        const auto decoded = platform::decodeJson(text, decodePacks);
+        ASSERT_FALSE(decoded.ok()) << text;
+        EXPECT_EQ(decoded.error().description.rfind("$: not valid JSON", 0), 0u) << decoded.error().description;
+    }
+}
