@@ -1,0 +1,149 @@
+// Checks the game's content the way the game reads it, and tells a content author
+// what the game would silently get wrong: pack files, the card files they name and
+// the images they show. Usage: zarvish-content-check [RESOURCE_FOLDER]
+// Prints one line per problem ("file:position: error: ..."); exits 1 on any error.
+
+#include <QCoreApplication>
+#include <QString>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/StrictJson.h"
+#include "Services/CategoryModel.h"
+
+namespace {
+
+const char* const kPackFiles[] = {"zarvish_pack", "tessarin_pack"};
+
+class Report {
+public:
+    void error(const std::string& file, const std::string& position, const std::string& message)
+    {
+        std::cout << file << ":" << position << ": error: " << message << "\n";
+        ++errors_;
+    }
+    void warning(const std::string& file, const std::string& position, const std::string& message)
+    {
+        std::cout << file << ":" << position << ": warning: " << message << "\n";
+        ++warnings_;
+    }
+    [[nodiscard]] int errors() const { return errors_; }
+    [[nodiscard]] int warnings() const { return warnings_; }
+
+private:
+    int errors_ = 0;
+    int warnings_ = 0;
+};
+
+// The screen shows each card with its first letter lowercased; words that are
+// always written with a capital read wrong that way.
+bool readsWrongLowercased(const QString& card)
+{
+    const QString firstWord = card.section(' ', 0, 0);
+    static const QStringList alwaysCapital{"I", "I'm", "I've", "I'd", "I'll", "I’m", "I’ve", "I’d", "I’ll"};
+    if (alwaysCapital.contains(firstWord)) return true;
+    // An acronym ("TV") or a word with capitals inside ("McSomething") is a name.
+    int capitals = 0;
+    for (const QChar character : firstWord) capitals += character.isUpper() ? 1 : 0;
+    return capitals > 1;
+}
+
+void checkCardFile(const platform::Bundle& bundle, const std::string& name, Report& report,
+                   std::map<std::string, std::string>& firstSeen, int& cardTotal)
+{
+    const auto path = bundle.path(name, "json");
+    const std::string file = name + ".json";
+    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    if (!text) return;
+    const auto decoded = platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
+    if (!decoded) {
+        report.error(file, "1", decoded.error().description);
+        return;
+    }
+    const auto& cards = decoded.value();
+    cardTotal += static_cast<int>(cards.size());
+    if (cards.empty()) report.warning(file, "$", "the card file has no cards");
+    for (std::size_t index = 0; index < cards.size(); ++index) {
+        const std::string position = "$[" + std::to_string(index) + "]";
+        const QString card = QString::fromStdString(cards[index]).trimmed();
+        if (card.isEmpty()) {
+            report.error(file, position, "empty card");
+            continue;
+        }
+        const std::string key = card.toLower().toStdString();
+        const auto [seen, inserted] = firstSeen.emplace(key, file + ":" + position);
+        if (!inserted) report.error(file, position, "duplicate card, first at " + seen->second);
+        if (readsWrongLowercased(card)) {
+            report.error(file, position, "starts with a word that reads wrong lowercased: \"" +
+                                             card.section(' ', 0, 0).toStdString() + "\"");
+        }
+    }
+}
+
+void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report& report, int& packTotal,
+                   int& cardTotal)
+{
+    const std::string file = std::string(packFile) + ".json";
+    const auto path = bundle.path(packFile, "json");
+    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    if (!text) {
+        report.error(file, "1", "missing: the mode would show no packs");
+        return;
+    }
+    const auto packs = platform::decodeJson(*text, [](const platform::JsonReader& reader) {
+        return reader.array(CategoryModel::decode);
+    });
+    if (!packs) {
+        report.error(file, "1", packs.error().description + " (the mode would show no packs)");
+        return;
+    }
+    packTotal += static_cast<int>(packs.value().size());
+
+    std::set<std::string> ids;
+    std::set<std::string> checkedFiles;
+    std::map<std::string, std::string> firstSeen;
+    for (std::size_t index = 0; index < packs.value().size(); ++index) {
+        const CategoryModel& pack = packs.value()[index];
+        const std::string position = "$[" + std::to_string(index) + "]";
+        if (!ids.insert(pack.id).second) report.error(file, position + ".id", "id \"" + pack.id + "\" used twice");
+        if (pack.data.empty()) report.warning(file, position + ".data", "the pack names no card file");
+        for (std::size_t entry = 0; entry < pack.data.size(); ++entry) {
+            const std::string& name = pack.data[entry];
+            if (!bundle.path(name, "json")) {
+                report.error(file, position + ".data[" + std::to_string(entry) + "]",
+                             "unknown card file \"" + name + "\"");
+            } else if (checkedFiles.insert(name).second) {
+                checkCardFile(bundle, name, report, firstSeen, cardTotal);
+            }
+        }
+        if (!bundle.imagePath(pack.thumb)) {
+            report.error(file, position + ".thumb", "missing image \"" + pack.thumb + "\"");
+        }
+        if (!pack.iconHotContent.empty() && !bundle.imagePath(pack.iconHotContent)) {
+            report.error(file, position + ".icon_hot_content", "missing image \"" + pack.iconHotContent + "\"");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::filesystem::path folder = argc > 1 ? argv[1] : platform::AppPaths::resourcesDirectory();
+    const platform::Bundle bundle(folder);
+
+    Report report;
+    int packTotal = 0;
+    int cardTotal = 0;
+    for (const char* packFile : kPackFiles) checkPackFile(bundle, packFile, report, packTotal, cardTotal);
+
+    std::cout << folder.string() << ": " << packTotal << " packs, " << cardTotal << " cards, " << report.errors()
+              << " errors, " << report.warnings() << " warnings\n";
+    return report.errors() > 0 ? 1 : 0;
+}
