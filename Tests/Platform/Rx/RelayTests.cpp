@@ -38,7 +38,7 @@ TEST_F(RelayTests, BehaviorRelayReplaysAtSubscriptionThenDeliversInSubscriptionO
     relay.accept(3);
     EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2", "b:2", "a:3", "b:3"}));
     EXPECT_EQ(relay.value(), 3);
-    EXPECT_TRUE(queue->pendingTaskCount() == 0u);  // nothing went through the main queue
+    EXPECT_EQ(queue->pendingTaskCount(), 0u);  // nothing went through the main queue
 }
 
 TEST_F(RelayTests, PublishRelayDeliversOnlyWhatComesAfterSubscribing) {
