@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Support/TemporaryDirectory.h"
+
+namespace {
+struct CheckRun {
+    int exitCode;
+    std::string output;
+};
+
+CheckRun runCheck(const std::filesystem::path& folder)
+{
+    const auto tool = std::filesystem::path(ZARVISH_BINARY).parent_path() / "zarvish-content-check";
+    QProcess process;
+    process.start(QString::fromStdString(tool.string()), {QString::fromStdString(folder.string())});
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString()};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+}  // namespace
+
+TEST(ContentCheckTests, NamesEachProblemWithFileAndPosition)
+{
+    TemporaryDirectory folder;
+    folder.write("Images/thumb_a.svg", "<svg/>");
+    folder.write("zarvish_pack.json", R"([
+        {"id":"a","name":"A","data":["cards_a","cards_missing"],"thumb":"thumb_a","icon_hot_content":""},
+        {"id":"a","name":"B","data":["cards_b"],"thumb":"thumb_b","icon_hot_content":"badge_gone"}])");
+    folder.write("cards_a.json", R"(["has a plan", "  ", "I once won", "has a plan"])");
+    folder.write("cards_b.json", R"(["TV addict", "knows a song"])");
+    folder.write("tessarin_pack.json", R"([{"id":"q","name":"Q","data":[],"thumb":"thumb_a"}])");
+
+    const auto run = runCheck(folder.path());
+
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* line : {
+             "zarvish_pack.json:$[0].data[1]: error: unknown card file \"cards_missing\"",
+             "cards_a.json:$[1]: error: empty card",
+             "cards_a.json:$[2]: error: starts with a word that reads wrong lowercased: \"I\"",
+             "cards_a.json:$[3]: error: duplicate card, first at cards_a.json:$[0]",
+             "zarvish_pack.json:$[1].id: error: id \"a\" used twice",
+             "zarvish_pack.json:$[1].thumb: error: missing image \"thumb_b\"",
+             "zarvish_pack.json:$[1].icon_hot_content: error: missing image \"badge_gone\"",
+             "cards_b.json:$[0]: error: starts with a word that reads wrong lowercased: \"TV\"",
+             "tessarin_pack.json:1: error: $[0]: missing required member \"icon_hot_content\"",
+         }) {
+        EXPECT_TRUE(contains(run.output, line)) << line << "\n--- output:\n" << run.output;
+    }
+}
+
+TEST(ContentCheckTests, TheShippedContentPasses)
+{
+    const auto run = runCheck(ZARVISH_RESOURCES_DIR);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
