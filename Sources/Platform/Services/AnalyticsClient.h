@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+namespace platform {
+
+// Logs analytics events. Every event is appended, as one JSON line
+// `{"event":…,"parameters":{…},"time":<wall seconds>,"timeMilliseconds":<wall ms>}`, to
+// `analytics.log` in the data folder. When the deployment setting "AnalyticsCollectorURL"
+// names an http(s) address, events are also sent there in batches: an HTTP POST of a JSON
+// array of such objects. Events wait in `analytics-outbox.json` in the data folder until
+// the collector answers 2xx, across launches; failed sends are retried with back-off.
+// Main thread only; network answers are handled on the main queue.
+class AnalyticsClient {
+  public:
+    using Parameters = std::map<std::string, std::string>;
+
+    struct Event {
+        std::string name;
+        Parameters parameters;
+        std::int64_t timeMilliseconds = 0;  // wall clock, since 1970
+        bool operator==(const Event&) const = default;
+    };
+
+    struct Options {
+        // A batch leaves this long after the first event that waits alone...
+        Milliseconds batchDelay = 5000;
+        // ...or at once when this many events wait; it is also the most one POST carries.
+        std::size_t batchSize = 20;
+        Milliseconds requestTimeout = 15000;
+        // Retries wait the first back-off, doubled after each further failure up to the most.
+        Milliseconds firstBackoff = 5000;
+        Milliseconds mostBackoff = 10 * 60 * 1000;
+        // Beyond this many waiting events the oldest are dropped from the outbox (they stay
+        // in the log).
+        std::size_t outboxLimit = 10000;
+    };
+
+    // Reads the collector address and the outbox of the data folder as they are now.
+    explicit AnalyticsClient(Options options);
+    AnalyticsClient();
+    ~AnalyticsClient();
+    AnalyticsClient(const AnalyticsClient&) = delete;
+    AnalyticsClient& operator=(const AnalyticsClient&) = delete;
+
+    // The process's client, built on first use.
+    [[nodiscard]] static AnalyticsClient& shared();
+    // Test hook: ends the shared client so that the next `shared()` builds a new one (after
+    // the data folder or the deployment settings changed).
+    static void resetShared();
+
+    // Logs one event at the current wall-clock time of the main queue's clock.
+    void logEvent(std::string_view name, const Parameters& parameters = {});
+
+    // Sends the waiting events now instead of at the end of the batch delay or back-off.
+    void sendNow();
+
+    // The events that wait for the collector, oldest first.
+    [[nodiscard]] const std::vector<Event>& pendingEvents() const { return outbox_; }
+    // The collector address, if sending is on.
+    [[nodiscard]] const std::optional<std::string>& collectorUrl() const { return collector_; }
+    [[nodiscard]] bool isSending() const { return reply_ != nullptr; }
+
+    [[nodiscard]] static std::filesystem::path logFile();
+    [[nodiscard]] static std::filesystem::path outboxFile();
+
+    // Reads the events of a log file, oldest first. Lines that are not a whole event (a
+    // line torn by a crash) are skipped.
+    [[nodiscard]] static std::vector<Event> readLog(const std::filesystem::path& file = logFile());
+
+  private:
+    void appendToLog(const Event& event);
+    void loadOutbox();
+    void saveOutbox();
+    void scheduleSend(Milliseconds delay);
+    void sendBatch();
+    void finishBatch(std::size_t sent, int status, const std::string& error);
+
+    Options options_;
+    std::optional<std::string> collector_;
+    std::filesystem::path logFile_;
+    std::filesystem::path outboxFile_;
+    std::vector<Event> outbox_;
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QNetworkReply* reply_ = nullptr;  // owned by network_ while a batch is on its way
+    std::size_t inFlightCount_ = 0;   // the oldest events of the outbox, on their way
+    bool sendScheduled_ = false;
+    Milliseconds scheduledFor_ = 0;         // on the main queue's monotonic clock
+    std::uint64_t scheduleGeneration_ = 0;  // a scheduled send runs only if still the latest
+    int failures_ = 0;
+    // Tasks on the main queue hold this weakly, so that they do nothing once the client is gone.
+    std::shared_ptr<AnalyticsClient*> self_;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+
+// Leaves a report of a fatal signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) in a folder:
+// `crash-<unix seconds>-<pid>.txt` with the signal, the time and a backtrace. The handler
+// uses only async-signal-safe calls on an alternate stack, then lets the signal take its
+// default course, so the process still ends as it would have.
+class CrashReporter {
+  public:
+    // Installs the handlers, writing reports into `reportsDirectory` (created now). Calling
+    // it again moves later reports to the new folder.
+    static void install(const std::filesystem::path& reportsDirectory);
+
+    // Restores the handlers that were in place before `install`. For tests.
+    static void uninstall();
+
+    [[nodiscard]] static bool isInstalled();
+
+    // Prints "Crash report from the last run: <path>" once for each report in the folder
+    // that was not announced before, and marks it as announced by renaming it to
+    // `….seen.txt` (the printed path is the new name). Answers the printed paths. Keeps the
+    // newest announced reports and deletes older ones beyond a few.
+    static std::vector<std::filesystem::path> announceNewReports(
+        const std::filesystem::path& reportsDirectory);
+};
+
+}  // namespace platform

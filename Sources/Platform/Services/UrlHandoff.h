@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QLocalServer;
+class QLocalSocket;
+class QObject;
+
+namespace platform {
+
+// Hands URLs from a second start of the application to the instance that is already
+// running, over a local socket in the user's runtime folder that only the same user can
+// reach. The first instance `listen`s; a later start calls `sendToRunningInstance` and
+// exits when it answers true.
+//
+// The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
+// instance took it or "NO\n" when it refused it (too long, more than one line, not a URL).
+class UrlHandoff {
+  public:
+    using Receiver = std::function<void(const std::string& url)>;
+
+    static constexpr std::size_t kMaximumUrlLength = 8192;
+
+    // The socket of this user for the application, from its Qt application name.
+    [[nodiscard]] static std::string defaultSocketPath();
+
+    // Sends `url` to the instance listening at `socketPath`. Blocks up to `timeout`; meant
+    // for start-up, before the main queue runs. Answers whether the instance took the URL.
+    [[nodiscard]] static bool sendToRunningInstance(std::string_view url);
+    [[nodiscard]] static bool sendToRunningInstance(std::string_view url, const std::string& socketPath,
+                                                    std::chrono::milliseconds timeout);
+
+    explicit UrlHandoff(std::string socketPath = defaultSocketPath());
+    ~UrlHandoff();
+    UrlHandoff(const UrlHandoff&) = delete;
+    UrlHandoff& operator=(const UrlHandoff&) = delete;
+
+    // Starts listening as the single instance; `receiver` gets each accepted URL on the main
+    // queue. A socket left by an instance that is gone is removed first. Answers false (with
+    // a console line) when another instance listens already or the socket cannot be made.
+    bool listen(Receiver receiver);
+
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] const std::string& socketPath() const { return socketPath_; }
+
+  private:
+    void accept();
+    void read(QLocalSocket* socket);
+
+    std::string socketPath_;
+    Receiver receiver_;
+    std::unique_ptr<QLocalServer> server_;
+    // Tasks on the main queue hold this weakly, so that they do nothing once the handoff is gone.
+    std::shared_ptr<UrlHandoff*> self_;
+};
+
+}  // namespace platform
