@@ -31,9 +31,9 @@ std::string describeFailure(const QNetworkReply& reply, std::chrono::millisecond
     return reply.errorString().toStdString();
 }
 
-void discard(QNetworkReply*& reply) {
+void discard(QNetworkReply*& reply, QObject* context) {
     if (!reply) return;
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    QObject::disconnect(reply, nullptr, context, nullptr);
     reply->abort();
     reply->deleteLater();
     reply = nullptr;
@@ -48,14 +48,15 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       streamAddress_(std::move(streamAddress)),
       options_(options),
       network_(std::make_unique<QNetworkAccessManager>()),
+      context_(std::make_unique<QObject>()),
       reconnectDelay_(options.firstReconnectDelay),
       lifetime_(std::make_shared<HttpRemoteConfigService*>(this)) {
     network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 HttpRemoteConfigService::~HttpRemoteConfigService() {
-    discard(fetchReply_);
-    discard(streamReply_);
+    discard(fetchReply_, context_.get());
+    discard(streamReply_, context_.get());
 }
 
 std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& address) {
@@ -83,20 +84,21 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
         *tooLarge = true;
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseIfTooLarge] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [reply, refuseIfTooLarge] {
         const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) refuseIfTooLarge(length.toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, refuseIfTooLarge] {
-        if (*tooLarge) return;
-        body->append(reply->readAll());
-        refuseIfTooLarge(0);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
+    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(),
+                     [reply, body, tooLarge, refuseIfTooLarge] {
+                         if (*tooLarge) return;
+                         body->append(reply->readAll());
+                         refuseIfTooLarge(0);
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(),
                      [this, reply, body, tooLarge, limit, answer = std::move(answer)] {
                          fetchReply_ = nullptr;
                          reply->deleteLater();
-                         if (!*tooLarge) body->append(reply->readAll());
+                         if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
                          DocumentAnswer result;
                          if (*tooLarge || static_cast<std::size_t>(body->size()) > limit) {
                              result.error = "the answer is larger than " + std::to_string(limit) + " bytes";
@@ -129,7 +131,7 @@ void HttpRemoteConfigService::stopUpdates() {
 }
 
 void HttpRemoteConfigService::closeStream() {
-    discard(streamReply_);
+    discard(streamReply_, context_.get());
 }
 
 void HttpRemoteConfigService::connectStream() {
@@ -145,13 +147,13 @@ void HttpRemoteConfigService::connectStream() {
     auto parser = std::make_shared<ServerSentEventParser>();
     auto answered = std::make_shared<bool>(false);
 
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, answered] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, reply, answered] {
         if (*answered || statusOf(*reply) != 200) return;
         *answered = true;
         reconnectDelay_ = options_.firstReconnectDelay;
         serviceAnnouncedUpdate();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply, parser] {
+    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [this, reply, parser] {
         const QByteArray bytes = reply->readAll();
         if (statusOf(*reply) != 200) return;
         const auto events =
@@ -162,7 +164,7 @@ void HttpRemoteConfigService::connectStream() {
         }
         if (!events->empty()) serviceAnnouncedUpdate();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply] {
         if (streamReply_ == reply) streamReply_ = nullptr;
         reply->deleteLater();
         if (following_) scheduleReconnect();

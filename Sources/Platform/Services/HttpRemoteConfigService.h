@@ -11,6 +11,7 @@
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 
 namespace platform {
@@ -64,6 +65,9 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     std::string streamAddress_;
     HttpRemoteConfigServiceOptions options_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    // The receiver of every connection to a reply, so that they can be cut without
+    // touching Qt's own connections of the reply.
+    std::unique_ptr<QObject> context_;
     QNetworkReply* fetchReply_ = nullptr;   // owned by network_
     QNetworkReply* streamReply_ = nullptr;  // owned by network_
 
