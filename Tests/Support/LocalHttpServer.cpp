@@ -1,38 +1,20 @@
 #include "Support/LocalHttpServer.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <stdexcept>
 
 namespace testsupport {
 
 namespace {
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-const char* reasonPhrase(int status) {
+const char* reasonOf(int status) {
     switch (status) {
         case 200:
             return "OK";
-        case 204:
-            return "No Content";
         case 304:
             return "Not Modified";
-        case 400:
-            return "Bad Request";
         case 404:
             return "Not Found";
         case 500:
@@ -43,98 +25,190 @@ const char* reasonPhrase(int status) {
             return "Status";
     }
 }
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() : server_(std::make_unique<QTcpServer>()) {
-    if (!server_->listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("cannot listen on 127.0.0.1");
-    port_ = server_->serverPort();
-    QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] { accept(); });
+std::string LocalHttpServer::Request::header(const std::string& lowerCaseName) const {
+    const auto found = headers.find(lowerCaseName);
+    return found == headers.end() ? std::string() : found->second;
+}
+
+LocalHttpServer::Response LocalHttpServer::Response::json(std::string body, std::string etag) {
+    Response response;
+    response.headers.emplace_back("Content-Type", "application/json");
+    if (!etag.empty()) response.headers.emplace_back("ETag", std::move(etag));
+    response.body = std::move(body);
+    return response;
+}
+
+LocalHttpServer::Response LocalHttpServer::Response::withStatus(int status) {
+    Response response;
+    response.status = status;
+    return response;
+}
+
+LocalHttpServer::Response LocalHttpServer::Response::stream() {
+    Response response;
+    response.kind = Kind::Stream;
+    return response;
+}
+
+LocalHttpServer::Response LocalHttpServer::Response::hold() {
+    Response response;
+    response.kind = Kind::Hold;
+    return response;
+}
+
+LocalHttpServer::LocalHttpServer() {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) {
+        throw std::runtime_error("LocalHttpServer cannot listen: " + server_.errorString().toStdString());
+    }
+    port_ = server_.serverPort();
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
 }
 
 LocalHttpServer::~LocalHttpServer() {
-    for (auto& [socket, buffer] : buffers_) {
-        QObject::disconnect(socket, nullptr, server_.get(), nullptr);
-        socket->abort();
-    }
-}
-
-void LocalHttpServer::answerWithStatuses(std::vector<int> statuses) {
-    auto remaining = std::make_shared<std::deque<int>>(statuses.begin(), statuses.end());
-    handler_ = [remaining](const Request&) {
-        Response response;
-        if (!remaining->empty()) {
-            response.status = remaining->front();
-            remaining->pop_front();
-        }
-        return response;
-    };
+    shutDown();
 }
 
 std::string LocalHttpServer::url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-void LocalHttpServer::close() {
-    server_->close();
+void LocalHttpServer::setHandler(const std::string& path, Handler handler) {
+    handlers_[path] = std::move(handler);
+}
+
+void LocalHttpServer::setResponse(const std::string& path, Response response) {
+    setHandler(path, [response = std::move(response)](const Request&) { return response; });
+}
+
+std::size_t LocalHttpServer::requestCount(std::string_view path) const {
+    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                                  [path](const Request& r) { return r.path == path; }));
+}
+
+std::size_t LocalHttpServer::openStreamCount(std::string_view path) const {
+    return static_cast<std::size_t>(
+        std::count_if(connections_.begin(), connections_.end(),
+                      [path](const auto& entry) { return entry.second.streamPath == path; }));
+}
+
+void LocalHttpServer::push(std::string_view path, std::string_view text) {
+    for (auto& [socket, connection] : connections_) {
+        if (connection.streamPath == path) {
+            socket->write(text.data(), static_cast<qint64>(text.size()));
+            socket->flush();
+        }
+    }
+}
+
+void LocalHttpServer::dropStreams() {
+    std::vector<QTcpSocket*> streams;
+    for (auto& [socket, connection] : connections_) {
+        if (!connection.streamPath.empty()) streams.push_back(socket);
+    }
+    for (auto* socket : streams) {
+        connections_[socket].streamPath.clear();
+        socket->disconnectFromHost();
+    }
+}
+
+void LocalHttpServer::shutDown() {
+    server_.close();
+    auto connections = std::exchange(connections_, {});
+    for (auto& [socket, connection] : connections) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 void LocalHttpServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        buffers_[socket];
-        QObject::connect(socket, &QTcpSocket::readyRead, server_.get(), [this, socket] { read(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, server_.get(), [this, socket] {
-            buffers_.erase(socket);
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        connections_.emplace(socket, Connection{});
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            connections_.erase(socket);
             socket->deleteLater();
         });
-        read(socket);
     }
 }
 
 void LocalHttpServer::read(QTcpSocket* socket) {
-    auto& buffer = buffers_[socket];
-    buffer += socket->readAll().toStdString();
-    const auto headerEnd = buffer.find("\r\n\r\n");
-    if (headerEnd == std::string::npos) return;
+    auto& connection = connections_[socket];
+    connection.received += socket->readAll();
+    if (connection.answered) return;
+    const auto end = connection.received.indexOf("\r\n\r\n");
+    if (end < 0) return;
 
+    const std::string head = connection.received.left(end).toStdString();
     Request request;
-    std::string_view head(buffer.data(), headerEnd);
-    const auto firstLineEnd = head.find("\r\n");
-    const std::string_view requestLine = head.substr(0, firstLineEnd);
-    const auto space = requestLine.find(' ');
-    const auto secondSpace = requestLine.find(' ', space + 1);
-    request.method = std::string(requestLine.substr(0, space));
-    request.target = std::string(requestLine.substr(space + 1, secondSpace - space - 1));
-    std::string_view rest =
-        firstLineEnd == std::string_view::npos ? std::string_view() : head.substr(firstLineEnd + 2);
-    while (!rest.empty()) {
-        const auto end = rest.find("\r\n");
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        request.headers[lower(std::string(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+    std::size_t lineStart = 0;
+    bool first = true;
+    while (lineStart <= head.size()) {
+        auto lineEnd = head.find("\r\n", lineStart);
+        if (lineEnd == std::string::npos) lineEnd = head.size();
+        const std::string_view line(head.data() + lineStart, lineEnd - lineStart);
+        if (first) {
+            const auto space = line.find(' ');
+            const auto secondSpace = line.find(' ', space + 1);
+            request.method = std::string(line.substr(0, space));
+            request.target = std::string(line.substr(space + 1, secondSpace - space - 1));
+            request.path = request.target.substr(0, request.target.find('?'));
+            first = false;
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            request.headers[lowerCase(std::string(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
+        }
+        lineStart = lineEnd + 2;
     }
-    std::size_t length = 0;
-    if (const auto found = request.headers.find("content-length"); found != request.headers.end()) {
-        length = std::stoul(found->second);
+    const auto length = request.header("content-length");
+    const auto bodyStart = end + 4;
+    if (!length.empty()) {
+        const auto bodyLength = static_cast<qsizetype>(std::stoll(length));
+        if (connection.received.size() < bodyStart + bodyLength) return;  // the rest is on its way
+        request.body = connection.received.mid(bodyStart, bodyLength).toStdString();
     }
-    if (buffer.size() < headerEnd + 4 + length) return;
-    request.body = buffer.substr(headerEnd + 4, length);
-    buffer.clear();
-
+    connection.answered = true;
     requests_.push_back(request);
-    const Response response = handler_ ? handler_(request) : Response{};
-    std::string answer =
-        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
-    bool hasType = false;
-    for (const auto& [name, value] : response.headers) {
-        answer += name + ": " + value + "\r\n";
-        hasType = hasType || lower(name) == "content-type";
+    answer(socket, request);
+}
+
+void LocalHttpServer::answer(QTcpSocket* socket, const Request& request) {
+    const auto handler = handlers_.find(request.path);
+    const Response response =
+        handler == handlers_.end() ? Response::withStatus(404) : handler->second(request);
+    if (response.kind == Response::Kind::Hold) return;
+
+    if (response.kind == Response::Kind::Stream) {
+        connections_[socket].streamPath = request.path;
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+            "Connection: close\r\n\r\n");
+        socket->flush();
+        return;
     }
-    if (!hasType) answer += "Content-Type: application/json\r\n";
-    answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    answer += response.body;
-    socket->write(answer.data(), static_cast<qint64>(answer.size()));
+
+    std::string text =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
+    if (response.announceLength && response.status != 304) {
+        text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    }
+    text += "Connection: close\r\n\r\n";
+    if (response.status != 304) text += response.body;
+    socket->write(text.data(), static_cast<qint64>(text.size()));
     socket->disconnectFromHost();
 }
 

@@ -29,6 +29,7 @@ class AnalyticsClientTests : public testing::Test {
         std::filesystem::remove_all(directory_);
         platform::AppPaths::setDataDirectory(directory_);
         platform::MainQueue::install(queue_);
+        acceptBatches(server_, &statuses_);
         useCollector("");
     }
 
@@ -68,8 +69,21 @@ class AnalyticsClientTests : public testing::Test {
         return names;
     }
 
+    // The collector accepts every batch, after answering `statuses_` in turn.
+    static void acceptBatches(testsupport::LocalHttpServer& server, std::vector<int>* statuses = nullptr) {
+        server.setHandler("/collect", [statuses](const testsupport::LocalHttpServer::Request&) {
+            if (statuses && !statuses->empty()) {
+                const int status = statuses->front();
+                statuses->erase(statuses->begin());
+                return testsupport::LocalHttpServer::Response::withStatus(status);
+            }
+            return testsupport::LocalHttpServer::Response::withStatus(200);
+        });
+    }
+
     std::shared_ptr<platform::VirtualMainQueue> queue_ = std::make_shared<platform::VirtualMainQueue>();
     testsupport::LocalHttpServer server_;
+    std::vector<int> statuses_;
     std::filesystem::path directory_;
     std::filesystem::path previousDataDirectory_;
 };
@@ -137,7 +151,7 @@ TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull) {
 
 TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
     useCollector(server_.url("/collect"));
-    server_.answerWithStatuses({500});
+    statuses_ = {500};
     platform::ConsoleCapture console;
     AnalyticsClient client(options());
     client.logEvent("first");
@@ -165,7 +179,7 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
 
 TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient) {
     useCollector(server_.url("/collect"));
-    server_.close();
+    server_.shutDown();
     {
         platform::ConsoleCapture console;
         AnalyticsClient client(options());
@@ -177,6 +191,7 @@ TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient) {
     }
 
     testsupport::LocalHttpServer collector;
+    acceptBatches(collector);
     useCollector(collector.url("/collect"));
     AnalyticsClient client(options());
     ASSERT_EQ(client.pendingEvents().size(), 1u);

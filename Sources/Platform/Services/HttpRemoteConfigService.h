@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Services/RemoteConfigDocumentClient.h"
+
+class QNetworkAccessManager;
+class QObject;
+class QNetworkReply;
+
+namespace platform {
+
+struct HttpRemoteConfigServiceOptions {
+    // A request that transfers nothing for this long fails.
+    std::chrono::milliseconds transferTimeout{10'000};
+    // An answer above this size is aborted and fails the fetch.
+    std::size_t maximumAnswerBytes = 1024 * 1024;
+    // The event stream is dropped (and opened again) after this long without a byte;
+    // services keep it alive with comment lines.
+    std::chrono::milliseconds streamIdleTimeout{300'000};
+    // Reconnection of the event stream: the first delay, doubled after each failed attempt
+    // up to the maximum, back to the first once a connection is answered.
+    Milliseconds firstReconnectDelay = 1'000;
+    Milliseconds maximumReconnectDelay = 60'000;
+};
+
+// A remote configuration service over HTTP(S). A fetch is one GET of `address`, answered
+// by one JSON object of key to value; the ETag of the answer makes the next fetch
+// conditional (If-None-Match), and "304 Not Modified" keeps the held values. Certificates
+// are checked as Qt checks them; no TLS error is ever ignored.
+//
+// While listeners are registered the client holds a server-sent-events stream open at
+// `streamAddress`. Each event announces a new version; each (re)connection also counts as
+// one, since events may have been missed meanwhile. Lost streams are opened again with
+// exponential back-off on the main queue.
+//
+// Network work runs in Qt's event loop of the main thread and never blocks it.
+class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
+  public:
+    HttpRemoteConfigService(std::string address, std::string streamAddress,
+                            std::optional<std::filesystem::path> cacheFile,
+                            HttpRemoteConfigServiceOptions options = {});
+    ~HttpRemoteConfigService() override;
+
+    // `address` with "/stream" appended to its path.
+    [[nodiscard]] static std::string defaultStreamAddress(const std::string& address);
+
+  private:
+    friend class HttpRemoteConfigServiceTestApi;
+
+    void requestDocument(const std::string& validator, AnswerHandler answer) override;
+    void startUpdates() override;
+    void stopUpdates() override;
+    void connectStream();
+    void scheduleReconnect();
+    void closeStream();
+
+    std::string address_;
+    std::string streamAddress_;
+    HttpRemoteConfigServiceOptions options_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    // The receiver of every connection to a reply, so that they can be cut without
+    // touching Qt's own connections of the reply.
+    std::unique_ptr<QObject> context_;
+    QNetworkReply* fetchReply_ = nullptr;   // owned by network_
+    QNetworkReply* streamReply_ = nullptr;  // owned by network_
+
+    bool following_ = false;
+    std::uint64_t followGeneration_ = 0;  // a reconnection scheduled for an older one is stale
+    Milliseconds reconnectDelay_;
+    int streamAttempts_ = 0;
+    std::shared_ptr<HttpRemoteConfigService*> lifetime_;
+};
+
+}  // namespace platform
