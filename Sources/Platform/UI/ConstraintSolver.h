@@ -20,6 +20,10 @@ namespace platform {
 // rule), so the same calls give the same values on every run. Nothing throws: requests that
 // cannot be met answer false and leave the system as it was.
 //
+// Cost: a row holds every parameter its basic variable depends on, so a long chain (each
+// view's top below the one before) makes rows as long as the chain. Building such a chain
+// grows faster than quadratically; keep one solver per independent layout where possible.
+//
 // Values are written into the variables only by `updateVariables`. Variables no longer
 // used by any constraint or edit are forgotten (and keep their last value).
 class ConstraintSolver {
