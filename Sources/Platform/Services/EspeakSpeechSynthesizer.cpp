@@ -84,7 +84,7 @@ void EspeakSpeechSynthesizer::ended(const std::shared_ptr<Speech>& speech, std::
     reportIfOver(speech);
 }
 
-void EspeakSpeechSynthesizer::cancel(const std::shared_ptr<Speech>& speech) {
+void EspeakSpeechSynthesizer::cancel(std::shared_ptr<Speech> speech) {
     speech->cancelled = true;
     EspeakEngine::shared().cancel(speech->job);
     output_->stop();
@@ -92,7 +92,7 @@ void EspeakSpeechSynthesizer::cancel(const std::shared_ptr<Speech>& speech) {
     reportIfOver(speech);
 }
 
-void EspeakSpeechSynthesizer::reportIfOver(const std::shared_ptr<Speech>& speech) {
+void EspeakSpeechSynthesizer::reportIfOver(std::shared_ptr<Speech> speech) {
     if (speech->reported || !speech->synthesisEnded) return;
     if (speech == current_ && output_->queuedSamples() > 0) return;
     speech->reported = true;

@@ -29,11 +29,12 @@ class EspeakSpeechSynthesizer final : public SpeechSynthesizer,
 
     void received(const std::shared_ptr<Speech>& speech, EspeakEngine::Chunk chunk);
     void ended(const std::shared_ptr<Speech>& speech, std::uint64_t samples);
-    void cancel(const std::shared_ptr<Speech>& speech);
-    void reportIfOver(const std::shared_ptr<Speech>& speech);
+    void cancel(std::shared_ptr<Speech> speech);
+    void reportIfOver(std::shared_ptr<Speech> speech);
 
     std::shared_ptr<AudioOutput> output_;
-    std::shared_ptr<Speech> current_;  // the utterance being spoken, if any
+    // The utterance being spoken, if any. Helpers take a Speech by value: they may reset it.
+    std::shared_ptr<Speech> current_;
 };
 
 }  // namespace platform
