@@ -46,7 +46,7 @@ int synthCallback(short* wav, int sampleCount, espeak_EVENT* events) {
     if (chunk.samples.empty() && chunk.wordStarts.empty()) return 0;
 
     job->samples += chunk.samples.size();
-    MainQueue::main().post([job, chunk = std::move(chunk)]() mutable {
+    MainQueue::postToMain([job, chunk = std::move(chunk)]() mutable {
         if (!job->cancelled && job->onChunk) job->onChunk(std::move(chunk));
     });
     return 0;
@@ -157,7 +157,7 @@ void EspeakEngine::finish(const std::shared_ptr<Job>& job, bool completed) {
         std::erase(live_, job);
         if (stopping_) return;
     }
-    MainQueue::main().post([job, completed] {
+    MainQueue::postToMain([job, completed] {
         if (job->onEnd) job->onEnd(completed, job->samples);
     });
 }
