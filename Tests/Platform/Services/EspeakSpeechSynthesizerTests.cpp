@@ -106,4 +106,17 @@ TEST_F(EspeakSpeechSynthesizerTests, WordStopPlaysOnToTheStartOfTheNextWord) {
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
 }
 
+TEST_F(EspeakSpeechSynthesizerTests, TheRealSynthesizerSpeaksToTheEndWithOrWithoutAnAudioDevice) {
+    platform::SpeechSynthesizer::setRecordingMode(false);
+    const auto real = platform::SpeechSynthesizer::make();
+    ASSERT_NE(std::dynamic_pointer_cast<platform::EspeakSpeechSynthesizer>(real), nullptr);
+    real->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
+
+    real->speak(SpeechUtterance{"hello", "en-US", 0.5});
+    ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports[0].end, SpeechEnd::Finished);
+    EXPECT_GT(reports[0].synthesisedSamples, 0u);
+    EXPECT_FALSE(real->isSpeaking());
+}
+
 }  // namespace
