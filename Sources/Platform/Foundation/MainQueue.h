@@ -44,6 +44,11 @@ public:
     // needs a QCoreApplication to run its tasks.
     [[nodiscard]] static MainQueue& main();
 
+    // Posts `task` on the installed queue from any thread. Unlike `main().post`, it holds
+    // the queue while posting, so a worker thread is safe from the main thread installing
+    // another queue meanwhile (a task posted into a queue just replaced never runs).
+    static TaskId postToMain(std::function<void()> task);
+
     // Installs the process's queue (the host at start-up, a test fixture for one test).
     // Passing nullptr restores the Qt-backed default.
     static void install(std::shared_ptr<MainQueue> queue);

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/QtMainQueue.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -7,7 +8,12 @@
 
 namespace platform {
 
-QtMainQueue::QtMainQueue() : context_(std::make_unique<QObject>()) {}
+QtMainQueue::QtMainQueue() : context_(std::make_unique<QObject>())
+{
+    // A worker thread that posts first builds the default queue; its tasks still belong on
+    // the main thread.
+    if (auto* application = QCoreApplication::instance()) context_->moveToThread(application->thread());
+}
 
 QtMainQueue::~QtMainQueue() = default;
 

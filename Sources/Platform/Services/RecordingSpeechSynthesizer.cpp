@@ -1,0 +1,49 @@
+#include "Platform/Services/RecordingSpeechSynthesizer.h"
+
+#include "Platform/Services/EspeakSpeechSynthesizer.h"
+
+namespace platform {
+
+namespace {
+
+// An output without a device: everything written is gone at once.
+class DroppingAudioOutput final : public AudioOutput {
+  public:
+    void start(int) override { written_ = 0; }
+    void write(std::vector<std::int16_t> samples) override { written_ += samples.size(); }
+    void stop() override {}
+    void truncate(std::uint64_t) override {}
+    [[nodiscard]] std::uint64_t queuedSamples() const override { return 0; }
+    [[nodiscard]] std::uint64_t playedSamples() const override { return written_; }
+
+  private:
+    std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+RecordingSpeechSynthesizer::RecordingSpeechSynthesizer()
+    : engine_(std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<DroppingAudioOutput>())) {
+    engine_->onUtteranceEnd = [this](const SpeechReport& report) {
+        if (onUtteranceEnd) onUtteranceEnd(report);
+    };
+}
+
+RecordingSpeechSynthesizer::~RecordingSpeechSynthesizer() = default;
+
+void RecordingSpeechSynthesizer::speak(const SpeechUtterance& utterance) {
+    spoken_.push_back(utterance.text);
+    utterances_.push_back(utterance);
+    engine_->speak(utterance);
+}
+
+bool RecordingSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
+    stops_.push_back(boundary);
+    return engine_->stopSpeaking(boundary);
+}
+
+bool RecordingSpeechSynthesizer::isSpeaking() const {
+    return engine_->isSpeaking();
+}
+
+}  // namespace platform

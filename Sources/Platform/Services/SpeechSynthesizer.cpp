@@ -1,0 +1,28 @@
+#include "Platform/Services/SpeechSynthesizer.h"
+
+#include <atomic>
+
+#include "Platform/Services/EspeakSpeechSynthesizer.h"
+#include "Platform/Services/QtAudioOutput.h"
+#include "Platform/Services/RecordingSpeechSynthesizer.h"
+
+namespace platform {
+
+namespace {
+std::atomic<bool> recordingMode{false};
+}  // namespace
+
+std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::make() {
+    if (recordingMode) return std::make_shared<RecordingSpeechSynthesizer>();
+    return std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<QtAudioOutput>());
+}
+
+void SpeechSynthesizer::setRecordingMode(bool recording) {
+    recordingMode = recording;
+}
+
+bool SpeechSynthesizer::isRecordingMode() {
+    return recordingMode;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Services/SpeechSynthesizer.h"
+
+// A second shared holder of a speech synthesizer. Nothing is spoken through it and no
+// behaviour depends on it.
+class SpeechManager {
+  public:
+    // Built on first use, kept until the process ends (or the test hook drops it).
+    [[nodiscard]] static SpeechManager& shared();
+
+    // Test hook: drops the shared instance; the next `shared()` builds a new one.
+    static void resetSharedForTesting();
+
+    std::shared_ptr<platform::SpeechSynthesizer> speechSynthesizer;
+
+  private:
+    SpeechManager();
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/Services/SpeechSynthesizer.h"
+
+// Reads texts aloud, one utterance at a time, always cutting off the one before.
+// Main thread only. It does not decide whether speech is wanted; its callers do.
+class TextToSpeechService {
+  public:
+    // Built on first use, kept until the process ends (or the test hook drops it).
+    [[nodiscard]] static TextToSpeechService& shared();
+
+    // Test hook: drops the shared instance, so that the next `shared()` builds a new one
+    // with a synthesizer from `platform::SpeechSynthesizer::make()`.
+    static void resetSharedForTesting();
+
+    // The only state of the service; tests may replace it with a recording synthesizer.
+    std::shared_ptr<platform::SpeechSynthesizer> synthesizer;
+
+    // Speaks `text` exactly as given, in the "en-US" voice at half the maximum rate, after
+    // stopping whatever is being spoken. A text that is blank once trimmed of white space
+    // and line breaks is ignored: nothing is stopped or spoken. Returns at once.
+    // A failure to prepare the audio session is printed and speech goes on.
+    void speak(const std::string& text);
+
+    // Stops the synthesizer at the immediate boundary; nothing else is reset.
+    void stopSpeaking();
+
+  private:
+    TextToSpeechService();
+};
