@@ -1,5 +1,6 @@
 #include "Support/ScreenFixture.h"
 
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TabBarButton.h"
 #include "Platform/UI/TabBarItem.h"
@@ -126,6 +127,7 @@ View* ScreenFixture::findByText(const std::string& text) const {
 
 std::string ScreenFixture::textOf(const View& view) {
     if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text();
+    if (const auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
     if (const auto* item = dynamic_cast<const TabBarButton*>(&view)) return item->title();
     return {};
 }
