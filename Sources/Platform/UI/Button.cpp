@@ -7,12 +7,14 @@
 namespace platform {
 
 namespace {
-std::size_t slot(ControlState state) {
+std::size_t slot(ControlState state)
+{
     return static_cast<std::size_t>(state);
 }
 }  // namespace
 
-Button::Button() : titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
+Button::Button() : titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>())
+{
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setFont(titleFont_);
     titleLabel_->setTextColor(Color::white());
@@ -25,88 +27,104 @@ Button::Button() : titleLabel_(std::make_shared<Label>()), imageView_(std::make_
 Button::~Button() = default;
 
 template <typename T>
-std::optional<T> Button::lookup(const PerState<T>& values, ControlState state) {
+std::optional<T> Button::lookup(const PerState<T>& values, ControlState state)
+{
     if (values[slot(state)]) return values[slot(state)];
     return values[slot(ControlState::Normal)];
 }
 
-ControlState Button::state() const {
+ControlState Button::state() const
+{
     if (!enabled_) return ControlState::Disabled;
     if (highlighted_) return ControlState::Highlighted;
     if (selected_) return ControlState::Selected;
     return ControlState::Normal;
 }
 
-void Button::setTitle(std::string title, ControlState state) {
+void Button::setTitle(std::string title, ControlState state)
+{
     if (titles_[slot(state)] == title) return;
     titles_[slot(state)] = std::move(title);
     updateContent();
 }
 
-std::string Button::title(ControlState state) const {
+std::string Button::title(ControlState state) const
+{
     if (auto styled = lookup(styledTitles_, state)) return styled->text;
     return lookup(titles_, state).value_or("");
 }
 
-void Button::setTitleColor(const Color& color, ControlState state) {
+void Button::setTitleColor(const Color& color, ControlState state)
+{
     if (titleColors_[slot(state)] == color) return;
     titleColors_[slot(state)] = color;
     updateContent();
 }
 
-Color Button::titleColor(ControlState state) const {
+Color Button::titleColor(ControlState state) const
+{
     return lookup(titleColors_, state).value_or(Color::white());
 }
 
-void Button::setStyledTitle(std::optional<StyledText> styled, ControlState state) {
+void Button::setStyledTitle(std::optional<StyledText> styled, ControlState state)
+{
     if (styledTitles_[slot(state)] == styled) return;
     styledTitles_[slot(state)] = std::move(styled);
     updateContent();
 }
 
-std::optional<StyledText> Button::styledTitle(ControlState state) const {
+std::optional<StyledText> Button::styledTitle(ControlState state) const
+{
     return lookup(styledTitles_, state);
 }
 
-void Button::setTitleFont(const Font& font) {
+void Button::setTitleFont(const Font& font)
+{
     if (font == titleFont_) return;
     titleFont_ = font;
     updateContent();
 }
 
-void Button::setImage(Image image, ControlState state) {
+void Button::setImage(Image image, ControlState state)
+{
     if (images_[slot(state)] == image) return;
     images_[slot(state)] = std::move(image);
     updateContent();
 }
 
-Image Button::image(ControlState state) const {
+Image Button::image(ControlState state) const
+{
     return lookup(images_, state).value_or(Image());
 }
 
-void Button::setImageTintColor(std::optional<Color> color) {
+void Button::setImageTintColor(std::optional<Color> color)
+{
     imageView_->setTintColor(color);
 }
 
-void Button::setContentEdgeInsets(const EdgeInsets& insets) {
+void Button::setContentEdgeInsets(const EdgeInsets& insets)
+{
     if (insets == contentEdgeInsets_) return;
     contentEdgeInsets_ = insets;
     invalidateIntrinsicContentSize();
 }
 
-void Button::setImageEdgeInsets(const EdgeInsets& insets) {
+void Button::setImageEdgeInsets(const EdgeInsets& insets)
+{
     if (insets == imageEdgeInsets_) return;
     imageEdgeInsets_ = insets;
     setNeedsLayout();
 }
 
-void Button::setTitleEdgeInsets(const EdgeInsets& insets) {
+void Button::setTitleEdgeInsets(const EdgeInsets& insets)
+{
     if (insets == titleEdgeInsets_) return;
     titleEdgeInsets_ = insets;
     setNeedsLayout();
 }
 
-void Button::setEnabled(bool enabled) {
+void Button::setEnabled(bool enabled)
+{
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled_) {
@@ -116,19 +134,22 @@ void Button::setEnabled(bool enabled) {
     updateContent();
 }
 
-void Button::setHighlighted(bool highlighted) {
+void Button::setHighlighted(bool highlighted)
+{
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
     updateContent();
 }
 
-void Button::setSelected(bool selected) {
+void Button::setSelected(bool selected)
+{
     if (selected == selected_) return;
     selected_ = selected;
     updateContent();
 }
 
-void Button::updateContent() {
+void Button::updateContent()
+{
     const ControlState current = state();
     const Size oldTitle = titleLabel_->intrinsicContentSize();
     const Size oldImage = imageView_->intrinsicContentSize();
@@ -152,14 +173,16 @@ void Button::updateContent() {
     setNeedsDisplay();
 }
 
-Size Button::intrinsicContentSize() const {
+Size Button::intrinsicContentSize() const
+{
     const Size title = titleLabel_->isHidden() ? Size{} : titleLabel_->intrinsicContentSize();
     const Size image = imageView_->isHidden() ? Size{} : imageView_->intrinsicContentSize();
     return {image.width + title.width + contentEdgeInsets_.left + contentEdgeInsets_.right,
             std::max(image.height, title.height) + contentEdgeInsets_.top + contentEdgeInsets_.bottom};
 }
 
-void Button::layoutSubviews() {
+void Button::layoutSubviews()
+{
     const Rect content{bounds().x() + contentEdgeInsets_.left, bounds().y() + contentEdgeInsets_.top,
                        bounds().width() - contentEdgeInsets_.left - contentEdgeInsets_.right,
                        bounds().height() - contentEdgeInsets_.top - contentEdgeInsets_.bottom};
@@ -174,26 +197,29 @@ void Button::layoutSubviews() {
     imageView_->setFrame(
         shifted({left, content.midY() - image.height / 2, image.width, image.height}, imageEdgeInsets_));
     titleLabel_->setFrame(
-        shifted({left + image.width, content.midY() - title.height / 2, title.width, title.height},
-                titleEdgeInsets_));
+        shifted({left + image.width, content.midY() - title.height / 2, title.width, title.height}, titleEdgeInsets_));
 }
 
-bool Button::isWithinTouchSlop(const Touch& touch) const {
+bool Button::isWithinTouchSlop(const Touch& touch) const
+{
     return bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(convertFromWindow(touch.locationInWindow));
 }
 
-void Button::touchesBegan(const Touch& touch) {
+void Button::touchesBegan(const Touch& touch)
+{
     if (!enabled_ || trackedTouch_) return;
     trackedTouch_ = touch.id;
     setHighlighted(true);
 }
 
-void Button::touchesMoved(const Touch& touch) {
+void Button::touchesMoved(const Touch& touch)
+{
     if (trackedTouch_ != touch.id) return;
     setHighlighted(isWithinTouchSlop(touch));
 }
 
-void Button::touchesEnded(const Touch& touch) {
+void Button::touchesEnded(const Touch& touch)
+{
     if (trackedTouch_ != touch.id) return;
     trackedTouch_.reset();
     const bool inside = isWithinTouchSlop(touch);
@@ -205,7 +231,8 @@ void Button::touchesEnded(const Touch& touch) {
     handler();
 }
 
-void Button::touchesCancelled(const Touch& touch) {
+void Button::touchesCancelled(const Touch& touch)
+{
     if (trackedTouch_ != touch.id) return;
     trackedTouch_.reset();
     setHighlighted(false);

@@ -29,7 +29,7 @@ enum class ControlState { Normal, Highlighted, Disabled, Selected };
 // and runs `onTouchUpInside` on the main queue's current turn. A disabled button is
 // neither highlighted nor tapped.
 class Button : public View {
-  public:
+public:
     static constexpr double kTouchSlop = 70;
 
     Button();
@@ -86,7 +86,7 @@ class Button : public View {
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
 
-  private:
+private:
     template <typename T>
     using PerState = std::array<std::optional<T>, 4>;
 

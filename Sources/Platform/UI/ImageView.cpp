@@ -4,15 +4,18 @@
 
 namespace platform {
 
-ImageView::ImageView() {
+ImageView::ImageView()
+{
     setUserInteractionEnabled(false);
 }
 
-ImageView::ImageView(Image image) : ImageView() {
+ImageView::ImageView(Image image) : ImageView()
+{
     image_ = std::move(image);
 }
 
-void ImageView::setImage(Image image) {
+void ImageView::setImage(Image image)
+{
     if (image == image_) return;
     const bool sizeChanged = image.size() != image_.size();
     image_ = std::move(image);
@@ -20,29 +23,34 @@ void ImageView::setImage(Image image) {
     setNeedsDisplay();
 }
 
-void ImageView::setImageNamed(std::string_view name) {
+void ImageView::setImageNamed(std::string_view name)
+{
     setImage(Image::named(name));
 }
 
-void ImageView::setContentMode(ContentMode mode) {
+void ImageView::setContentMode(ContentMode mode)
+{
     if (mode == contentMode_) return;
     contentMode_ = mode;
     setNeedsDisplay();
 }
 
-void ImageView::setTintColor(std::optional<Color> color) {
+void ImageView::setTintColor(std::optional<Color> color)
+{
     if (color == tintColor_) return;
     tintColor_ = color;
     setNeedsDisplay();
 }
 
-Rect ImageView::imageRect() const {
+Rect ImageView::imageRect() const
+{
     const Size natural = image_.size();
     if (image_.isEmpty()) return {};
     return imageRectIn(presentedBounds(), natural);
 }
 
-Rect ImageView::imageRectIn(const Rect& bounds, Size natural) const {
+Rect ImageView::imageRectIn(const Rect& bounds, Size natural) const
+{
     auto centred = [&](double width, double height) {
         return Rect{bounds.midX() - width / 2, bounds.midY() - height / 2, width, height};
     };
@@ -63,11 +71,13 @@ Rect ImageView::imageRectIn(const Rect& bounds, Size natural) const {
     return bounds;
 }
 
-Size ImageView::intrinsicContentSize() const {
+Size ImageView::intrinsicContentSize() const
+{
     return image_.size();
 }
 
-void ImageView::drawContent(QPainter& painter) const {
+void ImageView::drawContent(QPainter& painter) const
+{
     if (image_.isEmpty()) return;
     image_.draw(painter, imageRect(), tintColor_);
 }

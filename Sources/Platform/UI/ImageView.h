@@ -19,7 +19,7 @@ enum class ContentMode {
 // Shows one image. An empty image (a missing asset) shows nothing. Takes no touches by
 // default (user interaction off).
 class ImageView : public View {
-  public:
+public:
     ImageView();
     explicit ImageView(Image image);
 
@@ -46,7 +46,7 @@ class ImageView : public View {
 
     void drawContent(QPainter& painter) const final;
 
-  private:
+private:
     [[nodiscard]] Rect imageRectIn(const Rect& bounds, Size natural) const;
 
     Image image_;

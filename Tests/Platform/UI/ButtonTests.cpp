@@ -11,12 +11,14 @@ using namespace platform;
 
 namespace {
 
-Touch touchAt(TouchPhase phase, Point location, std::uint64_t id = 1) {
+Touch touchAt(TouchPhase phase, Point location, std::uint64_t id = 1)
+{
     return Touch{id, phase, location, 0};
 }
 
 struct ButtonTests : testing::Test {
-    ButtonTests() {
+    ButtonTests()
+    {
         window->setFrame({0, 0, 400, 400});
         button->setFrame({100, 100, 100, 40});
         button->setTitle("Play");
@@ -30,14 +32,15 @@ struct ButtonTests : testing::Test {
 
 }  // namespace
 
-TEST_F(ButtonTests, TouchUpInsideCountsWithinTheSlopAroundTheBounds) {
+TEST_F(ButtonTests, TouchUpInsideCountsWithinTheSlopAroundTheBounds)
+{
     struct Case {
         Point end;
         int expectedTaps;
     };
     // The bounds run from x 100 to 200; the slop adds 70 points on each side.
-    for (const Case& testCase : {Case{{150, 120}, 1}, Case{{265, 120}, 1}, Case{{150, 205}, 1},
-                                 Case{{275, 120}, 0}, Case{{150, 215}, 0}, Case{{25, 120}, 0}}) {
+    for (const Case& testCase : {Case{{150, 120}, 1}, Case{{265, 120}, 1}, Case{{150, 205}, 1}, Case{{275, 120}, 0},
+                                 Case{{150, 215}, 0}, Case{{25, 120}, 0}}) {
         taps = 0;
         button->touchesBegan(touchAt(TouchPhase::Began, {150, 120}));
         EXPECT_TRUE(button->isHighlighted());
@@ -48,7 +51,8 @@ TEST_F(ButtonTests, TouchUpInsideCountsWithinTheSlopAroundTheBounds) {
     }
 }
 
-TEST_F(ButtonTests, HighlightFollowsTheTouchInAndOut) {
+TEST_F(ButtonTests, HighlightFollowsTheTouchInAndOut)
+{
     button->touchesBegan(touchAt(TouchPhase::Began, {150, 120}));
     button->touchesMoved(touchAt(TouchPhase::Moved, {350, 120}));
     EXPECT_FALSE(button->isHighlighted());
@@ -64,7 +68,8 @@ TEST_F(ButtonTests, HighlightFollowsTheTouchInAndOut) {
     EXPECT_EQ(taps, 0);
 }
 
-TEST_F(ButtonTests, DisabledButtonIsNeitherHighlightedNorTapped) {
+TEST_F(ButtonTests, DisabledButtonIsNeitherHighlightedNorTapped)
+{
     button->setEnabled(false);
     button->touchesBegan(touchAt(TouchPhase::Began, {150, 120}));
     EXPECT_FALSE(button->isHighlighted());
@@ -80,7 +85,8 @@ TEST_F(ButtonTests, DisabledButtonIsNeitherHighlightedNorTapped) {
     EXPECT_EQ(taps, 0);
 }
 
-TEST_F(ButtonTests, HandlerMayReleaseTheButton) {
+TEST_F(ButtonTests, HandlerMayReleaseTheButton)
+{
     std::weak_ptr<Button> weak = button;
     button->onTouchUpInside = [this] {
         button->removeFromSuperview();
@@ -92,7 +98,8 @@ TEST_F(ButtonTests, HandlerMayReleaseTheButton) {
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(ButtonTests, TitlesAndColoursFollowTheState) {
+TEST_F(ButtonTests, TitlesAndColoursFollowTheState)
+{
     button->setTitle("Pressed", ControlState::Highlighted);
     button->setTitleColor(Color::hex(0x111111));
     button->setTitleColor(Color::hex(0x999999), ControlState::Disabled);
@@ -115,7 +122,8 @@ TEST_F(ButtonTests, TitlesAndColoursFollowTheState) {
     }
 }
 
-TEST_F(ButtonTests, StyledTitleCarriesUnderlineFontAndColour) {
+TEST_F(ButtonTests, StyledTitleCarriesUnderlineFontAndColour)
+{
     button->setStyledTitle(
         StyledText{"Terms of use", Font::system(13, FontWeight::Semibold), Color::hex(0x3366FF), true});
     EXPECT_EQ(button->currentTitle(), "Terms of use");
@@ -128,7 +136,8 @@ TEST_F(ButtonTests, StyledTitleCarriesUnderlineFontAndColour) {
     EXPECT_FALSE(button->titleLabel().isUnderlined());
 }
 
-TEST_F(ButtonTests, ImageSitsBesideTheTitleAndSizesTheButton) {
+TEST_F(ButtonTests, ImageSitsBesideTheTitleAndSizesTheButton)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     const Size titleOnly = button->intrinsicContentSize();
     EXPECT_EQ(titleOnly, button->titleLabel().intrinsicContentSize());
@@ -154,7 +163,8 @@ TEST_F(ButtonTests, ImageSitsBesideTheTitleAndSizesTheButton) {
     EXPECT_DOUBLE_EQ(button->titleLabel().frame().minX(), title.minX() + 4);
 }
 
-TEST_F(ButtonTests, TouchesLandOnTheButtonNotItsParts) {
+TEST_F(ButtonTests, TouchesLandOnTheButtonNotItsParts)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     button->setImage(Image::named("twoTone"));
     window->layoutIfNeeded();

@@ -13,7 +13,8 @@ using namespace platform;
 
 namespace {
 
-QImage renderAlone(const std::shared_ptr<View>& view) {
+QImage renderAlone(const std::shared_ptr<View>& view)
+{
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, 60, 60});
     window->addSubview(view);
@@ -22,7 +23,8 @@ QImage renderAlone(const std::shared_ptr<View>& view) {
 
 }  // namespace
 
-TEST(ImageViewTests, ContentModesPlaceTheImage) {
+TEST(ImageViewTests, ContentModesPlaceTheImage)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     // The fixture is 20 × 10: red on the left half, blue on the right.
     struct Case {
@@ -53,7 +55,8 @@ TEST(ImageViewTests, ContentModesPlaceTheImage) {
     }
 }
 
-TEST(ImageViewTests, IntrinsicSizeIsTheImageSize) {
+TEST(ImageViewTests, IntrinsicSizeIsTheImageSize)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     ImageView view;
     EXPECT_EQ(view.intrinsicContentSize(), (Size{0, 0}));
@@ -64,7 +67,8 @@ TEST(ImageViewTests, IntrinsicSizeIsTheImageSize) {
     EXPECT_EQ(view.typeName(), "ImageView");
 }
 
-TEST(ImageViewTests, MissingAssetShowsNothingAndBreaksNothing) {
+TEST(ImageViewTests, MissingAssetShowsNothingAndBreaksNothing)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     ConsoleCapture console;
     auto view = std::make_shared<ImageView>();
@@ -79,10 +83,11 @@ TEST(ImageViewTests, MissingAssetShowsNothingAndBreaksNothing) {
     EXPECT_TRUE(console.contains("Image: no image asset named \"notInTheBundle\""));
 }
 
-TEST(ImageViewTests, TintColourDrawsTemplateImagesAsSilhouettes) {
+TEST(ImageViewTests, TintColourDrawsTemplateImagesAsSilhouettes)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
-    auto view = std::make_shared<ImageView>(
-        Image::named("twoTone").withRenderingMode(ImageRenderingMode::AlwaysTemplate));
+    auto view =
+        std::make_shared<ImageView>(Image::named("twoTone").withRenderingMode(ImageRenderingMode::AlwaysTemplate));
     view->setFrame({10, 10, 40, 40});
     view->setTintColor(Color::hex(0x00FF00));
     const QImage image = renderAlone(view);
