@@ -202,6 +202,7 @@ void NavigationController::showTop(ViewController* from, Direction direction, An
                          AffineTransform::translation(forward ? -width * kUnderlapFactor : width, 0));
                  }
              },
+         .views = {toView, fromView},
          .completion =
              [weakSelf, weakFrom, weakTo, fromView] {
                  auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock());

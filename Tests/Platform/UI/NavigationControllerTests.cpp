@@ -42,7 +42,12 @@ TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransit
     stage.navigation->push(b, Animated::Yes);
     EXPECT_EQ(take(stage.log), (Strings{"B load", "B willAppear", "A willDisappear"}));
     EXPECT_TRUE(stage.screen.window().isIgnoringInteraction());
-    stage.screen.advance(NavigationController::kTransitionDuration - 1);
+    stage.screen.advance(100);
+    // Mid-way the new screen is sliding in from the right.
+    const double slide = b->view()->presentedTransform().tx;
+    EXPECT_GT(slide, 0);
+    EXPECT_LT(slide, Screen::main().bounds().width());
+    stage.screen.advance(NavigationController::kTransitionDuration - 101);
     EXPECT_TRUE(take(stage.log).empty());
     stage.screen.advance(1);
     EXPECT_EQ(take(stage.log), (Strings{"A didDisappear", "B didAppear"}));
