@@ -1,5 +1,6 @@
 #include "Support/ScreenFixture.h"
 
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TabBarButton.h"
@@ -21,6 +22,9 @@ ScreenFixture::~ScreenFixture() {
     window_->setRootViewController(nullptr);
     // Deferred releases and transitions still pending run now, inside this fixture.
     queue_->advance(10'000);
+    // Animation keeps its ticking task on this queue; nothing may outlive it.
+    Animation::removeAllAnimations();
+    queue_->runDueTasks();
     window_.reset();
     MainQueue::install(nullptr);
     queue_.reset();

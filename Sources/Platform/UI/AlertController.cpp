@@ -30,7 +30,11 @@ AlertController::AlertController(std::string title, std::string message)
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
 }
 
-AlertController::~AlertController() = default;
+AlertController::~AlertController() {
+    // The view may outlive this screen (a transition still holds it); its hooks must not.
+    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+    for (const auto& button : buttons_) button->onTouchUpInside = nullptr;
+}
 
 void AlertController::addAction(AlertAction action) {
     actions_.push_back(std::move(action));
