@@ -224,11 +224,11 @@ void Button::touchesEnded(const Touch& touch)
     trackedTouch_.reset();
     const bool inside = isWithinTouchSlop(touch);
     setHighlighted(false);
-    if (!inside || !enabled_ || !onTouchUpInside) return;
+    if (!inside || !enabled_) return;
     // The handler may release this button (a screen closing): keep it alive meanwhile.
     const auto keepAlive = weak_from_this().lock();
-    const auto handler = onTouchUpInside;
-    handler();
+    if (const auto handler = onTouchUpInside) handler();
+    taps_.accept(Unit{});
 }
 
 void Button::touchesCancelled(const Touch& touch)

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Rx/PublishRelay.h"
+#include "Platform/Rx/Unit.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"
@@ -73,6 +75,8 @@ public:
 
     // Runs when a tap ends inside (see above).
     std::function<void()> onTouchUpInside;
+    // Each tap that ends inside, after `onTouchUpInside`, delivered synchronously.
+    [[nodiscard]] Observable<Unit> tapPublisher() const { return taps_.asObservable(); }
 
     [[nodiscard]] Label& titleLabel() const { return *titleLabel_; }
     [[nodiscard]] ImageView& imageView() const { return *imageView_; }
@@ -109,6 +113,7 @@ private:
     std::optional<std::uint64_t> trackedTouch_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
+    PublishRelay<Unit> taps_;
 };
 
 }  // namespace platform

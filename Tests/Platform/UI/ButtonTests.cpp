@@ -23,11 +23,15 @@ struct ButtonTests : testing::Test {
         button->setFrame({100, 100, 100, 40});
         button->setTitle("Play");
         button->onTouchUpInside = [this] { ++taps; };
+        streamSubscription = button->tapPublisher().subscribe([this](const Unit&) { ++streamTaps; });
         window->addSubview(button);
     }
+    ~ButtonTests() override { streamSubscription.dispose(); }
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Button> button = std::make_shared<Button>();
     int taps = 0;
+    int streamTaps = 0;
+    Disposable streamSubscription;
 };
 
 }  // namespace
@@ -42,12 +46,14 @@ TEST_F(ButtonTests, TouchUpInsideCountsWithinTheSlopAroundTheBounds)
     for (const Case& testCase : {Case{{150, 120}, 1}, Case{{265, 120}, 1}, Case{{150, 205}, 1}, Case{{275, 120}, 0},
                                  Case{{150, 215}, 0}, Case{{25, 120}, 0}}) {
         taps = 0;
+        streamTaps = 0;
         button->touchesBegan(touchAt(TouchPhase::Began, {150, 120}));
         EXPECT_TRUE(button->isHighlighted());
         button->touchesMoved(touchAt(TouchPhase::Moved, testCase.end));
         button->touchesEnded(touchAt(TouchPhase::Ended, testCase.end));
         EXPECT_FALSE(button->isHighlighted());
         EXPECT_EQ(taps, testCase.expectedTaps) << testCase.end.x << ", " << testCase.end.y;
+        EXPECT_EQ(streamTaps, testCase.expectedTaps) << "the tap stream sees the same taps";
     }
 }
 
