@@ -51,7 +51,7 @@ std::optional<std::filesystem::path> Bundle::path(std::string_view name, std::st
 {
     if (!isPlainName(name) || (!type.empty() && !isPlainName(type))) return std::nullopt;
     std::string fileName(name);
-    if (!type.empty()) fileName += "." + std::string(type);
+    if (!type.empty()) fileName.append(".").append(type);
     auto candidate = root_ / fileName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(candidate, error)) return std::nullopt;
