@@ -76,6 +76,15 @@ Size ImageView::intrinsicContentSize() const
     return image_.size();
 }
 
+Rect ImageView::drawingExtent() const
+{
+    const Rect bounds = presentedBounds();
+    if (image_.isEmpty()) return bounds;
+    const Rect image = imageRect();
+    const double left = std::min(bounds.minX(), image.minX()), top = std::min(bounds.minY(), image.minY());
+    return {left, top, std::max(bounds.maxX(), image.maxX()) - left, std::max(bounds.maxY(), image.maxY()) - top};
+}
+
 void ImageView::drawContent(QPainter& painter) const
 {
     if (image_.isEmpty()) return;

@@ -45,6 +45,7 @@ public:
     [[nodiscard]] Size intrinsicContentSize() const override;
 
     void drawContent(QPainter& painter) const final;
+    [[nodiscard]] Rect drawingExtent() const override;
 
 private:
     [[nodiscard]] Rect imageRectIn(const Rect& bounds, Size natural) const;

@@ -241,6 +241,17 @@ void Label::layoutSubviews()
     }
 }
 
+Rect Label::drawingExtent() const
+{
+    const Rect bounds = presentedBounds();
+    if (text_.empty()) return bounds;
+    const double textHeight = layoutFor(bounds.width(), bounds.height(), drawLayout_).size.height;
+    const double margin = font_.size() / 2;
+    const double top = std::min(bounds.minY(), bounds.midY() - textHeight / 2) - margin;
+    const double bottom = std::max(bounds.maxY(), bounds.midY() + textHeight / 2) + margin;
+    return {bounds.x() - margin, top, bounds.width() + 2 * margin, bottom - top};
+}
+
 void Label::drawContent(QPainter& painter) const
 {
     if (text_.empty()) return;

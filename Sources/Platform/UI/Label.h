@@ -72,6 +72,8 @@ public:
 
     void layoutSubviews() override;
     void drawContent(QPainter& painter) const final;
+    // The bounds and the text block around them, with room for glyph overhangs and outlines.
+    [[nodiscard]] Rect drawingExtent() const override;
 
     // Draws the text as a normal label would in `rect` (bounds coordinates), in `color`:
     // filled, or stroked with round joins and `lineWidth` points. A subclass drawing an

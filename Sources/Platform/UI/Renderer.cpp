@@ -23,6 +23,12 @@ bool isDrawn(const View& view)
     return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
 }
 
+// A plain view draws nothing of its own; a subclass may.
+bool hasOwnContent(const View& view)
+{
+    return typeid(view) != typeid(View);
+}
+
 // Whether a translucent view can be drawn with a plain painter opacity: only when it
 // draws a single thing, so that nothing of it overlaps anything else of it.
 bool drawsSinglePrimitive(const View& view)
@@ -35,7 +41,7 @@ bool drawsSinglePrimitive(const View& view)
     if (!view.presentedBackgroundColor().isClear()) ++primitives;
     primitives += static_cast<int>(view.gradientLayers().size());
     if (view.borderWidth() > 0 && !view.presentedBorderColor().isClear()) ++primitives;
-    if (typeid(view) != typeid(View)) ++primitives;  // a subclass may draw content
+    if (hasOwnContent(view)) ++primitives;
     return primitives <= 1;
 }
 
@@ -54,7 +60,8 @@ void accumulateDeviceBounds(const View& view, const QTransform& toDevice, QRectF
     }
 }
 
-void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bounds, const QPainterPath& rounded)
+void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bounds, const QPainterPath& rounded,
+                  bool clipsToRounded)
 {
     if (layer.colors.empty()) return;
     const Rect frame = layer.frame.value_or(bounds);
@@ -73,11 +80,36 @@ void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bou
         gradient.setColorAt(std::clamp(location, 0.0, 1.0), toQColor(layer.colors[index]));
     }
     // A gradient over the whole bounds stands in for the background, rounded corners included.
-    if (layer.frame) {
-        painter.fillRect(toQRectF(frame), gradient);
-    } else {
+    if (!layer.frame) {
         painter.fillPath(rounded, gradient);
+    } else if (clipsToRounded) {
+        QPainterPath area;
+        area.addRect(toQRectF(frame));
+        painter.fillPath(area.intersected(rounded), gradient);
+    } else {
+        painter.fillRect(toQRectF(frame), gradient);
     }
+}
+
+// The bounding box of what `view`'s subtree paints, mapped by `transform`.
+QRectF paintedExtent(const View& view, const QTransform& transform)
+{
+    QRectF result = transform.mapRect(toQRectF(view.drawingExtent()));
+    if (view.clipsToBounds()) return result.intersected(transform.mapRect(toQRectF(view.presentedBounds())));
+    for (const auto& child : view.subviews()) {
+        if (!isDrawn(*child)) continue;
+        result = result.united(paintedExtent(*child, toQTransform(child->presentedTransformToSuperview()) * transform));
+    }
+    return result;
+}
+
+// Whether `extent` stays clear of the rounded corners of `bounds`: inside the bounds and
+// within the band between the top and bottom corners or between the left and right ones.
+bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
+{
+    const QRectF horizontalBand(bounds.x(), bounds.y() + radius, bounds.width(), bounds.height() - 2 * radius);
+    const QRectF verticalBand(bounds.x() + radius, bounds.y(), bounds.width() - 2 * radius, bounds.height());
+    return horizontalBand.contains(extent) || verticalBand.contains(extent);
 }
 
 void drawView(const View& view, QPainter& painter);
@@ -86,16 +118,13 @@ void drawView(const View& view, QPainter& painter);
 void drawBody(const View& view, QPainter& painter)
 {
     const Rect bounds = view.presentedBounds();
-    const double radius = view.cornerRadius();
+    const double radius = std::clamp(view.cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2);
     const QPainterPath rounded = Renderer::roundedRectPath(bounds, radius);
+    // An anti-aliased path clip makes everything drawn under it costly, so a rounded clip
+    // is set only around the parts that reach the corners.
+    const bool clipsToRounded = view.clipsToBounds() && radius > 0;
 
-    if (view.clipsToBounds()) {
-        if (radius > 0) {
-            painter.setClipPath(rounded, Qt::IntersectClip);
-        } else {
-            painter.setClipRect(toQRectF(bounds), Qt::IntersectClip);
-        }
-    }
+    if (view.clipsToBounds() && !clipsToRounded) painter.setClipRect(toQRectF(bounds), Qt::IntersectClip);
     if (const auto& mask = view.maskPath()) painter.setClipPath(mask->painterPath(), Qt::IntersectClip);
 
     const Color background = view.presentedBackgroundColor();
@@ -106,7 +135,9 @@ void drawBody(const View& view, QPainter& painter)
             painter.fillRect(toQRectF(bounds), toQColor(background));
         }
     }
-    for (const GradientLayer& layer : view.gradientLayers()) fillGradient(painter, layer, bounds, rounded);
+    for (const GradientLayer& layer : view.gradientLayers()) {
+        fillGradient(painter, layer, bounds, rounded, clipsToRounded);
+    }
 
     const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
     const Color borderColor = view.presentedBorderColor();
@@ -118,11 +149,30 @@ void drawBody(const View& view, QPainter& painter)
         painter.fillPath(ring, toQColor(borderColor));
     }
 
-    painter.save();
-    view.drawContent(painter);
-    painter.restore();
+    auto withRoundedClip = [&](const QRectF& extent, const auto& draw) {
+        if (!clipsToRounded || avoidsCorners(extent, bounds, radius)) {
+            draw();
+            return;
+        }
+        painter.save();
+        painter.setClipPath(rounded, Qt::IntersectClip);
+        draw();
+        painter.restore();
+    };
 
-    for (const View* child : subviewsInDrawingOrder(view)) drawView(*child, painter);
+    if (hasOwnContent(view)) {
+        withRoundedClip(toQRectF(view.drawingExtent()), [&] {
+            painter.save();
+            view.drawContent(painter);
+            painter.restore();
+        });
+    }
+    for (const View* child : subviewsInDrawingOrder(view)) {
+        if (!isDrawn(*child)) continue;
+        const QRectF extent =
+            clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
+        withRoundedClip(extent, [&] { drawView(*child, painter); });
+    }
 }
 
 // Draws `view` with its alpha, in the coordinates the painter has now (its bounds').

@@ -161,6 +161,10 @@ public:
     // Draws the view's own content in its bounds coordinates, after background,
     // gradients and border; subviews are drawn after it by the renderer.
     virtual void drawContent(QPainter& painter) const;
+    // The area `drawContent` may paint, in bounds coordinates; the renderer clips a
+    // subtree to its ancestor's rounded corners only where this reaches them. Content
+    // that can overflow the bounds (an aspect-filled image) says so here.
+    [[nodiscard]] virtual Rect drawingExtent() const { return presentedBounds(); }
 
     // --- Touches and gestures -----------------------------------------------------
     // The deepest visible, interactive view under `point` (in this view's bounds

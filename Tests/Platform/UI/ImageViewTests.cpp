@@ -94,3 +94,17 @@ TEST(ImageViewTests, TintColourDrawsTemplateImagesAsSilhouettes)
     EXPECT_EQ(image.pixelColor(15, 30), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(45, 30), QColor(0, 255, 0));
 }
+
+TEST(ImageViewTests, AspectFilledImageIsClippedToRoundedCorners)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    auto view = std::make_shared<ImageView>(Image::named("twoTone"));
+    view->setFrame({10, 10, 40, 40});
+    view->setContentMode(ContentMode::ScaleAspectFill);
+    view->setCornerRadius(12);
+    view->setClipsToBounds(true);
+    const QImage image = renderAlone(view);
+    EXPECT_EQ(image.pixelColor(11, 11).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(5, 30).alpha(), 0);  // beyond the bounds
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(0, 0, 255));
+}

@@ -90,6 +90,24 @@ TEST_F(RendererTests, RoundedClippingLeavesCornersOutAndIsAntiAliased)
     EXPECT_TRUE(partial);
 }
 
+TEST_F(RendererTests, RoundedClippingCatchesDescendantsThatReachTheCorners)
+{
+    window->setBackgroundColor(Color::clear());
+    auto card = makeView({0, 0, 100, 100}, Color::clear());
+    card->setCornerRadius(30);
+    card->setClipsToBounds(true);
+    // The child sits inside the straight part; its own child reaches into a corner.
+    auto inner = makeView({40, 40, 20, 20}, Color::hex(0x00FF00));
+    inner->addSubview(makeView({-40, -40, 30, 30}, Color::hex(0xFF0000)));
+    card->addSubview(inner);
+    window->addSubview(card);
+
+    const QImage image = Renderer::renderToImage(*window, 1);
+    EXPECT_EQ(pixel(image, 1, 1).alpha(), 0);
+    expectColor(pixel(image, 20, 20), 255, 0, 0);
+    expectColor(pixel(image, 50, 50), 0, 255, 0);
+}
+
 TEST_F(RendererTests, CornerRadiusRoundsTheBackgroundWithoutClipping)
 {
     window->setBackgroundColor(Color::clear());
