@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/UI/ConstraintLayoutEngine.h"
+
 namespace platform {
 
 namespace {
@@ -26,7 +28,10 @@ void layoutSubtree(View& view)
 }
 }  // namespace
 
-Window::Window() { allWindows().push_back(this); }
+Window::Window() : layoutEngine_(std::make_unique<ConstraintLayoutEngine>())
+{
+    allWindows().push_back(this);
+}
 
 Window::~Window()
 {
