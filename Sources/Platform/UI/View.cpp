@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/LayoutItem.h"
 #include "Platform/UI/Window.h"
 
 namespace platform {
@@ -35,7 +36,10 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     // Keep the view alive while it moves from one superview to another.
     std::shared_ptr<View> keep = view;
     Window* oldWindow = view->window();
-    if (view->superview_) view->superview_->detachChild(*view);
+    if (view->superview_) {
+        view->superview_->detachChild(*view);
+        LayoutItem::deactivateConstraintsLeavingSubtree(*view);
+    }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->superview_ = this;
@@ -84,6 +88,7 @@ void View::removeFromSuperview()
     View* parent = superview_;
     Window* oldWindow = window();
     parent->detachChild(*this);
+    LayoutItem::deactivateConstraintsLeavingSubtree(*this);
     parent->setNeedsLayout();
     parent->setNeedsDisplay();
     if (oldWindow) {
@@ -334,7 +339,103 @@ void View::layoutIfNeeded()
     if (Window* host = window()) host->layoutIfNeeded();
 }
 
-void View::invalidateIntrinsicContentSize() { setNeedsLayout(); }
+void View::invalidateIntrinsicContentSize()
+{
+    if (layoutState_) layoutState_->invalidateIntrinsicContentSize();
+    setNeedsLayout();
+}
+
+Size View::intrinsicContentSizeForWidth(double) const
+{
+    return intrinsicContentSize();
+}
+
+// --- Constraint layout --------------------------------------------------------------
+
+namespace {
+std::weak_ptr<LayoutItem> itemOf(View& view)
+{
+    return LayoutItem::of(view).weak_from_this();
+}
+}  // namespace
+
+LayoutXAxisAnchor View::leadingAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Leading, LayoutGuideKind::Frame};
+}
+LayoutXAxisAnchor View::trailingAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Trailing, LayoutGuideKind::Frame};
+}
+LayoutXAxisAnchor View::leftAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Left, LayoutGuideKind::Frame};
+}
+LayoutXAxisAnchor View::rightAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Right, LayoutGuideKind::Frame};
+}
+LayoutXAxisAnchor View::centerXAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::CenterX, LayoutGuideKind::Frame};
+}
+LayoutYAxisAnchor View::topAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Top, LayoutGuideKind::Frame};
+}
+LayoutYAxisAnchor View::bottomAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Bottom, LayoutGuideKind::Frame};
+}
+LayoutYAxisAnchor View::centerYAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::CenterY, LayoutGuideKind::Frame};
+}
+LayoutDimension View::widthAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Width, LayoutGuideKind::Frame};
+}
+LayoutDimension View::heightAnchor()
+{
+    return {itemOf(*this), LayoutAttribute::Height, LayoutGuideKind::Frame};
+}
+LayoutGuide View::layoutMarginsGuide()
+{
+    return {itemOf(*this), LayoutGuideKind::LayoutMargins};
+}
+LayoutGuide View::safeAreaLayoutGuide()
+{
+    return {itemOf(*this), LayoutGuideKind::LayoutMargins};
+}
+
+std::vector<Constraint> View::constraints() const
+{
+    return layoutState_ ? layoutState_->constraints() : std::vector<Constraint>{};
+}
+
+float View::contentHuggingPriority(LayoutAxis axis) const
+{
+    return layoutState_ ? layoutState_->huggingPriority(axis) : LayoutPriority::defaultLow;
+}
+
+void View::setContentHuggingPriority(LayoutAxis axis, float priority)
+{
+    if (contentHuggingPriority(axis) == priority) return;
+    LayoutItem::of(*this).setHuggingPriority(axis, priority);
+    setNeedsLayout();
+}
+
+float View::contentCompressionResistancePriority(LayoutAxis axis) const
+{
+    return layoutState_ ? layoutState_->compressionResistancePriority(axis) : LayoutPriority::defaultHigh;
+}
+
+void View::setContentCompressionResistancePriority(LayoutAxis axis, float priority)
+{
+    if (contentCompressionResistancePriority(axis) == priority) return;
+    LayoutItem::of(*this).setCompressionResistancePriority(axis, priority);
+    setNeedsLayout();
+}
 
 // --- Drawing ------------------------------------------------------------------------
 

@@ -9,8 +9,9 @@
 
 #include "Platform/UI/BezierPath.h"
 #include "Platform/UI/Color.h"
-#include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/Geometry.h"
+#include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/Touch.h"
 
 class QPainter;
@@ -153,8 +154,36 @@ public:
     static constexpr double kNoIntrinsicMetric = -1;
     // The natural size of the content; kNoIntrinsicMetric in a dimension without one.
     [[nodiscard]] virtual Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    // The natural size of the content when it is `width` wide, for content whose height
+    // follows from its width (wrapping text). Default: intrinsicContentSize().
+    [[nodiscard]] virtual Size intrinsicContentSizeForWidth(double width) const;
     // Tells the layout that the intrinsic size changed.
     void invalidateIntrinsicContentSize();
+
+    // --- Constraint layout (Constraint.h, ConstraintLayoutEngine.h) -----------------
+    // Anchors of the view's frame; leading and trailing are left and right.
+    [[nodiscard]] LayoutXAxisAnchor leadingAnchor();
+    [[nodiscard]] LayoutXAxisAnchor trailingAnchor();
+    [[nodiscard]] LayoutXAxisAnchor leftAnchor();
+    [[nodiscard]] LayoutXAxisAnchor rightAnchor();
+    [[nodiscard]] LayoutXAxisAnchor centerXAnchor();
+    [[nodiscard]] LayoutYAxisAnchor topAnchor();
+    [[nodiscard]] LayoutYAxisAnchor bottomAnchor();
+    [[nodiscard]] LayoutYAxisAnchor centerYAnchor();
+    [[nodiscard]] LayoutDimension widthAnchor();
+    [[nodiscard]] LayoutDimension heightAnchor();
+    // The frame inset by the layout margins (see LayoutGuideKind); the safe area is the same.
+    [[nodiscard]] LayoutGuide layoutMarginsGuide();
+    [[nodiscard]] LayoutGuide safeAreaLayoutGuide();
+    // The active constraints that relate this view.
+    [[nodiscard]] std::vector<Constraint> constraints() const;
+
+    // How strongly the view keeps its intrinsic size: hugging resists growing (default
+    // 250), compression resistance resists shrinking (default 750).
+    [[nodiscard]] float contentHuggingPriority(LayoutAxis axis) const;
+    void setContentHuggingPriority(LayoutAxis axis, float priority);
+    [[nodiscard]] float contentCompressionResistancePriority(LayoutAxis axis) const;
+    void setContentCompressionResistancePriority(LayoutAxis axis, float priority);
 
     // --- Drawing ------------------------------------------------------------------
     void setNeedsDisplay();

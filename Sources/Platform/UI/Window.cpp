@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Animation.h"
+#include "Platform/UI/ConstraintLayoutEngine.h"
 #include "Platform/UI/TouchDispatcher.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewTransition.h"
@@ -29,7 +30,9 @@ void layoutSubtree(View& view) {
 }
 }  // namespace
 
-Window::Window() : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)) {
+Window::Window()
+    : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)), layoutEngine_(std::make_unique<ConstraintLayoutEngine>())
+{
     allWindows().push_back(this);
 }
 

@@ -53,7 +53,7 @@ class Window : public View {
     [[nodiscard]] bool needsLayoutPass() const { return needsLayoutPass_; }
     void setNeedsLayoutPass();
 
-    // The constraint engine of this window's tree, installed by the layout module.
+    // The constraint engine of this window's tree; a ConstraintLayoutEngine unless replaced.
     class LayoutEngine {
       public:
         virtual ~LayoutEngine() = default;
