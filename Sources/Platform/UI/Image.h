@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class Image {
     [[nodiscard]] static Image fromFile(const std::filesystem::path& path);
 
     [[nodiscard]] bool isEmpty() const { return !data_; }
+    // The asset's name (its file name without the extension); empty for an empty image.
+    [[nodiscard]] std::string name() const;
     // The natural size in points: the SVG's view box, or the PNG's size in pixels.
     [[nodiscard]] Size size() const;
     [[nodiscard]] ImageRenderingMode renderingMode() const { return renderingMode_; }
