@@ -101,6 +101,7 @@ int runWindow(const LaunchOptions& options) {
     HostWindow host;
     host.attachKeyWindow();
     host.show();
+    host.requestActivate();
     MainQueue::main().post([options] { openLaunchUrl(options); });
     return QGuiApplication::exec();
 }
