@@ -14,24 +14,21 @@ void collect(View& view, const ViewQuery& query, std::vector<View*>& found) {
 }
 }  // namespace
 
-ViewQuery ViewQuery::byId(std::string id, std::size_t index)
-{
+ViewQuery ViewQuery::byId(std::string id, std::size_t index) {
     ViewQuery query;
     query.id = std::move(id);
     query.index = index;
     return query;
 }
 
-ViewQuery ViewQuery::byText(std::string text, std::size_t index)
-{
+ViewQuery ViewQuery::byText(std::string text, std::size_t index) {
     ViewQuery query;
     query.text = std::move(text);
     query.index = index;
     return query;
 }
 
-ViewQuery ViewQuery::byType(std::string type, std::size_t index)
-{
+ViewQuery ViewQuery::byType(std::string type, std::size_t index) {
     ViewQuery query;
     query.type = std::move(type);
     query.index = index;

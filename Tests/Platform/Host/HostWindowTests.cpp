@@ -83,8 +83,7 @@ TEST_F(HostWindowTest, PaintsOnceWhenShownThenOnlyWhenSomethingChanged) {
     EXPECT_EQ(host_->paintCount(), shown + 1);
 }
 
-TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden)
-{
+TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden) {
     using platform::ApplicationState;
     auto& application = platform::Application::shared();
     EXPECT_EQ(application.state(), ApplicationState::Inactive);
