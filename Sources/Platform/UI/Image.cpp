@@ -19,6 +19,7 @@ struct Image::Data {
     std::unique_ptr<QSvgRenderer> svg;
     QImage bitmap;
     Size size;
+    std::string name;  // the asset's file name without its extension
 
     struct Raster {
         int width;
@@ -45,6 +46,7 @@ std::map<std::string, std::shared_ptr<const Image::Data>>& namedCache()
 std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
 {
     auto data = std::make_shared<Image::Data>();
+    data->name = path.stem().string();
     const QString file = QString::fromStdString(path.string());
     if (path.extension() == ".svg") {
         data->svg = std::make_unique<QSvgRenderer>(file);
@@ -130,6 +132,8 @@ Image Image::fromFile(const std::filesystem::path& path)
     }
     return image;
 }
+
+std::string Image::name() const { return data_ ? data_->name : std::string(); }
 
 Size Image::size() const
 {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Platform/UI/Color.h"
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] static Image fromFile(const std::filesystem::path& path);
 
     [[nodiscard]] bool isEmpty() const { return !data_; }
+    // The asset's name (its file name without the extension); empty for an empty image.
+    [[nodiscard]] std::string name() const;
     // The natural size in points: the SVG's view box, or the PNG's size in pixels.
     [[nodiscard]] Size size() const;
     [[nodiscard]] ImageRenderingMode renderingMode() const { return renderingMode_; }

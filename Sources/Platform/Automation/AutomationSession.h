@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Automation/ViewQuery.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/Touch.h"
+
+namespace platform {
+
+class VirtualMainQueue;
+class Window;
+
+// The in-process driver of a running application, as shared/automation.md describes
+// `zarvish --automation`: each command is a method answering the protocol's JSON
+// (`{"ok":true, ...}` or `{"ok":false,"error":"..."}`). A command that fails changes
+// nothing. The stdin/stdout driver, the screenshot tour and end-to-end tests use it.
+//
+// Views are looked up in the key window; every tap and swipe goes through
+// `Window::sendTouch` (hit testing and gesture recognisers), every delay through the
+// main queue. After a touch, a life-cycle event or a URL, the tasks due now run, as the
+// event loop would run them. Main thread only; one session at a time.
+class AutomationSession {
+  public:
+    struct Options {
+        // The installed virtual queue. Nothing when time is real: the installed queue
+        // then runs in Qt's event loop, and `advance` waits real time while processing
+        // events.
+        std::shared_ptr<VirtualMainQueue> virtualQueue;
+        // Collect the console lines for `console` instead of printing them (restored
+        // when the session ends).
+        bool captureConsole = true;
+        // The pixel ratio of `screenshot`.
+        double screenshotPixelRatio = 2;
+    };
+
+    static constexpr double kDefaultSwipeDistance = 300;
+    static constexpr int kSwipeSteps = 10;
+    static constexpr Milliseconds kSwipeDuration = 150;
+
+    explicit AutomationSession(Options options);
+    ~AutomationSession();
+    AutomationSession(const AutomationSession&) = delete;
+    AutomationSession& operator=(const AutomationSession&) = delete;
+
+    // One command of the protocol: an object whose "cmd" (or "command") names it, with
+    // the command's fields.
+    nlohmann::json perform(const nlohmann::json& command);
+    // One line of the protocol; a line that is not a JSON object answers ok false.
+    nlohmann::json performLine(std::string_view line);
+    // Set by `quit`; the driver ends after answering it.
+    [[nodiscard]] bool quitRequested() const { return quitRequested_; }
+
+    // The commands. Each answers the protocol's object, "ok" included.
+    nlohmann::json advance(Milliseconds milliseconds);
+    nlohmann::json idle();
+    nlohmann::json screens() const;
+    nlohmann::json tree(const std::optional<ViewQuery>& root = std::nullopt);
+    nlohmann::json find(const ViewQuery& query);
+    // A touch down and up at the view's centre (or the point). `hit` is the node of the
+    // view that hit testing found there, null when nothing takes touches there or the
+    // window ignores interaction (a screen transition runs).
+    nlohmann::json tap(const ViewQuery& query);
+    nlohmann::json tap(Point pointInWindow);
+    nlohmann::json swipe(SwipeDirection direction, const std::optional<ViewQuery>& target = std::nullopt,
+                         double distance = kDefaultSwipeDistance);
+    nlohmann::json app(std::string_view event);
+    nlohmann::json openUrl(std::string_view url);
+    nlohmann::json console();
+    nlohmann::json defaults() const;
+    nlohmann::json platformRecords() const;
+    nlohmann::json screenshot(const std::filesystem::path& path);
+    nlohmann::json quit();
+
+    // The key window after its layout pass, or nothing.
+    [[nodiscard]] Window* keyWindow() const;
+
+    [[nodiscard]] static nlohmann::json okAnswer(nlohmann::json fields = nlohmann::json::object());
+    [[nodiscard]] static nlohmann::json errorAnswer(std::string_view message);
+
+  private:
+    void runDueTasks();
+    void letTimePass(Milliseconds milliseconds);
+    [[nodiscard]] Milliseconds now() const;
+    void sendTouch(std::uint64_t id, TouchPhase phase, Point location);
+
+    Options options_;
+    std::vector<std::string> consoleLines_;
+    Milliseconds realStart_ = 0;
+    std::uint64_t nextTouchId_ = 1000;
+    bool quitRequested_ = false;
+};
+
+}  // namespace platform

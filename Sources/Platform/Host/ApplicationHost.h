@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class ApplicationDelegate;
+class AutomationSession;
+
+// Walks through the application's screens with a session on virtual time and writes a
+// screenshot of each into `directory`.
+using TourScript = std::function<void(AutomationSession& session, const std::filesystem::path& directory)>;
+
+// Everything the application's `main` does:
+//
+//   return platform::runApplication(argc, argv, [] { return std::make_shared<AppDelegate>(); }, tourScript);
+//
+// Makes the QGuiApplication, parses and applies the launch options (a bad command line
+// gives one line on standard error and status 2), installs the main queue (virtual with
+// `--virtual-time` and for the tour, else Qt's), makes the delegate and launches the
+// application, then runs one of:
+// - the window (`HostWindow`) and Qt's event loop, until the window is closed;
+// - `--automation`: the stdin/stdout driver (shared/automation.md), off screen, with the
+//   recording platform services, until `quit` or the end of the input;
+// - `--tour DIR`: `tourScript` on a fresh data folder (unless `--data-dir` names one).
+// A URL on the command line is opened after the launch. Without a display, the windowed
+// mode says so on one line and writes the tour to a folder that it names.
+int runApplication(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
+                   TourScript tourScript = {});
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QRasterWindow>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/KeyCommand.h"
+#include "Platform/UI/Touch.h"
+
+class QImage;
+
+namespace platform {
+
+class Window;
+
+// The one desktop window of the process. It shows the key Window's tree as the device
+// of `Screen::main()`, scaled to fit with its aspect kept (letterboxed on a dark
+// background) at the display's pixel ratio, and draws only when the tree asked for it
+// (`Window::onNeedsDisplay`), so an idle application uses no processor time.
+//
+// Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
+// the arrow keys go to `onKey`. The application's life cycle follows the window: active
+// when it is exposed and focused, in the background when it is minimised or hidden.
+// Closing it quits the Qt application. Main thread only.
+class HostWindow final : public QRasterWindow {
+  public:
+    HostWindow();
+    ~HostWindow() override;
+
+    // Follows `Window::keyWindow()`: sizes it to the screen, takes its redraw requests and
+    // schedules one frame. Called by the host after the launch; also checked before each
+    // frame and each input event.
+    void attachKeyWindow();
+
+    // Offered each Left, Right, Up and Down key press; answers whether it was taken.
+    // Default: `KeyCommand::perform`.
+    std::function<bool(Key)> onKey;
+
+    // Where the device is drawn, in this window's logical pixels.
+    [[nodiscard]] QRectF deviceRect() const;
+    // A position in this window's logical pixels as a point of the shown Window.
+    [[nodiscard]] Point windowPoint(QPointF position) const;
+
+    // How many frames have been painted; for tests of idleness.
+    [[nodiscard]] int paintCount() const { return paintCount_; }
+
+    // Writes a PNG of the key window at the display's pixel ratio, at least 2.
+    bool writeScreenshot(const std::filesystem::path& path) const;
+
+    // The key window (laid out first) as an image of its size in points times
+    // `pixelRatio`, on its own; works without a display (QT_QPA_PLATFORM=offscreen).
+    [[nodiscard]] static QImage renderScreenshot(platform::Window& window, double pixelRatio);
+    // Writes that image as a PNG, atomically. Answers false, with a console line, when
+    // there is no key window or the file cannot be written.
+    static bool writeScreenshot(const std::filesystem::path& path, double pixelRatio);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void scheduleFrame();
+    void updateLifeCycle();
+    void deliver(std::uint64_t touchId, TouchPhase phase, QPointF position);
+    [[nodiscard]] platform::Window* shownWindow() const;
+
+    platform::Window* attached_ = nullptr;
+    bool painting_ = false;
+    bool mouseDown_ = false;
+    int paintCount_ = 0;
+};
+
+}  // namespace platform

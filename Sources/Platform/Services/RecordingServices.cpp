@@ -1,0 +1,38 @@
+#include "Platform/Services/RecordingServices.h"
+
+namespace platform {
+
+RecordingServices& RecordingServices::shared() {
+    static RecordingServices services;
+    return services;
+}
+
+nlohmann::json RecordingServices::toJson() const {
+    nlohmann::json mails = nlohmann::json::array();
+    for (const Mail& one : mail) {
+        mails.push_back({{"recipients", one.recipients}, {"subject", one.subject}, {"body", one.body}});
+    }
+    nlohmann::json icons = nlohmann::json::array();
+    for (const auto& icon : alternateIcon) icons.push_back(icon ? nlohmann::json(*icon) : nlohmann::json());
+    return {{"spoken", spoken},
+            {"speech_stops", speechStops},
+            {"opened_urls", openedUrls},
+            {"shared", sharedTexts},
+            {"mail", mails},
+            {"review_requests", reviewRequests},
+            {"alternate_icon", icons},
+            {"ads_presented", adsPresented}};
+}
+
+void RecordingServices::clear() {
+    spoken.clear();
+    speechStops = 0;
+    openedUrls.clear();
+    sharedTexts.clear();
+    mail.clear();
+    reviewRequests = 0;
+    alternateIcon.clear();
+    adsPresented.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the platform services that would leave the process received while they record
+// instead (automation mode and the tour): each service appends here, oldest first, and
+// the automation driver's `platform` command reports it. Main thread only.
+class RecordingServices {
+  public:
+    struct Mail {
+        std::vector<std::string> recipients;
+        std::string subject;
+        std::string body;
+    };
+
+    [[nodiscard]] static RecordingServices& shared();
+
+    // Whether the services record instead of reaching outside (set by the host for
+    // `--automation` and `--tour`).
+    [[nodiscard]] bool isRecording() const { return recording_; }
+    void setRecording(bool recording) { recording_ = recording; }
+
+    // Texts the speech synthesizer was asked to say, and how often it was stopped.
+    std::vector<std::string> spoken;
+    int speechStops = 0;
+    // Addresses handed to the system or the in-app browser.
+    std::vector<std::string> openedUrls;
+    // Texts given to the share sheet (`shared` in the driver's answer).
+    std::vector<std::string> sharedTexts;
+    std::vector<Mail> mail;
+    int reviewRequests = 0;
+    // Each change of the application icon: the alternate icon's name, nothing for the
+    // primary icon.
+    std::vector<std::optional<std::string>> alternateIcon;
+    // The ad units presented (interstitials, app-open ads).
+    std::vector<std::string> adsPresented;
+
+    // The answer fields of the automation driver's `platform` command.
+    [[nodiscard]] nlohmann::json toJson() const;
+
+    // Forgets everything recorded; the recording switch stays. Test hook.
+    void clear();
+
+  private:
+    bool recording_ = false;
+};
+
+}  // namespace platform
