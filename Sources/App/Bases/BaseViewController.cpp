@@ -1,0 +1,121 @@
+#include "App/Bases/BaseViewController.h"
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/Rx/Observable.h"
+#include "Platform/Services/ProtectionCheck.h"
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Services/RemoteConfigManagerImpl.h"
+
+using platform::Constraint;
+
+namespace {
+constexpr platform::Milliseconds kSettingsTapWindow = 3000;
+}  // namespace
+
+BaseViewController::BaseViewController() : userDefaults(UserDefaultService::shared()) {}
+
+BaseViewController::~BaseViewController() { platform::Console::print("========= Deinit " + description()); }
+
+const std::shared_ptr<platform::ImageView>& BaseViewController::backgroundImageView()
+{
+    if (!backgroundImageView_) {
+        backgroundImageView_ = std::make_shared<platform::ImageView>();
+        backgroundImageView_->setContentMode(platform::ContentMode::ScaleAspectFill);
+        backgroundImageView_->setClipsToBounds(true);
+        backgroundImageView_->setAccessibilityIdentifier("backgroundImageView");
+    }
+    return backgroundImageView_;
+}
+
+const std::shared_ptr<platform::Button>& BaseViewController::settingsButton()
+{
+    if (!settingsButton_) {
+        settingsButton_ = std::make_shared<platform::Button>();
+        settingsButton_->setAccessibilityIdentifier("settingsButton");
+    }
+    return settingsButton_;
+}
+
+const std::shared_ptr<platform::View>& BaseViewController::screenBannerContainer()
+{
+    if (!screenBannerContainer_) {
+        screenBannerContainer_ = std::make_shared<platform::View>();
+        screenBannerContainer_->setAccessibilityIdentifier("screenBannerContainer");
+    }
+    return screenBannerContainer_;
+}
+
+void BaseViewController::viewDidLoad()
+{
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, platform::Animated::No);
+    setupViews();
+    setupRx();
+}
+
+void BaseViewController::setupRx()
+{
+    const std::weak_ptr<BaseViewController> weak =
+        std::static_pointer_cast<BaseViewController>(shared_from_this());
+
+    platform::Application::shared()
+        .didBecomeActiveNotification()
+        .subscribe([weak](const platform::Unit&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (const auto result = platform::ProtectionCheck::run(); !result) {
+                self->reportFailedProtectionCheck(result.reason);
+            }
+        })
+        .disposed(disposeBag);
+
+    settingsButton()
+        ->tapPublisher()
+        .throttle(kSettingsTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->openSettings();
+        })
+        .disposed(disposeBag);
+}
+
+void BaseViewController::reportFailedProtectionCheck(const std::string& reason)
+{
+    if (presentedViewController()) return;  // one report at a time
+    auto alert = std::make_shared<platform::AlertController>("Connection not secure", reason);
+    alert->addAction({"OK", platform::AlertActionStyle::Cancel, {}});
+    present(alert, platform::Animated::Yes);
+}
+
+void BaseViewController::openSettings() {}
+
+void BaseViewController::setupHeaderButtons()
+{
+    const auto& root = view();
+    const auto& button = settingsButton();
+    root->addSubview(button);
+    Constraint::activate({
+        button->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor()),
+        button->trailingAnchor().equalTo(root->trailingAnchor(), -20),
+        button->widthAnchor().equalToConstant(44),
+        button->heightAnchor().equalToConstant(44),
+    });
+}
+
+void BaseViewController::setupBanner()
+{
+    const auto& root = view();
+    const auto& slot = screenBannerContainer();
+    root->addSubview(slot);
+    if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) return;
+    if (!bannerLaidOut_) {
+        bannerLaidOut_ = true;
+        Constraint::activate({
+            slot->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor(), platform::scaled(60)),
+            slot->leadingAnchor().equalTo(root->leadingAnchor()),
+            slot->trailingAnchor().equalTo(root->trailingAnchor()),
+            slot->heightAnchor().equalToConstant(platform::scaled(50)),
+        });
+    }
+}

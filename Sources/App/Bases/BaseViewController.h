@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Rx/DisposeBag.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ViewController.h"
+#include "Services/UserDefaultService.h"
+
+// The base of every screen except the home container. Once the view has loaded it hides
+// the navigation bar and calls `setupViews`, then `setupRx`; screens override both and
+// call the base versions first. Its views are built on first access; each screen adds
+// the ones it uses.
+class BaseViewController : public platform::ViewController {
+public:
+    BaseViewController();
+    // Prints "========= Deinit" and the screen's description.
+    ~BaseViewController() override;
+
+    [[nodiscard]] std::string typeName() const override { return "BaseViewController"; }
+
+    // The screen's background picture; each screen sets the image and adds the view.
+    const std::shared_ptr<platform::ImageView>& backgroundImageView();
+    // The header button that opens the settings screen; each screen sets its image.
+    const std::shared_ptr<platform::Button>& settingsButton();
+    // The banner slot.
+    const std::shared_ptr<platform::View>& screenBannerContainer();
+
+    UserDefaultService& userDefaults;
+    platform::DisposeBag disposeBag;
+
+protected:
+    void viewDidLoad() final;
+
+    virtual void setupViews() {}
+    // The base stream set-up: the protection check on every becoming active, and the
+    // settings button's taps, throttled to one per 3000 milliseconds.
+    virtual void setupRx();
+
+    // Adds `settingsButton` at the top right: on the top layout margin, 20 points from
+    // the right edge, 44 × 44 points.
+    void setupHeaderButtons();
+
+    // Adds the banner slot and, when banners are on, lays it out: 60 scaled below the
+    // top layout margin, full width, 50 scaled high.
+    void setupBanner();
+
+    // What a settings button tap opens.
+    virtual void openSettings();
+
+private:
+    void reportFailedProtectionCheck(const std::string& reason);
+
+    std::shared_ptr<platform::ImageView> backgroundImageView_;
+    std::shared_ptr<platform::Button> settingsButton_;
+    std::shared_ptr<platform::View> screenBannerContainer_;
+    bool bannerLaidOut_ = false;
+};

@@ -1,0 +1,121 @@
+#include "App/Views/Root/RootViewController.h"
+
+#include "App/Views/OnBoarding/OnBoardingViewModel.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Services/ProtectionCheck.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Services/RemoteConfigManagerImpl.h"
+
+using platform::Constraint;
+using platform::scaled;
+
+namespace {
+constexpr platform::Milliseconds kRouteDelay = 2000;
+constexpr const char* kFirstRunOnboarding = "onboarding_v1";
+
+platform::Milliseconds waitLimit()
+{
+    const auto setting = platform::DeploymentSettings::string("RemoteConfigWaitSeconds", "5");
+    try {
+        return static_cast<platform::Milliseconds>(std::stod(setting) * 1000);
+    } catch (const std::exception&) {
+        return 5000;
+    }
+}
+}  // namespace
+
+RootViewController::RootViewController() : obViewModel(std::make_shared<OnBoardingViewModel>()) {}
+
+RootViewController::~RootViewController() { platform::MainQueue::main().cancel(waitLimitTask_); }
+
+const std::shared_ptr<platform::ImageView>& RootViewController::splashImage()
+{
+    if (!splashImage_) {
+        splashImage_ = std::make_shared<platform::ImageView>();
+        splashImage_->setAccessibilityIdentifier("splashImage");
+    }
+    return splashImage_;
+}
+
+void RootViewController::setupViews()
+{
+    BaseViewController::setupViews();
+    const auto& root = view();
+
+    const auto& background = backgroundImageView();
+    background->setImageNamed("image_bg");
+    root->addSubview(background);
+
+    splashImage()->setImageNamed("image_splash");
+    splashImage()->setContentMode(platform::ContentMode::ScaleAspectFit);
+
+    hagtagLable->setText("#Zarvish");
+    hagtagLable->setFont(platform::Font::system(24, platform::FontWeight::Bold));
+    hagtagLable->setTextColor(platform::Color::hex(0xFFFFFF));
+    hagtagLable->setTextAlignment(platform::TextAlignment::Center);
+    hagtagLable->setAccessibilityIdentifier("hagtagLable");
+
+    root->addSubview(splashImage());
+    root->addSubview(hagtagLable);
+    Constraint::activate({
+        background->topAnchor().equalTo(root->topAnchor()),
+        background->bottomAnchor().equalTo(root->bottomAnchor()),
+        background->leadingAnchor().equalTo(root->leadingAnchor()),
+        background->trailingAnchor().equalTo(root->trailingAnchor()),
+        splashImage()->centerXAnchor().equalTo(root->centerXAnchor()),
+        splashImage()->centerYAnchor().equalTo(root->centerYAnchor()),
+        splashImage()->widthAnchor().equalToConstant(scaled(249)),
+        splashImage()->heightAnchor().equalToConstant(scaled(73)),
+        hagtagLable->topAnchor().equalTo(splashImage()->bottomAnchor(), scaled(92)),
+        hagtagLable->centerXAnchor().equalTo(root->centerXAnchor()),
+        hagtagLable->heightAnchor().equalToConstant(scaled(29)),
+    });
+}
+
+void RootViewController::setupRx()
+{
+    BaseViewController::setupRx();
+    if (!platform::ProtectionCheck::run()) return;
+
+    const std::weak_ptr<RootViewController> weak =
+        std::static_pointer_cast<RootViewController>(shared_from_this());
+    RemoteConfigManagerImpl::shared()
+        .didGetAllValue()
+        .observeOnMain()
+        .subscribe([weak](const bool& ready) {
+            auto self = weak.lock();
+            if (!self || !ready) return;
+            self->preload();
+            // The task holds the screen until it has run.
+            platform::MainQueue::main().postAfter(kRouteDelay, [self] { self->route(); });
+        })
+        .disposed(disposeBag);
+
+    waitLimitTask_ = platform::MainQueue::main().postAfter(waitLimit(), [weak] {
+        if (auto self = weak.lock()) self->route();
+    });
+}
+
+void RootViewController::preload()
+{
+    // Interstitial and app-open ads are preloaded here once the ad services exist.
+}
+
+void RootViewController::route()
+{
+    if (routed_) return;
+    routed_ = true;
+    platform::MainQueue::main().cancel(waitLimitTask_);
+    auto* navigation = navigationController();
+    if (!navigation) return;
+
+    // On a first run the onboarding comes first, unless the remote value, once it has
+    // arrived, names another flow.
+    const bool valuesArrived = RemoteConfigManagerImpl::isRemoteConfigReady();
+    const auto onboarding = RemoteConfigManagerImpl::shared().currentOnboarding();
+    const bool firstRun = userDefaults.isFirstLaunch.value() && (!valuesArrived || onboarding == kFirstRunOnboarding);
+    const auto& factory = firstRun ? makeOnboarding : makeHome;
+    if (factory) navigation->push(factory(), platform::Animated::Yes);
+}
