@@ -17,7 +17,10 @@ constexpr platform::Milliseconds kSettingsTapWindow = 3000;
 
 BaseViewController::BaseViewController() : userDefaults(UserDefaultService::shared()) {}
 
-BaseViewController::~BaseViewController() { platform::Console::print("========= Deinit " + description()); }
+BaseViewController::~BaseViewController()
+{
+    platform::Console::print("========= Deinit " + (releaseDescription_.empty() ? description() : releaseDescription_));
+}
 
 const std::shared_ptr<platform::ImageView>& BaseViewController::backgroundImageView()
 {
@@ -50,6 +53,8 @@ const std::shared_ptr<platform::View>& BaseViewController::screenBannerContainer
 
 void BaseViewController::viewDidLoad()
 {
+    // While the destructor runs the screen is only a BaseViewController: remember its name now.
+    releaseDescription_ = description();
     if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, platform::Animated::No);
     setupViews();
     setupRx();

@@ -56,4 +56,5 @@ private:
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::View> screenBannerContainer_;
     bool bannerLaidOut_ = false;
+    std::string releaseDescription_;
 };
