@@ -15,6 +15,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
 #include "Platform/Foundation/Url.h"
+#include "Platform/Services/UrlHandoff.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
@@ -97,6 +98,13 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
 }
 
 int runWindow(const LaunchOptions& options) {
+    // `zarvish URL` while Zarvish runs hands the URL over and ends.
+    if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+    UrlHandoff handoff;
+    handoff.listen([](const std::string& text) {
+        if (const auto url = Url::parse(text)) Application::shared().openUrl(*url);
+    });
+
     Application::shared().launch();
     HostWindow host;
     host.attachKeyWindow();
