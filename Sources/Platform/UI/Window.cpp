@@ -2,22 +2,24 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/TouchDispatcher.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/ViewTransition.h"
+
 namespace platform {
 
 namespace {
-std::vector<Window*>& allWindows()
-{
+std::vector<Window*>& allWindows() {
     static std::vector<Window*> windows;
     return windows;
 }
-Window*& keyWindowSlot()
-{
+Window*& keyWindowSlot() {
     static Window* key = nullptr;
     return key;
 }
 
-void layoutSubtree(View& view)
-{
+void layoutSubtree(View& view) {
     if (view.needsLayout()) {
         view.markLaidOut();
         view.layoutSubviews();
@@ -26,40 +28,74 @@ void layoutSubtree(View& view)
 }
 }  // namespace
 
-Window::Window() { allWindows().push_back(this); }
+Window::Window() : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)) {
+    allWindows().push_back(this);
+}
 
-Window::~Window()
-{
+Window::~Window() {
+    touchDispatcher_.reset();
+    onNeedsDisplay = nullptr;
+    rootViewController_.reset();
     std::erase(allWindows(), this);
     if (keyWindowSlot() == this) keyWindowSlot() = nullptr;
 }
 
-void Window::makeKeyAndVisible()
-{
+void Window::makeKeyAndVisible() {
     keyWindowSlot() = this;
     setHidden(false);
     requestDisplay();
 }
 
-bool Window::isKeyWindow() const { return keyWindowSlot() == this; }
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_) return;
+    auto old = std::move(rootViewController_);
+    rootViewController_ = std::move(controller);
+    if (old) {
+        old->beginAppearanceTransition(false, false);
+        if (View* oldView = old->viewIfLoaded()) oldView->removeFromSuperview();
+        old->endAppearanceTransition();
+        // Released on the main queue: the caller may be running inside the old root.
+        MainQueue::main().post([old = std::move(old)]() mutable { old.reset(); });
+    }
+    if (rootViewController_) {
+        const auto& view = rootViewController_->view();
+        view->setFrame(bounds());
+        insertSubview(view, 0);
+        rootViewController_->beginAppearanceTransition(true, false);
+        rootViewController_->endAppearanceTransition();
+    }
+}
 
-Window* Window::keyWindow() { return keyWindowSlot(); }
+void Window::sendTouch(const Touch& touch) {
+    touchDispatcher_->send(touch);
+}
 
-const std::vector<Window*>& Window::windows() { return allWindows(); }
+bool Window::isIgnoringInteraction() const {
+    return ignoringInteraction_ > 0 || ViewTransition::isBlockingInteraction();
+}
 
-void Window::requestDisplay()
-{
+bool Window::isKeyWindow() const {
+    return keyWindowSlot() == this;
+}
+
+Window* Window::keyWindow() {
+    return keyWindowSlot();
+}
+
+const std::vector<Window*>& Window::windows() {
+    return allWindows();
+}
+
+void Window::requestDisplay() {
     if (onNeedsDisplay) onNeedsDisplay();
 }
 
-void Window::setNeedsLayoutPass()
-{
+void Window::setNeedsLayoutPass() {
     needsLayoutPass_ = true;
     requestDisplay();
 }
 
-void Window::layoutIfNeeded()
-{
+void Window::layoutIfNeeded() {
     if (inLayoutPass_) return;
     inLayoutPass_ = true;
     // A layoutSubviews may change constraints or frames again; settle within a few rounds.

@@ -7,10 +7,13 @@
 
 namespace platform {
 
+class TouchDispatcher;
+class ViewController;
+
 // The root of a view tree on the screen. The host shows the key window and redraws it
 // when `onNeedsDisplay` fires; the layout pass of the tree runs before each frame.
 class Window : public View {
-public:
+  public:
     Window();
     ~Window() override;
 
@@ -22,6 +25,22 @@ public:
     [[nodiscard]] static Window* keyWindow();
     // Every window that exists, in order of creation.
     [[nodiscard]] static const std::vector<Window*>& windows();
+
+    // The screen whose view fills the window. Setting one replaces the old root (which
+    // disappears and is released on the main queue) and makes the new one appear.
+    [[nodiscard]] ViewController* rootViewController() const { return rootViewController_.get(); }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    // Delivers one touch (locations in window points) through hit testing and the
+    // gesture recognisers; see TouchDispatcher for the rules.
+    void sendTouch(const Touch& touch);
+    // While ignoring, new touches are dropped: during screen transitions, animations
+    // that block interaction, and between begin/endIgnoringInteraction.
+    [[nodiscard]] bool isIgnoringInteraction() const;
+    void beginIgnoringInteraction() { ++ignoringInteraction_; }
+    void endIgnoringInteraction() {
+        if (ignoringInteraction_ > 0) --ignoringInteraction_;
+    }
 
     // Called (on the main thread) when a view of this tree needs to be drawn again or
     // laid out again; the host schedules a frame.
@@ -36,14 +55,17 @@ public:
 
     // The constraint engine of this window's tree, installed by the layout module.
     class LayoutEngine {
-    public:
+      public:
         virtual ~LayoutEngine() = default;
         virtual void layout(Window& window) = 0;
     };
     void setLayoutEngine(std::unique_ptr<LayoutEngine> engine) { layoutEngine_ = std::move(engine); }
     [[nodiscard]] LayoutEngine* layoutEngine() const { return layoutEngine_.get(); }
 
-private:
+  private:
+    std::shared_ptr<ViewController> rootViewController_;
+    std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;
     std::unique_ptr<LayoutEngine> layoutEngine_;

@@ -1,0 +1,165 @@
+#include "Platform/UI/TouchDispatcher.h"
+
+#include <algorithm>
+
+#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
+
+namespace platform {
+
+namespace {
+bool isActive(const GestureRecognizer& recognizer) {
+    const GestureState state = recognizer.state();
+    return state == GestureState::Possible || state == GestureState::Began || state == GestureState::Changed;
+}
+}  // namespace
+
+View* TouchDispatcher::hitView() const {
+    if (!sequence_) return nullptr;
+    if (sequence_->hitIsWindow) return &window_;
+    return sequence_->hitView.lock().get();
+}
+
+void TouchDispatcher::send(const Touch& touch) {
+    if (touch.phase == TouchPhase::Began) {
+        if (sequence_) cancelCurrent();
+        begin(touch);
+        return;
+    }
+    if (!sequence_ || sequence_->touchId != touch.id) return;
+
+    feedRecognizers(touch);
+    deliverToView(touch);
+    if (sequence_ && (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled))
+        sequence_.reset();
+}
+
+void TouchDispatcher::begin(const Touch& touch) {
+    if (window_.isIgnoringInteraction()) return;
+    window_.layoutIfNeeded();
+    View* hit = window_.hitTest(window_.convertFromWindow(touch.locationInWindow));
+    if (!hit) return;
+
+    Sequence sequence;
+    sequence.touchId = touch.id;
+    sequence.hitIsWindow = hit == &window_;
+    if (!sequence.hitIsWindow) sequence.hitView = hit->weak_from_this();
+    for (View* view = hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            if (recognizer->isEnabled()) sequence.recognizers.push_back(recognizer);
+        }
+    }
+    // Recognisers that wait for others go after the ones they wait for, so that a
+    // failure earlier in the same touch frees them at once.
+    std::stable_partition(
+        sequence.recognizers.begin(), sequence.recognizers.end(), [&](const auto& candidate) {
+            return std::none_of(sequence.recognizers.begin(), sequence.recognizers.end(),
+                                [&](const auto& other) { return candidate->waitsForFailureOf(*other); });
+        });
+    for (const auto& recognizer : sequence.recognizers) {
+        recognizer->reset();
+        recognizer->actionPending_ = false;
+    }
+    sequence_ = std::move(sequence);
+
+    feedRecognizers(touch);
+    deliverToView(touch);
+}
+
+void TouchDispatcher::feedRecognizers(const Touch& touch) {
+    // A copy: an action may end the sequence or change the tree.
+    const auto recognizers = sequence_->recognizers;
+    for (const auto& recognizer : recognizers) {
+        if (!sequence_) return;
+        if (!recognizer->view() || !isActive(*recognizer)) continue;
+        if (sequence_->winner && sequence_->winner != recognizer.get()) {
+            recognizer->state_ = GestureState::Failed;
+            continue;
+        }
+        recognizer->mayBegin_ = std::none_of(recognizers.begin(), recognizers.end(), [&](const auto& other) {
+            return other != recognizer && other->state() == GestureState::Possible && other->view() &&
+                   recognizer->waitsForFailureOf(*other);
+        });
+        feed(*recognizer, touch);
+    }
+}
+
+void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch) {
+    recognizer.lastLocationInWindow_ = touch.locationInWindow;
+    switch (touch.phase) {
+        case TouchPhase::Began:
+            recognizer.touchesBegan(touch);
+            break;
+        case TouchPhase::Moved:
+            recognizer.touchesMoved(touch);
+            break;
+        case TouchPhase::Ended:
+            recognizer.touchesEnded(touch);
+            break;
+        case TouchPhase::Cancelled:
+            recognizer.touchesCancelled(touch);
+            break;
+    }
+    if (!recognizer.actionPending_) return;
+    recognizer.actionPending_ = false;
+
+    if (!sequence_->winner) {
+        sequence_->winner = &recognizer;
+        for (const auto& other : sequence_->recognizers) {
+            if (other.get() != &recognizer && isActive(*other)) other->state_ = GestureState::Failed;
+        }
+        if (recognizer.cancelsTouchesInView() && sequence_->viewReceivesTouches) {
+            sequence_->viewReceivesTouches = false;
+            if (sequence_->viewBegan) {
+                if (View* view = hitView()) {
+                    Touch cancelled = touch;
+                    cancelled.phase = TouchPhase::Cancelled;
+                    view->touchesCancelled(cancelled);
+                }
+            }
+        }
+    }
+    if (recognizer.onAction) {
+        // The action may drop the last owner of the recogniser; keep it for the call.
+        auto keep = std::find_if(sequence_->recognizers.begin(), sequence_->recognizers.end(),
+                                 [&](const auto& held) { return held.get() == &recognizer; });
+        std::shared_ptr<GestureRecognizer> alive = *keep;
+        auto action = recognizer.onAction;
+        action(recognizer);
+    }
+}
+
+void TouchDispatcher::deliverToView(const Touch& touch) {
+    if (!sequence_ || !sequence_->viewReceivesTouches) return;
+    View* view = hitView();
+    if (!view) return;
+    // Keep the view alive while it handles the touch; it may remove itself.
+    std::shared_ptr<View> keep = sequence_->hitIsWindow ? nullptr : sequence_->hitView.lock();
+    switch (touch.phase) {
+        case TouchPhase::Began:
+            sequence_->viewBegan = true;
+            view->touchesBegan(touch);
+            break;
+        case TouchPhase::Moved:
+            view->touchesMoved(touch);
+            break;
+        case TouchPhase::Ended:
+            view->touchesEnded(touch);
+            break;
+        case TouchPhase::Cancelled:
+            view->touchesCancelled(touch);
+            break;
+    }
+}
+
+void TouchDispatcher::cancelCurrent() {
+    if (!sequence_) return;
+    Touch cancelled;
+    cancelled.id = sequence_->touchId;
+    cancelled.phase = TouchPhase::Cancelled;
+    cancelled.timestamp = 0;
+    send(cancelled);
+}
+
+}  // namespace platform

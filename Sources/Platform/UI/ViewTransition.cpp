@@ -1,0 +1,58 @@
+#include "Platform/UI/ViewTransition.h"
+
+#include "Platform/Foundation/MainQueue.h"
+
+namespace platform {
+
+namespace {
+int& blockingTransitions() {
+    static int count = 0;
+    return count;
+}
+}  // namespace
+
+bool ViewTransition::isBlockingInteraction() {
+    return blockingTransitions() > 0;
+}
+
+std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Milliseconds duration, Steps steps) {
+    std::shared_ptr<ViewTransition> transition(new ViewTransition());
+    transition->completion_ = std::move(steps.completion);
+    if (steps.prepare) steps.prepare();
+    if (steps.animations) steps.animations();
+    if (!isAnimated(animated) || duration <= 0) {
+        transition->finish();
+        return transition;
+    }
+    transition->blocking_ = true;
+    ++blockingTransitions();
+    // The queue holds the transition until it has finished.
+    transition->task_ = MainQueue::main().postAfter(duration, [transition] { transition->finish(); });
+    return transition;
+}
+
+ViewTransition::~ViewTransition() {
+    if (blocking_) --blockingTransitions();
+}
+
+void ViewTransition::finishNow() {
+    if (finished_) return;
+    // Cancelling drops the queue's hold on this transition.
+    const auto keep = shared_from_this();
+    MainQueue::main().cancel(task_);
+    finish();
+}
+
+void ViewTransition::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (blocking_) {
+        blocking_ = false;
+        --blockingTransitions();
+    }
+    auto completion = std::move(completion_);
+    completion_ = nullptr;
+    if (completion) completion();
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Animated.h"
+
+namespace platform {
+
+// A change between screens. Animated, it takes `duration` of main-queue time during
+// which touches are ignored everywhere; then `completion` runs on the main queue. Not
+// animated, `completion` runs before `start` returns.
+//
+// The handle may be dropped: the transition still completes. `finishNow` jumps to the
+// end (for a new transition that must not wait for the running one).
+class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
+  public:
+    struct Steps {
+        // Puts the views where the transition starts (runs at once).
+        std::function<void()> prepare;
+        // Moves the views to where the transition ends.
+        std::function<void()> animations;
+        std::function<void()> completion;
+    };
+
+    [[nodiscard]] static std::shared_ptr<ViewTransition> start(Animated animated, Milliseconds duration,
+                                                               Steps steps);
+
+    ~ViewTransition();
+    ViewTransition(const ViewTransition&) = delete;
+    ViewTransition& operator=(const ViewTransition&) = delete;
+
+    void finishNow();
+    [[nodiscard]] bool isFinished() const { return finished_; }
+
+    // True while an animated transition runs; the touch dispatch ignores new touches.
+    [[nodiscard]] static bool isBlockingInteraction();
+
+  private:
+    ViewTransition() = default;
+    void finish();
+
+    std::function<void()> completion_;
+    std::uint64_t task_ = 0;
+    bool finished_ = false;
+    bool blocking_ = false;
+};
+
+}  // namespace platform
