@@ -300,3 +300,18 @@ TEST_F(PagerTests, UserDragsDoNothingButTapsStillSelect) {
     touches.tap({50, 50});
     EXPECT_EQ(source->selections, (std::vector<std::string>{"select 0"}));
 }
+
+TEST_F(CollectionViewTests, TheWindowsLayoutPassPlacesTheCellsWithoutAnyQuery) {
+    source->counts = {2};
+    collection->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(cellSubviews(), 2u);
+    EXPECT_EQ(collection->contentSize(), (Size{100, 50}));
+
+    collection->setFrame({0, 0, 50, 100});
+    collection->collectionViewLayout().setItemSize({50, 10});
+    window->layoutIfNeeded();
+    EXPECT_EQ(collection->subviews().size(), 2u);
+    EXPECT_EQ(collection->contentSize(), (Size{50, 20}));
+    EXPECT_EQ(cellAt(1)->frame(), (Rect{0, 10, 50, 10}));
+}
