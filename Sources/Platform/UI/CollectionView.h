@@ -45,6 +45,7 @@ class CollectionView : public ScrollView {
     [[nodiscard]] std::string typeName() const override { return "CollectionView"; }
 
     // The layout is shared with whoever configures it; its changes relayout the items.
+    // A layout serves one collection view at a time.
     [[nodiscard]] CollectionViewFlowLayout& collectionViewLayout() const { return *layout_; }
 
     // Setting either reloads the data.
