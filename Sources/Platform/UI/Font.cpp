@@ -17,14 +17,16 @@ namespace {
 constexpr const char* kSystemFamilyName = "Inter";
 constexpr double kDefaultSize = 17;
 
-std::string lowercased(std::string_view text) {
+std::string lowercased(std::string_view text)
+{
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
 }
 
-QFont::Weight qtWeight(FontWeight weight) {
+QFont::Weight qtWeight(FontWeight weight)
+{
     switch (weight) {
         case FontWeight::Regular:
             return QFont::Normal;
@@ -43,7 +45,8 @@ QFont::Weight qtWeight(FontWeight weight) {
 }
 
 // The installed family with this name, compared without case.
-std::optional<std::string> installedFamily(const std::string& name) {
+std::optional<std::string> installedFamily(const std::string& name)
+{
     if (name.empty()) return std::nullopt;
     static const QStringList families = QFontDatabase::families();
     const QString wanted = QString::fromStdString(name);
@@ -54,13 +57,13 @@ std::optional<std::string> installedFamily(const std::string& name) {
 }
 
 // The style words a PostScript-style name may end with.
-bool isStyleWord(const std::string& word) {
-    static const char* const words[] = {
-        "regular",     "medium",      "semibold", "demibold",   "bold",         "heavy",
-        "extrabold",   "black",       "italic",   "bolditalic", "mediumitalic", "semibolditalic",
-        "heavyitalic", "blackitalic", "book",     "roman",      "light",        "thin"};
-    return std::any_of(std::begin(words), std::end(words),
-                       [&](const char* candidate) { return word == candidate; });
+bool isStyleWord(const std::string& word)
+{
+    static const char* const words[] = {"regular",      "medium",         "semibold",    "demibold",    "bold",
+                                        "heavy",        "extrabold",      "black",       "italic",      "bolditalic",
+                                        "mediumitalic", "semibolditalic", "heavyitalic", "blackitalic", "book",
+                                        "roman",        "light",          "thin"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* candidate) { return word == candidate; });
 }
 
 }  // namespace
@@ -68,28 +71,33 @@ bool isStyleWord(const std::string& word) {
 Font::Font() : Font(systemFamily(), kDefaultSize, FontWeight::Regular, false) {}
 
 Font::Font(std::string family, double size, FontWeight weight, bool italic)
-    : family_(std::move(family)), size_(std::max(0.0, size)), weight_(weight), italic_(italic) {}
+    : family_(std::move(family)), size_(std::max(0.0, size)), weight_(weight), italic_(italic)
+{
+}
 
-const std::string& Font::systemFamily() {
+const std::string& Font::systemFamily()
+{
     static const std::string family = [] {
         if (auto installed = installedFamily(kSystemFamilyName)) return *installed;
-        const std::string fallback =
-            QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+        const std::string fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
         Console::print("Font: the system font Inter is not installed (fonts-inter); using " + fallback);
         return fallback;
     }();
     return family;
 }
 
-Font Font::system(double size, FontWeight weight) {
+Font Font::system(double size, FontWeight weight)
+{
     return {systemFamily(), size, weight, false};
 }
 
-Font Font::italicSystem(double size, FontWeight weight) {
+Font Font::italicSystem(double size, FontWeight weight)
+{
     return {systemFamily(), size, weight, true};
 }
 
-FontWeight Font::weightFromName(std::string_view name) {
+FontWeight Font::weightFromName(std::string_view name)
+{
     const std::string lower = lowercased(name);
     const auto dash = lower.find_last_of('-');
     const std::string style = dash == std::string::npos ? lower : lower.substr(dash + 1);
@@ -102,7 +110,8 @@ FontWeight Font::weightFromName(std::string_view name) {
     return FontWeight::Regular;
 }
 
-Font Font::named(std::string_view name, double size) {
+Font Font::named(std::string_view name, double size)
+{
     const std::string full(name);
     const auto dash = full.find_last_of('-');
     const bool hasStyle = dash != std::string::npos && isStyleWord(lowercased(full.substr(dash + 1)));
@@ -118,15 +127,18 @@ Font Font::named(std::string_view name, double size) {
     return {systemFamily(), size, weight, italic};
 }
 
-Font Font::withSize(double size) const {
+Font Font::withSize(double size) const
+{
     return {family_, size, weight_, italic_};
 }
 
-Font Font::withWeight(FontWeight weight) const {
+Font Font::withWeight(FontWeight weight) const
+{
     return {family_, size_, weight, italic_};
 }
 
-QFont Font::toQFont() const {
+QFont Font::toQFont() const
+{
     QFont font(QString::fromStdString(family_));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size_))));
     font.setWeight(qtWeight(weight_));
@@ -137,15 +149,18 @@ QFont Font::toQFont() const {
     return font;
 }
 
-double Font::lineHeight() const {
+double Font::lineHeight() const
+{
     return QFontMetricsF(toQFont()).height();
 }
 
-double Font::ascender() const {
+double Font::ascender() const
+{
     return QFontMetricsF(toQFont()).ascent();
 }
 
-double Font::descender() const {
+double Font::descender() const
+{
     return QFontMetricsF(toQFont()).descent();
 }
 

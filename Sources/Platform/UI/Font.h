@@ -12,7 +12,7 @@ enum class FontWeight { Regular, Medium, Semibold, Bold, Heavy, Black };
 // text looks and measures the same on every machine; when Inter is missing, the default
 // sans-serif font stands in and the console says so once.
 class Font {
-  public:
+public:
     // The system font at 17 points, regular.
     Font();
 
@@ -45,7 +45,7 @@ class Font {
 
     friend bool operator==(const Font&, const Font&) = default;
 
-  private:
+private:
     Font(std::string family, double size, FontWeight weight, bool italic);
 
     std::string family_;

@@ -17,7 +17,7 @@ void GestureRecognizer::setState(GestureState state) {
                             state == GestureState::Ended || state == GestureState::Cancelled;
     if (state == state_ && state != GestureState::Changed) return;
     state_ = state;
-    if (reportable) actionPending_ = true;
+    if (reportable) pendingActions_.push_back(state);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/Touch.h"
@@ -66,7 +67,9 @@ class GestureRecognizer {
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     bool mayBegin_ = true;
-    bool actionPending_ = false;
+    // The states to report since the dispatcher last ran the action (a pan may begin
+    // and end within one touch).
+    std::vector<GestureState> pendingActions_;
     Point lastLocationInWindow_;
 };
 

@@ -36,12 +36,14 @@ struct Image::Data {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const Image::Data>>& namedCache() {
+std::map<std::string, std::shared_ptr<const Image::Data>>& namedCache()
+{
     static std::map<std::string, std::shared_ptr<const Image::Data>> cache;
     return cache;
 }
 
-std::shared_ptr<const Image::Data> load(const std::filesystem::path& path) {
+std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
+{
     auto data = std::make_shared<Image::Data>();
     const QString file = QString::fromStdString(path.string());
     if (path.extension() == ".svg") {
@@ -70,7 +72,8 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path) {
 
 }  // namespace
 
-const QImage& Image::Data::raster(int width, int height, const std::optional<Color>& tint) const {
+const QImage& Image::Data::raster(int width, int height, const std::optional<Color>& tint) const
+{
     const QRgb tintKey = tint ? toQColor(*tint).rgba() : 0;
     for (const Raster& cached : rasters) {
         if (cached.width == width && cached.height == height && cached.tint == tintKey) return cached.image;
@@ -96,7 +99,8 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
     return rasters.back().image;
 }
 
-Image Image::named(std::string_view name) {
+Image Image::named(std::string_view name)
+{
     const Bundle& bundle = Bundle::main();
     const std::string key = bundle.root().string() + "\n" + std::string(name);
     auto& cache = namedCache();
@@ -115,7 +119,8 @@ Image Image::named(std::string_view name) {
     return image;
 }
 
-Image Image::fromFile(const std::filesystem::path& path) {
+Image Image::fromFile(const std::filesystem::path& path)
+{
     Image image;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
@@ -126,17 +131,20 @@ Image Image::fromFile(const std::filesystem::path& path) {
     return image;
 }
 
-Size Image::size() const {
+Size Image::size() const
+{
     return data_ ? data_->size : Size{};
 }
 
-Image Image::withRenderingMode(ImageRenderingMode mode) const {
+Image Image::withRenderingMode(ImageRenderingMode mode) const
+{
     Image image = *this;
     image.renderingMode_ = mode;
     return image;
 }
 
-void Image::draw(QPainter& painter, const Rect& rect, const std::optional<Color>& tint) const {
+void Image::draw(QPainter& painter, const Rect& rect, const std::optional<Color>& tint) const
+{
     if (!data_ || rect.isEmpty()) return;
     const QTransform device = painter.deviceTransform();
     const double scaleX = std::hypot(device.m11(), device.m12());

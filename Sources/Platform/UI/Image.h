@@ -19,7 +19,7 @@ enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 // An image asset: an SVG or PNG file, loaded once and shared by every copy. An empty
 // image (a missing or unreadable asset) has no size and draws nothing.
 class Image {
-  public:
+public:
     Image() = default;
 
     // The bundle's `Images/<name>.svg`, else `Images/<name>.png`
@@ -42,13 +42,14 @@ class Image {
     void draw(QPainter& painter, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
 
     // Two images are the same when they share their loaded file and mode.
-    friend bool operator==(const Image& a, const Image& b) {
+    friend bool operator==(const Image& a, const Image& b)
+    {
         return a.data_ == b.data_ && a.renderingMode_ == b.renderingMode_;
     }
 
     struct Data;
 
-  private:
+private:
     std::shared_ptr<const Data> data_;
     ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
 };

@@ -21,7 +21,8 @@ constexpr double kUnlimitedWidth = 1e6;
 constexpr double kFitSlack = 0.5;
 const QChar kEllipsis(0x2026);
 
-double roundedUp(double length) {
+double roundedUp(double length)
+{
     return std::ceil(length - 1e-6);
 }
 
@@ -37,82 +38,94 @@ struct Label::TextLayout {
     Size size;
 
     template <typename Visit>
-    void forEachLine(Visit&& visit) const {
+    void forEachLine(Visit&& visit) const
+    {
         for (int index = 0; index < bodyLines; ++index) visit(body->lineAt(index));
         if (truncatedLine) visit(truncatedLine->lineAt(0));
     }
 };
 
-Label::Label() {
+Label::Label()
+{
     setUserInteractionEnabled(false);
 }
 
-Label::Label(std::string text) : Label() {
+Label::Label(std::string text) : Label()
+{
     text_ = std::move(text);
 }
 
 Label::~Label() = default;
 
-void Label::textChanged() {
+void Label::textChanged()
+{
     drawLayout_.reset();
     measureLayout_.reset();
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
 
-void Label::setText(std::string text) {
+void Label::setText(std::string text)
+{
     if (text == text_) return;
     text_ = std::move(text);
     textChanged();
 }
 
-void Label::setFont(const Font& font) {
+void Label::setFont(const Font& font)
+{
     if (font == font_) return;
     font_ = font;
     textChanged();
 }
 
-void Label::setTextColor(const Color& color) {
+void Label::setTextColor(const Color& color)
+{
     if (color == textColor_) return;
     textColor_ = color;
     setNeedsDisplay();
 }
 
-void Label::setTextAlignment(TextAlignment alignment) {
+void Label::setTextAlignment(TextAlignment alignment)
+{
     if (alignment == textAlignment_) return;
     textAlignment_ = alignment;
     drawLayout_.reset();
     setNeedsDisplay();
 }
 
-void Label::setNumberOfLines(int lines) {
+void Label::setNumberOfLines(int lines)
+{
     lines = std::max(0, lines);
     if (lines == numberOfLines_) return;
     numberOfLines_ = lines;
     textChanged();
 }
 
-void Label::setUnderlined(bool underlined) {
+void Label::setUnderlined(bool underlined)
+{
     if (underlined == underlined_) return;
     underlined_ = underlined;
     textChanged();
 }
 
-void Label::setStyledText(const StyledText& styled) {
+void Label::setStyledText(const StyledText& styled)
+{
     setText(styled.text);
     if (styled.font) setFont(*styled.font);
     if (styled.color) setTextColor(*styled.color);
     setUnderlined(styled.underline);
 }
 
-void Label::setPreferredMaxLayoutWidth(double width) {
+void Label::setPreferredMaxLayoutWidth(double width)
+{
     if (width == preferredMaxLayoutWidth_) return;
     preferredMaxLayoutWidth_ = width;
     invalidateIntrinsicContentSize();
 }
 
-const Label::TextLayout& Label::layoutFor(double width, double height,
-                                          std::unique_ptr<TextLayout>& slot) const {
+const Label::TextLayout& Label::layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const
+{
     if (slot && slot->width == width && slot->height == height) return *slot;
     auto layout = std::make_unique<TextLayout>();
     layout->width = width;
@@ -184,24 +197,28 @@ const Label::TextLayout& Label::layoutFor(double width, double height,
     return *slot;
 }
 
-Size Label::sizeThatFits(double width) const {
+Size Label::sizeThatFits(double width) const
+{
     if (text_.empty()) return {0, 0};
     const Size size = layoutFor(width > 0 ? width : 0, 0, measureLayout_).size;
     return {roundedUp(size.width), roundedUp(size.height)};
 }
 
-Size Label::intrinsicContentSize() const {
+Size Label::intrinsicContentSize() const
+{
     if (numberOfLines_ == 1) return sizeThatFits(0);
     const double width = preferredMaxLayoutWidth_ > 0 ? preferredMaxLayoutWidth_ : widthForIntrinsicSize_;
     return sizeThatFits(width);
 }
 
-int Label::lineCount(double width) const {
+int Label::lineCount(double width) const
+{
     const TextLayout& layout = layoutFor(width > 0 ? width : 0, 0, measureLayout_);
     return layout.bodyLines + (layout.truncatedLine ? 1 : 0);
 }
 
-std::vector<std::string> Label::visibleLines() const {
+std::vector<std::string> Label::visibleLines() const
+{
     const Rect bounds = presentedBounds();
     const TextLayout& layout = layoutFor(bounds.width(), bounds.height(), drawLayout_);
     std::vector<std::string> lines;
@@ -215,7 +232,8 @@ std::vector<std::string> Label::visibleLines() const {
     return lines;
 }
 
-void Label::layoutSubviews() {
+void Label::layoutSubviews()
+{
     // A wrapping label's height follows from its width: measure again once the width is known.
     if (numberOfLines_ != 1 && preferredMaxLayoutWidth_ <= 0 && bounds().width() != widthForIntrinsicSize_) {
         widthForIntrinsicSize_ = bounds().width();
@@ -223,17 +241,20 @@ void Label::layoutSubviews() {
     }
 }
 
-void Label::drawContent(QPainter& painter) const {
+void Label::drawContent(QPainter& painter) const
+{
     if (text_.empty()) return;
     drawText(painter, presentedBounds());
 }
 
-void Label::drawText(QPainter& painter, const Rect& rect) const {
+void Label::drawText(QPainter& painter, const Rect& rect) const
+{
     drawLabelText(painter, rect, textColor_);
 }
 
 void Label::drawLabelText(QPainter& painter, const Rect& rect, const Color& color, TextDrawingMode mode,
-                          double lineWidth) const {
+                          double lineWidth) const
+{
     if (text_.empty() || color.isClear()) return;
     const TextLayout& layout = layoutFor(rect.width(), rect.height(), drawLayout_);
     const QPointF origin(rect.x(), rect.y() + (rect.height() - layout.size.height) / 2);

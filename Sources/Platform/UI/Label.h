@@ -34,7 +34,7 @@ struct StyledText {
 // Labels take no touches by default (user interaction off), so touches reach the view
 // below.
 class Label : public View {
-  public:
+public:
     Label();
     explicit Label(std::string text);
     ~Label() override;
@@ -79,12 +79,12 @@ class Label : public View {
     void drawLabelText(QPainter& painter, const Rect& rect, const Color& color,
                        TextDrawingMode mode = TextDrawingMode::Fill, double lineWidth = 0) const;
 
-  protected:
+protected:
     // The drawing hook: draws the text in `rect` (the bounds). The default fills it in
     // the text colour.
     virtual void drawText(QPainter& painter, const Rect& rect) const;
 
-  private:
+private:
     struct TextLayout;
     const TextLayout& layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const;
     void textChanged();

@@ -21,7 +21,10 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
     if (root) stack_.push_back(std::move(root));
 }
 
-NavigationController::~NavigationController() = default;
+NavigationController::~NavigationController() {
+    // The view may outlive this screen (a transition still holds it); its hooks must not.
+    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+}
 
 void NavigationController::loadView() {
     auto container = std::make_shared<ContainerView>();
@@ -202,6 +205,7 @@ void NavigationController::showTop(ViewController* from, Direction direction, An
                          AffineTransform::translation(forward ? -width * kUnderlapFactor : width, 0));
                  }
              },
+         .views = {toView, fromView},
          .completion =
              [weakSelf, weakFrom, weakTo, fromView] {
                  auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock());

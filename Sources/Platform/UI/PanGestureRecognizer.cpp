@@ -86,6 +86,11 @@ void PanGestureRecognizer::touchesMoved(const Touch& touch) {
 
 void PanGestureRecognizer::touchesEnded(const Touch& touch) {
     addSample(touch);
+    // A drag held back by a swipe that failed only at the lift still counts.
+    const Point moved = touch.locationInWindow - start_;
+    if (state() == GestureState::Possible && std::hypot(moved.x, moved.y) >= kMinimumDistance && mayBegin()) {
+        setState(GestureState::Began);
+    }
     if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Ended);
     } else if (state() == GestureState::Possible) {

@@ -18,13 +18,15 @@ namespace {
 constexpr double kInvisibleAlpha = 0.001;
 constexpr double kOpaqueAlpha = 0.999;
 
-bool isDrawn(const View& view) {
+bool isDrawn(const View& view)
+{
     return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
 }
 
 // Whether a translucent view can be drawn with a plain painter opacity: only when it
 // draws a single thing, so that nothing of it overlaps anything else of it.
-bool drawsSinglePrimitive(const View& view) {
+bool drawsSinglePrimitive(const View& view)
+{
     if (std::any_of(view.subviews().begin(), view.subviews().end(),
                     [](const auto& child) { return isDrawn(*child); })) {
         return false;
@@ -38,7 +40,8 @@ bool drawsSinglePrimitive(const View& view) {
 }
 
 // The part of the device that `view`'s subtree can touch, for sizing a layer.
-void accumulateDeviceBounds(const View& view, const QTransform& toDevice, QRectF& result) {
+void accumulateDeviceBounds(const View& view, const QTransform& toDevice, QRectF& result)
+{
     const QRectF own = toDevice.mapRect(toQRectF(view.presentedBounds()));
     if (view.clipsToBounds()) {
         result = result.united(own);
@@ -47,19 +50,17 @@ void accumulateDeviceBounds(const View& view, const QTransform& toDevice, QRectF
     result = result.united(own);
     for (const auto& child : view.subviews()) {
         if (!isDrawn(*child)) continue;
-        accumulateDeviceBounds(*child, toQTransform(child->presentedTransformToSuperview()) * toDevice,
-                               result);
+        accumulateDeviceBounds(*child, toQTransform(child->presentedTransformToSuperview()) * toDevice, result);
     }
 }
 
-void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bounds,
-                  const QPainterPath& rounded) {
+void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bounds, const QPainterPath& rounded)
+{
     if (layer.colors.empty()) return;
     const Rect frame = layer.frame.value_or(bounds);
     const QPointF start(frame.x() + layer.startPoint.x * frame.width(),
                         frame.y() + layer.startPoint.y * frame.height());
-    const QPointF end(frame.x() + layer.endPoint.x * frame.width(),
-                      frame.y() + layer.endPoint.y * frame.height());
+    const QPointF end(frame.x() + layer.endPoint.x * frame.width(), frame.y() + layer.endPoint.y * frame.height());
     QLinearGradient gradient(start, end);
     const std::size_t count = layer.colors.size();
     for (std::size_t index = 0; index < count; ++index) {
@@ -82,7 +83,8 @@ void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bou
 void drawView(const View& view, QPainter& painter);
 
 // Everything of `view` in its bounds coordinates, without its alpha.
-void drawBody(const View& view, QPainter& painter) {
+void drawBody(const View& view, QPainter& painter)
+{
     const Rect bounds = view.presentedBounds();
     const double radius = view.cornerRadius();
     const QPainterPath rounded = Renderer::roundedRectPath(bounds, radius);
@@ -110,8 +112,8 @@ void drawBody(const View& view, QPainter& painter) {
     const Color borderColor = view.presentedBorderColor();
     if (borderWidth > 0 && !borderColor.isClear()) {
         QPainterPath ring = rounded;
-        ring.addPath(Renderer::roundedRectPath(bounds.insetBy(borderWidth, borderWidth),
-                                               std::max(0.0, radius - borderWidth)));
+        ring.addPath(
+            Renderer::roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
         ring.setFillRule(Qt::OddEvenFill);
         painter.fillPath(ring, toQColor(borderColor));
     }
@@ -124,7 +126,8 @@ void drawBody(const View& view, QPainter& painter) {
 }
 
 // Draws `view` with its alpha, in the coordinates the painter has now (its bounds').
-void drawWithAlpha(const View& view, QPainter& painter) {
+void drawWithAlpha(const View& view, QPainter& painter)
+{
     const double alpha = view.presentedAlpha();
     if (alpha >= kOpaqueAlpha || drawsSinglePrimitive(view)) {
         painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
@@ -159,7 +162,8 @@ void drawWithAlpha(const View& view, QPainter& painter) {
     painter.restore();
 }
 
-void drawView(const View& view, QPainter& painter) {
+void drawView(const View& view, QPainter& painter)
+{
     if (!isDrawn(view)) return;
     painter.save();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
@@ -169,7 +173,8 @@ void drawView(const View& view, QPainter& painter) {
 
 }  // namespace
 
-QPainterPath Renderer::roundedRectPath(const Rect& rect, double radius) {
+QPainterPath Renderer::roundedRectPath(const Rect& rect, double radius)
+{
     QPainterPath path;
     const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     if (r > 0) {
@@ -180,7 +185,8 @@ QPainterPath Renderer::roundedRectPath(const Rect& rect, double radius) {
     return path;
 }
 
-void Renderer::renderView(const View& view, QPainter& painter) {
+void Renderer::renderView(const View& view, QPainter& painter)
+{
     if (!isDrawn(view)) return;
     painter.save();
     const Rect bounds = view.presentedBounds();
@@ -189,15 +195,16 @@ void Renderer::renderView(const View& view, QPainter& painter) {
     painter.restore();
 }
 
-void Renderer::renderWindow(Window& window, QPainter& painter, double /*pixelRatio*/) {
+void Renderer::renderWindow(Window& window, QPainter& painter, double /*pixelRatio*/)
+{
     // Images find the pixel ratio in the painter's transform, which also covers views
     // scaled by their own transforms.
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     renderView(window, painter);
 }
 
-QImage Renderer::renderToImage(Window& window, double pixelRatio) {
+QImage Renderer::renderToImage(Window& window, double pixelRatio)
+{
     window.layoutIfNeeded();
     const Rect bounds = window.bounds();
     const int width = std::max(1, static_cast<int>(std::ceil(bounds.width() * pixelRatio - 1e-6)));

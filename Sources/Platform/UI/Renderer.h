@@ -21,7 +21,7 @@ struct Rect;
 // than one thing is drawn into a transparent layer first and composited with its alpha,
 // so that overlapping children do not show through one another.
 class Renderer {
-  public:
+public:
     // Draws `window`'s tree in window points. The caller has scaled `painter` to the
     // device pixels (by `pixelRatio`) and owns the paint device; nothing is cleared.
     static void renderWindow(Window& window, QPainter& painter, double pixelRatio);

@@ -6,7 +6,11 @@
 namespace platform {
 
 TabBarController::TabBarController() = default;
-TabBarController::~TabBarController() = default;
+TabBarController::~TabBarController() {
+    // The view may outlive this screen (a transition still holds it); its hooks must not.
+    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+    if (tabBar_) tabBar_->onSelect = nullptr;
+}
 
 void TabBarController::loadView() {
     auto container = std::make_shared<ContainerView>();

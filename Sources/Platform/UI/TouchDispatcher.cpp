@@ -1,6 +1,7 @@
 #include "Platform/UI/TouchDispatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/View.h"
@@ -59,7 +60,7 @@ void TouchDispatcher::begin(const Touch& touch) {
         });
     for (const auto& recognizer : sequence.recognizers) {
         recognizer->reset();
-        recognizer->actionPending_ = false;
+        recognizer->pendingActions_.clear();
     }
     sequence_ = std::move(sequence);
 
@@ -101,8 +102,9 @@ void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch) {
             recognizer.touchesCancelled(touch);
             break;
     }
-    if (!recognizer.actionPending_) return;
-    recognizer.actionPending_ = false;
+    if (recognizer.pendingActions_.empty()) return;
+    const auto reported = std::exchange(recognizer.pendingActions_, {});
+    const GestureState finalState = recognizer.state_;
 
     if (!sequence_->winner) {
         sequence_->winner = &recognizer;
@@ -120,14 +122,18 @@ void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch) {
             }
         }
     }
-    if (recognizer.onAction) {
-        // The action may drop the last owner of the recogniser; keep it for the call.
-        auto keep = std::find_if(sequence_->recognizers.begin(), sequence_->recognizers.end(),
-                                 [&](const auto& held) { return held.get() == &recognizer; });
-        std::shared_ptr<GestureRecognizer> alive = *keep;
+    if (!recognizer.onAction) return;
+    // The action may drop the last owner of the recogniser; keep it for the calls.
+    const auto held = std::find_if(sequence_->recognizers.begin(), sequence_->recognizers.end(),
+                                   [&](const auto& candidate) { return candidate.get() == &recognizer; });
+    const std::shared_ptr<GestureRecognizer> alive = *held;
+    for (const GestureState state : reported) {
+        // Each report shows the state it is about; the last one is the current state.
+        recognizer.state_ = state;
         auto action = recognizer.onAction;
-        action(recognizer);
+        if (action) action(recognizer);
     }
+    if (recognizer.state_ == reported.back()) recognizer.state_ = finalState;
 }
 
 void TouchDispatcher::deliverToView(const Touch& touch) {

@@ -187,6 +187,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, Animate
                  if (isAnimated(animated)) controller->applyPresentationState(*presentedView, false);
              },
          .animations = [&] { controller->applyPresentationState(*presentedView, true); },
+         .views = {view},
          .completion =
              [weakContext, weakController, covers, completion = std::move(completion)] {
                  auto context = weakContext.lock();
@@ -235,6 +236,7 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                                        if (presentedView)
                                            controller->applyPresentationState(*presentedView, false);
                                    },
+                               .views = {controller->view_},
                                .completion =
                                    [weakSelf, weakController, covers, completion = std::move(completion)] {
                                        auto controller = weakController.lock();

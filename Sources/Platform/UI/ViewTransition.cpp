@@ -1,6 +1,8 @@
 #include "Platform/UI/ViewTransition.h"
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/View.h"
 
 namespace platform {
 
@@ -19,10 +21,19 @@ std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Millise
     std::shared_ptr<ViewTransition> transition(new ViewTransition());
     transition->completion_ = std::move(steps.completion);
     if (steps.prepare) steps.prepare();
-    if (steps.animations) steps.animations();
     if (!isAnimated(animated) || duration <= 0) {
+        if (steps.animations) steps.animations();
         transition->finish();
         return transition;
+    }
+    transition->views_ = std::move(steps.views);
+    if (steps.animations) {
+        AnimationOptions options;
+        options.duration = static_cast<double>(duration) / 1000.0;
+        options.curve = AnimationCurve::EaseOut;
+        // The transition holds touches back itself, for exactly its duration.
+        options.allowUserInteraction = true;
+        Animation::animate(options, steps.animations);
     }
     transition->blocking_ = true;
     ++blockingTransitions();
@@ -40,6 +51,9 @@ void ViewTransition::finishNow() {
     // Cancelling drops the queue's hold on this transition.
     const auto keep = shared_from_this();
     MainQueue::main().cancel(task_);
+    for (const auto& weakView : views_) {
+        if (auto view = weakView.lock()) Animation::removeAll(*view);
+    }
     finish();
 }
 

@@ -2,14 +2,18 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Animated.h"
 
 namespace platform {
 
+class View;
+
 // A change between screens. Animated, it takes `duration` of main-queue time during
-// which touches are ignored everywhere; then `completion` runs on the main queue. Not
+// which touches are ignored everywhere, the views moving with an ease-out curve; then
+// `completion` runs on the main queue at the end of the duration. Not
 // animated, `completion` runs before `start` returns.
 //
 // The handle may be dropped: the transition still completes. `finishNow` jumps to the
@@ -19,8 +23,11 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
     struct Steps {
         // Puts the views where the transition starts (runs at once).
         std::function<void()> prepare;
-        // Moves the views to where the transition ends.
+        // Moves the views to where the transition ends; animated, the changes run in an
+        // animation block (Animation) so that the views glide there.
         std::function<void()> animations;
+        // The views the animations move, so that finishing early can stop them.
+        std::vector<std::weak_ptr<View>> views;
         std::function<void()> completion;
     };
 
@@ -42,6 +49,7 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
     void finish();
 
     std::function<void()> completion_;
+    std::vector<std::weak_ptr<View>> views_;
     std::uint64_t task_ = 0;
     bool finished_ = false;
     bool blocking_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/TouchDispatcher.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewTransition.h"
@@ -71,7 +72,8 @@ void Window::sendTouch(const Touch& touch) {
 }
 
 bool Window::isIgnoringInteraction() const {
-    return ignoringInteraction_ > 0 || ViewTransition::isBlockingInteraction();
+    return ignoringInteraction_ > 0 || ViewTransition::isBlockingInteraction() ||
+           Animation::isBlockingInteraction();
 }
 
 bool Window::isKeyWindow() const {

@@ -6,7 +6,8 @@
 
 using namespace platform;
 
-TEST(FontTests, SystemFontIsInterInEveryWeightAndItalic) {
+TEST(FontTests, SystemFontIsInterInEveryWeightAndItalic)
+{
     ASSERT_EQ(Font::systemFamily(), "Inter") << "fonts-inter is missing (Scripts/install-dependencies)";
     struct Case {
         FontWeight weight;
@@ -25,18 +26,18 @@ TEST(FontTests, SystemFontIsInterInEveryWeightAndItalic) {
     EXPECT_EQ(italic.family(), "Inter");
 }
 
-TEST(FontTests, NamedFontsFallBackToTheSystemFontInTheImpliedWeight) {
+TEST(FontTests, NamedFontsFallBackToTheSystemFontInTheImpliedWeight)
+{
     struct Case {
         const char* name;
         FontWeight weight;
         bool italic;
     };
-    for (const Case& testCase : {Case{"SF-Pro-Text-Bold", FontWeight::Bold, false},
-                                 Case{"SF-Pro-Display-Semibold", FontWeight::Semibold, false},
-                                 Case{"SFProRounded-Heavy", FontWeight::Heavy, false},
-                                 Case{"Gilroy-Black", FontWeight::Black, false},
-                                 Case{"Nunito-MediumItalic", FontWeight::Medium, true},
-                                 Case{"NoSuchFont", FontWeight::Regular, false}}) {
+    for (const Case& testCase :
+         {Case{"SF-Pro-Text-Bold", FontWeight::Bold, false},
+          Case{"SF-Pro-Display-Semibold", FontWeight::Semibold, false},
+          Case{"SFProRounded-Heavy", FontWeight::Heavy, false}, Case{"Gilroy-Black", FontWeight::Black, false},
+          Case{"Nunito-MediumItalic", FontWeight::Medium, true}, Case{"NoSuchFont", FontWeight::Regular, false}}) {
         const Font font = Font::named(testCase.name, 13);
         EXPECT_EQ(font.familyName(), Font::systemFamily()) << testCase.name;
         EXPECT_EQ(font.weight(), testCase.weight) << testCase.name;
@@ -45,7 +46,8 @@ TEST(FontTests, NamedFontsFallBackToTheSystemFontInTheImpliedWeight) {
     }
 }
 
-TEST(FontTests, NamedFontUsesAnInstalledFamily) {
+TEST(FontTests, NamedFontUsesAnInstalledFamily)
+{
     const Font font = Font::named("Inter-SemiBold", 18);
     EXPECT_EQ(font.familyName(), "Inter");
     EXPECT_EQ(font.weight(), FontWeight::Semibold);
@@ -54,7 +56,8 @@ TEST(FontTests, NamedFontUsesAnInstalledFamily) {
     EXPECT_EQ(display.weight(), FontWeight::Bold);
 }
 
-TEST(FontTests, MetricsGrowWithTheSize) {
+TEST(FontTests, MetricsGrowWithTheSize)
+{
     EXPECT_GT(Font::system(34).lineHeight(), Font::system(17).lineHeight() * 1.8);
     EXPECT_GT(Font::system(17).ascender(), 0);
 }

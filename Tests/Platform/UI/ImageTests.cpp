@@ -12,7 +12,8 @@ using namespace platform;
 namespace {
 
 QImage drawn(const Image& image, Size canvas, double scale, const Rect& rect,
-             const std::optional<Color>& tint = std::nullopt) {
+             const std::optional<Color>& tint = std::nullopt)
+{
     QImage target(static_cast<int>(canvas.width * scale), static_cast<int>(canvas.height * scale),
                   QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
@@ -24,7 +25,8 @@ QImage drawn(const Image& image, Size canvas, double scale, const Rect& rect,
 
 }  // namespace
 
-TEST(ImageTests, FindsSvgAndPngAssetsByNameWithTheirNaturalSize) {
+TEST(ImageTests, FindsSvgAndPngAssetsByNameWithTheirNaturalSize)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     const Image svg = Image::named("twoTone");
     ASSERT_FALSE(svg.isEmpty());
@@ -34,7 +36,8 @@ TEST(ImageTests, FindsSvgAndPngAssetsByNameWithTheirNaturalSize) {
     EXPECT_EQ(png.size(), (Size{4, 2}));
 }
 
-TEST(ImageTests, MissingOrBrokenAssetsAreEmptyAndDrawNothing) {
+TEST(ImageTests, MissingOrBrokenAssetsAreEmptyAndDrawNothing)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     ConsoleCapture console;
     for (const char* name : {"noSuchImage", "broken", "../twoTone", ""}) {
@@ -48,7 +51,8 @@ TEST(ImageTests, MissingOrBrokenAssetsAreEmptyAndDrawNothing) {
     EXPECT_EQ(console.lines().size(), 4u);
 }
 
-TEST(ImageTests, SvgIsRasterisedAtTheDeviceScaleSoEdgesStaySharp) {
+TEST(ImageTests, SvgIsRasterisedAtTheDeviceScaleSoEdgesStaySharp)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     const QImage target = drawn(Image::named("twoTone"), {20, 10}, 3, {0, 0, 20, 10});
     // The colour boundary at x = 10 points falls exactly between device pixels 29 and 30.
@@ -56,7 +60,8 @@ TEST(ImageTests, SvgIsRasterisedAtTheDeviceScaleSoEdgesStaySharp) {
     EXPECT_EQ(target.pixelColor(30, 15), QColor(0, 0, 255));
 }
 
-TEST(ImageTests, TintTurnsTemplateImagesIntoSilhouettesButLeavesOriginalOnesAlone) {
+TEST(ImageTests, TintTurnsTemplateImagesIntoSilhouettesButLeavesOriginalOnesAlone)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     const Color tint = Color::hex(0x00FF00);
     const Image automatic = Image::named("twoTone");
@@ -64,8 +69,8 @@ TEST(ImageTests, TintTurnsTemplateImagesIntoSilhouettesButLeavesOriginalOnesAlon
     EXPECT_EQ(tinted.pixelColor(2, 5), QColor(0, 255, 0));
     EXPECT_EQ(tinted.pixelColor(18, 5), QColor(0, 255, 0));
 
-    const QImage original = drawn(automatic.withRenderingMode(ImageRenderingMode::AlwaysOriginal), {20, 10},
-                                  1, {0, 0, 20, 10}, tint);
+    const QImage original =
+        drawn(automatic.withRenderingMode(ImageRenderingMode::AlwaysOriginal), {20, 10}, 1, {0, 0, 20, 10}, tint);
     EXPECT_EQ(original.pixelColor(2, 5), QColor(255, 0, 0));
 
     // The silhouette keeps the transparent parts transparent.
@@ -74,7 +79,8 @@ TEST(ImageTests, TintTurnsTemplateImagesIntoSilhouettesButLeavesOriginalOnesAlon
     EXPECT_EQ(png.pixelColor(3, 0).alpha(), 0);
 }
 
-TEST(ImageTests, PngIsScaledToTheTargetRectangle) {
+TEST(ImageTests, PngIsScaledToTheTargetRectangle)
+{
     testing_support::FixtureBundleScope bundle("UIBundle");
     const QImage target = drawn(Image::named("halfGreen"), {40, 20}, 1, {0, 0, 40, 20});
     EXPECT_EQ(target.pixelColor(5, 10), QColor(0, 255, 0));

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kSentence = "The quick brown fox jumps over the lazy dog";
 
-std::shared_ptr<Label> makeLabel(const std::string& text, int lines = 1) {
+std::shared_ptr<Label> makeLabel(const std::string& text, int lines = 1)
+{
     auto label = std::make_shared<Label>(text);
     label->setFont(Font::system(17));
     label->setNumberOfLines(lines);
@@ -22,7 +23,8 @@ std::shared_ptr<Label> makeLabel(const std::string& text, int lines = 1) {
 }
 
 // The leftmost and rightmost columns with ink darker than mid-grey, or -1.
-std::pair<int, int> inkColumns(const QImage& image) {
+std::pair<int, int> inkColumns(const QImage& image)
+{
     int left = -1, right = -1;
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
@@ -36,7 +38,8 @@ std::pair<int, int> inkColumns(const QImage& image) {
     return {left, right};
 }
 
-QImage render(const std::shared_ptr<View>& view, Size size, double scale = 1) {
+QImage render(const std::shared_ptr<View>& view, Size size, double scale = 1)
+{
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, size.width, size.height});
     window->setBackgroundColor(Color::white());
@@ -46,7 +49,8 @@ QImage render(const std::shared_ptr<View>& view, Size size, double scale = 1) {
 
 }  // namespace
 
-TEST(LabelTests, SingleLineIntrinsicSizeIsTheTextSize) {
+TEST(LabelTests, SingleLineIntrinsicSizeIsTheTextSize)
+{
     auto label = makeLabel("Hello");
     const Size size = label->intrinsicContentSize();
     EXPECT_GT(size.width, 30);
@@ -63,15 +67,15 @@ TEST(LabelTests, SingleLineIntrinsicSizeIsTheTextSize) {
     EXPECT_EQ(makeLabel("")->intrinsicContentSize(), (Size{0, 0}));
 }
 
-TEST(LabelTests, WrapsAtWordsWithinTheLineLimit) {
+TEST(LabelTests, WrapsAtWordsWithinTheLineLimit)
+{
     const double lineHeight = makeLabel("x")->intrinsicContentSize().height;
     struct Case {
         int numberOfLines;
         double width;
         int expectedLines;
     };
-    for (const Case& testCase :
-         {Case{0, 120, 4}, Case{0, 0, 1}, Case{2, 120, 2}, Case{1, 120, 1}, Case{0, 1000, 1}}) {
+    for (const Case& testCase : {Case{0, 120, 4}, Case{0, 0, 1}, Case{2, 120, 2}, Case{1, 120, 1}, Case{0, 1000, 1}}) {
         auto label = makeLabel(kSentence, testCase.numberOfLines);
         EXPECT_EQ(label->lineCount(testCase.width), testCase.expectedLines)
             << testCase.numberOfLines << " lines in " << testCase.width;
@@ -83,7 +87,8 @@ TEST(LabelTests, WrapsAtWordsWithinTheLineLimit) {
     }
 }
 
-TEST(LabelTests, TruncatesTheLastLineWithAnEllipsis) {
+TEST(LabelTests, TruncatesTheLastLineWithAnEllipsis)
+{
     auto label = makeLabel(kSentence, 2);
     label->setFrame({0, 0, 120, 200});
     const auto lines = label->visibleLines();
@@ -112,7 +117,8 @@ TEST(LabelTests, TruncatesTheLastLineWithAnEllipsis) {
     EXPECT_EQ(both->visibleLines(), (std::vector<std::string>{"First", "Second"}));
 }
 
-TEST(LabelTests, ShortBoundsShowOnlyTheLinesThatFit) {
+TEST(LabelTests, ShortBoundsShowOnlyTheLinesThatFit)
+{
     auto label = makeLabel(kSentence, 0);
     const double lineHeight = label->intrinsicContentSize().height;
     label->setFrame({0, 0, 120, lineHeight * 2 + 2});
@@ -121,7 +127,8 @@ TEST(LabelTests, ShortBoundsShowOnlyTheLinesThatFit) {
     EXPECT_EQ(lines[1].substr(lines[1].size() - 3), "\u2026");
 }
 
-TEST(LabelTests, MultiLineIntrinsicHeightFollowsTheLaidOutWidth) {
+TEST(LabelTests, MultiLineIntrinsicHeightFollowsTheLaidOutWidth)
+{
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, 400, 400});
     auto label = makeLabel(kSentence, 0);
@@ -136,14 +143,14 @@ TEST(LabelTests, MultiLineIntrinsicHeightFollowsTheLaidOutWidth) {
     EXPECT_EQ(label->intrinsicContentSize().height, oneLine);
 }
 
-TEST(LabelTests, AlignmentPlacesTheTextInTheBounds) {
+TEST(LabelTests, AlignmentPlacesTheTextInTheBounds)
+{
     struct Case {
         TextAlignment alignment;
         int minLeft, maxLeft, minRight, maxRight;
     };
-    for (const Case& testCase :
-         {Case{TextAlignment::Left, 0, 3, 0, 60}, Case{TextAlignment::Right, 140, 200, 196, 200},
-          Case{TextAlignment::Center, 60, 100, 100, 140}}) {
+    for (const Case& testCase : {Case{TextAlignment::Left, 0, 3, 0, 60}, Case{TextAlignment::Right, 140, 200, 196, 200},
+                                 Case{TextAlignment::Center, 60, 100, 100, 140}}) {
         auto label = makeLabel("Hello");
         label->setTextAlignment(testCase.alignment);
         label->setFrame({0, 0, 200, 30});
@@ -155,7 +162,8 @@ TEST(LabelTests, AlignmentPlacesTheTextInTheBounds) {
     }
 }
 
-TEST(LabelTests, TextIsDrawnInTheTextColourAndCentredVertically) {
+TEST(LabelTests, TextIsDrawnInTheTextColourAndCentredVertically)
+{
     auto label = makeLabel("HHHH");
     label->setTextColor(Color::hex(0xFF0000));
     label->setFrame({0, 0, 100, 100});
@@ -180,11 +188,12 @@ namespace {
 
 // Draws its text with a thick black outline under the white fill.
 class OutlinedLabel : public Label {
-  public:
+public:
     using Label::Label;
 
-  protected:
-    void drawText(QPainter& painter, const Rect& rect) const override {
+protected:
+    void drawText(QPainter& painter, const Rect& rect) const override
+    {
         drawLabelText(painter, rect, Color::black(), TextDrawingMode::Stroke, 6);
         drawLabelText(painter, rect, Color::white());
     }
@@ -192,7 +201,8 @@ class OutlinedLabel : public Label {
 
 }  // namespace
 
-TEST(LabelTests, SubclassDrawsAnOutlineThroughTheHook) {
+TEST(LabelTests, SubclassDrawsAnOutlineThroughTheHook)
+{
     auto label = std::make_shared<OutlinedLabel>("I");
     label->setFont(Font::system(80, FontWeight::Black));
     label->setTextAlignment(TextAlignment::Center);

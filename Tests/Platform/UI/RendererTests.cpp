@@ -12,7 +12,8 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<View> makeView(const Rect& frame, const Color& background) {
+std::shared_ptr<View> makeView(const Rect& frame, const Color& background)
+{
     auto view = std::make_shared<View>();
     view->setFrame(frame);
     view->setBackgroundColor(background);
@@ -20,7 +21,8 @@ std::shared_ptr<View> makeView(const Rect& frame, const Color& background) {
 }
 
 struct RendererTests : testing::Test {
-    RendererTests() {
+    RendererTests()
+    {
         window->setFrame({0, 0, 100, 100});
         window->setBackgroundColor(Color::white());
     }
@@ -28,7 +30,8 @@ struct RendererTests : testing::Test {
     std::shared_ptr<Window> window = std::make_shared<Window>();
 };
 
-void expectColor(const QColor& actual, int red, int green, int blue, int alpha = 255, int tolerance = 3) {
+void expectColor(const QColor& actual, int red, int green, int blue, int alpha = 255, int tolerance = 3)
+{
     EXPECT_NEAR(actual.red(), red, tolerance) << "red";
     EXPECT_NEAR(actual.green(), green, tolerance) << "green";
     EXPECT_NEAR(actual.blue(), blue, tolerance) << "blue";
@@ -37,14 +40,16 @@ void expectColor(const QColor& actual, int red, int green, int blue, int alpha =
 
 }  // namespace
 
-TEST_F(RendererTests, ImageHasTheWindowSizeTimesThePixelRatio) {
+TEST_F(RendererTests, ImageHasTheWindowSizeTimesThePixelRatio)
+{
     const QImage image = Renderer::renderToImage(*window, 3);
     EXPECT_EQ(image.width(), 300);
     EXPECT_EQ(image.height(), 300);
     expectColor(pixel(image, 299, 299), 255, 255, 255);
 }
 
-TEST_F(RendererTests, BackgroundsFillFramesAndHiddenOrTransparentViewsAreSkipped) {
+TEST_F(RendererTests, BackgroundsFillFramesAndHiddenOrTransparentViewsAreSkipped)
+{
     window->addSubview(makeView({10, 10, 20, 20}, Color::hex(0xFF0000)));
     auto hidden = makeView({40, 10, 20, 20}, Color::hex(0x00FF00));
     hidden->setHidden(true);
@@ -62,7 +67,8 @@ TEST_F(RendererTests, BackgroundsFillFramesAndHiddenOrTransparentViewsAreSkipped
     expectColor(pixel(image, 160, 40), 255, 255, 255);
 }
 
-TEST_F(RendererTests, RoundedClippingLeavesCornersOutAndIsAntiAliased) {
+TEST_F(RendererTests, RoundedClippingLeavesCornersOutAndIsAntiAliased)
+{
     window->setBackgroundColor(Color::clear());
     auto card = makeView({0, 0, 100, 100}, Color::clear());
     card->setCornerRadius(40);
@@ -84,7 +90,8 @@ TEST_F(RendererTests, RoundedClippingLeavesCornersOutAndIsAntiAliased) {
     EXPECT_TRUE(partial);
 }
 
-TEST_F(RendererTests, CornerRadiusRoundsTheBackgroundWithoutClipping) {
+TEST_F(RendererTests, CornerRadiusRoundsTheBackgroundWithoutClipping)
+{
     window->setBackgroundColor(Color::clear());
     auto card = makeView({0, 0, 100, 100}, Color::hex(0x0000FF));
     card->setCornerRadius(30);
@@ -97,7 +104,8 @@ TEST_F(RendererTests, CornerRadiusRoundsTheBackgroundWithoutClipping) {
     expectColor(pixel(image, 50, 50), 0, 0, 255);
 }
 
-TEST_F(RendererTests, MaskPathClipsTheSubtree) {
+TEST_F(RendererTests, MaskPathClipsTheSubtree)
+{
     window->setBackgroundColor(Color::clear());
     auto masked = makeView({0, 0, 100, 100}, Color::hex(0x00FF00));
     masked->setMaskPath(BezierPath::rect({0, 0, 50, 100}));
@@ -109,7 +117,8 @@ TEST_F(RendererTests, MaskPathClipsTheSubtree) {
     EXPECT_EQ(pixel(image, 75, 50).alpha(), 0);
 }
 
-TEST_F(RendererTests, GradientLayersRunFromStartToEndPoint) {
+TEST_F(RendererTests, GradientLayersRunFromStartToEndPoint)
+{
     auto view = makeView({0, 0, 100, 100}, Color::black());
     GradientLayer horizontal;
     horizontal.colors = {Color::hex(0xFF0000), Color::hex(0x0000FF)};
@@ -124,7 +133,8 @@ TEST_F(RendererTests, GradientLayersRunFromStartToEndPoint) {
     expectColor(pixel(image, 50, 50), 128, 0, 128, 255, 8);
 }
 
-TEST_F(RendererTests, GradientStopsAndFramesAreHonoured) {
+TEST_F(RendererTests, GradientStopsAndFramesAreHonoured)
+{
     auto view = makeView({0, 0, 100, 100}, Color::black());
     GradientLayer stops;
     stops.colors = {Color::hex(0xFF0000), Color::hex(0xFF0000), Color::hex(0x00FF00)};
@@ -139,7 +149,8 @@ TEST_F(RendererTests, GradientStopsAndFramesAreHonoured) {
     expectColor(pixel(image, 50, 75), 0, 0, 0);
 }
 
-TEST_F(RendererTests, BorderIsDrawnInsideTheBounds) {
+TEST_F(RendererTests, BorderIsDrawnInsideTheBounds)
+{
     auto view = makeView({10, 10, 80, 80}, Color::hex(0x0000FF));
     view->setBorderWidth(4);
     view->setBorderColor(Color::hex(0xFF0000));
@@ -153,7 +164,8 @@ TEST_F(RendererTests, BorderIsDrawnInsideTheBounds) {
     expectColor(pixel(image, 88, 88), 255, 0, 0);
 }
 
-TEST_F(RendererTests, TranslucentViewIsCompositedAsAGroup) {
+TEST_F(RendererTests, TranslucentViewIsCompositedAsAGroup)
+{
     auto group = makeView({0, 0, 100, 100}, Color::clear());
     group->setAlpha(0.5);
     group->addSubview(makeView({0, 0, 60, 100}, Color::hex(0x0000FF)));
@@ -166,7 +178,8 @@ TEST_F(RendererTests, TranslucentViewIsCompositedAsAGroup) {
     expectColor(pixel(image, 40, 100), 128, 128, 255);
 }
 
-TEST_F(RendererTests, TranslucentGroupInsideATranslatedParentLandsInPlace) {
+TEST_F(RendererTests, TranslucentGroupInsideATranslatedParentLandsInPlace)
+{
     auto parent = makeView({20, 20, 60, 60}, Color::clear());
     auto group = makeView({10, 10, 20, 20}, Color::hex(0x000000));
     group->setAlpha(0.5);
@@ -190,17 +203,17 @@ struct TransformCase {
 
 class RendererTransformTests : public RendererTests, public testing::WithParamInterface<TransformCase> {};
 
-TEST_P(RendererTransformTests, PresentedTransformMovesTheView) {
+TEST_P(RendererTransformTests, PresentedTransformMovesTheView)
+{
     const TransformCase& testCase = GetParam();
     auto view = makeView({40, 40, 20, 20}, Color::hex(0xFF0000));
     view->setTransform(testCase.transform);
     window->addSubview(view);
 
     const QImage image = Renderer::renderToImage(*window, 1);
-    expectColor(pixel(image, static_cast<int>(testCase.inside.x), static_cast<int>(testCase.inside.y)), 255,
-                0, 0);
-    expectColor(pixel(image, static_cast<int>(testCase.outside.x), static_cast<int>(testCase.outside.y)), 255,
-                255, 255);
+    expectColor(pixel(image, static_cast<int>(testCase.inside.x), static_cast<int>(testCase.inside.y)), 255, 0, 0);
+    expectColor(pixel(image, static_cast<int>(testCase.outside.x), static_cast<int>(testCase.outside.y)), 255, 255,
+                255);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TransformCase{"shrink", AffineTransform::scale(0.5, 0.5), {50, 50}, {44, 50}}),
     [](const testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RendererTests, AnimatedValuesAreDrawnInsteadOfTheModel) {
+TEST_F(RendererTests, AnimatedValuesAreDrawnInsteadOfTheModel)
+{
     auto view = makeView({0, 0, 20, 20}, Color::hex(0xFF0000));
     view->presentation().center = Point{60, 60};
     view->presentation().backgroundColor = Color::hex(0x00FF00);
@@ -222,7 +236,8 @@ TEST_F(RendererTests, AnimatedValuesAreDrawnInsteadOfTheModel) {
     expectColor(pixel(image, 60, 60), 0, 255, 0);
 }
 
-TEST_F(RendererTests, LaterZPositionDrawsOnTop) {
+TEST_F(RendererTests, LaterZPositionDrawsOnTop)
+{
     auto front = makeView({0, 0, 50, 50}, Color::hex(0xFF0000));
     front->setZPosition(1);
     window->addSubview(front);
