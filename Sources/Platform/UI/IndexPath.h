@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <string>
 
 namespace platform {
 
@@ -13,6 +14,11 @@ struct IndexPath {
 
     [[nodiscard]] int row() const { return item; }
     [[nodiscard]] static IndexPath forRow(int row, int section) { return {section, row}; }
+    // "section S item I", for console lines.
+    [[nodiscard]] std::string description() const
+    {
+        return "section " + std::to_string(section) + " item " + std::to_string(item);
+    }
 
     friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
 };

@@ -11,9 +11,6 @@ namespace {
 // A data source that keeps asking for reloads from inside its own callbacks is cut off.
 constexpr int kMaximumUpdateRounds = 4;
 
-std::string describe(IndexPath indexPath) {
-    return "section " + std::to_string(indexPath.section) + " row " + std::to_string(indexPath.row());
-}
 }  // namespace
 
 TableView::TableView(TableViewStyle style) : style_(style), tap_(std::make_shared<TapGestureRecognizer>()) {
@@ -259,7 +256,7 @@ void TableView::placeViews() {
             if (!dataSource) continue;
             std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAt(*this, indexPath);
             if (!cell) {
-                Console::print("TableView: the data source gave no cell for " + describe(indexPath));
+                Console::print("TableView: the data source gave no cell for " + indexPath.description());
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
@@ -335,7 +332,7 @@ std::optional<Rect> TableView::rectForHeader(int section) {
 void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animated animated) {
     const auto frame = rectForRow(indexPath);
     if (!frame) {
-        Console::print("TableView: cannot scroll to " + describe(indexPath) + ", which does not exist");
+        Console::print("TableView: cannot scroll to " + indexPath.description() + ", which does not exist");
         return;
     }
     setContentOffset(contentOffsetShowing(*frame, position), animated);
