@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,14 @@ public:
 
     // The class name as the automation driver reports it ("View", "Label", ...).
     [[nodiscard]] virtual std::string typeName() const { return "View"; }
+
+    // Adds the fields of this kind of view to its automation tree node (`selected`,
+    // `index` for cells, ...); the common ones are filled in already. Default: nothing.
+    virtual void describe(nlohmann::json& /*node*/) const {}
+
+    // Whether this view is the top card of a card stack: the default target of the
+    // automation driver's `swipe`.
+    [[nodiscard]] virtual bool isCardStackTopCard() const { return false; }
 
     // --- The tree -----------------------------------------------------------------
     void addSubview(std::shared_ptr<View> view);
