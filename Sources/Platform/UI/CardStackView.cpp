@@ -122,6 +122,7 @@ void CardStackView::reloadData()
     dragging_ = false;
     for (const Slot& slot : slots_) recycle(slot.cell);
     slots_.clear();
+    topIndex_.reset();
     queryCount();
     rebuildCells(Animated::No);
 }

@@ -78,8 +78,8 @@ public:
     [[nodiscard]] std::vector<CardStackCell*> visibleCells() const;
 
     // --- Changes --------------------------------------------------------------------
-    // Asks the data source for the count and for every shown cell again. The card on top
-    // stays on top while its index is still valid; otherwise the last card comes on top.
+    // Asks the data source for the count and for every shown cell again, starting over
+    // with the last card on top.
     void reloadData();
     // Puts the card at `index` on top (an index outside the cards is ignored).
     void scrollToCard(int index, Animated animated);
