@@ -63,6 +63,7 @@ struct ConstraintLayoutEngine::Record {
     const LayoutItem* frameParent = nullptr;
     Rect frameValues;
     std::optional<Rect> applied;
+    bool refreshStays = false;  // a constraint of the view went: hold what it decided
     std::vector<LayoutConstraint> frame;
 
     Size intrinsicUsed{View::kNoIntrinsicMetric, View::kNoIntrinsicMetric};
@@ -180,6 +181,8 @@ void ConstraintLayoutEngine::updateFrameConstraints(Record& record, Window& wind
 
     bool changed = record.mode != mode || record.frameParent != parent;
     changed = changed || (mode == Mode::Pinned ? record.frameValues != frame : record.applied != frame);
+    changed = changed || (record.refreshStays && record.frameValues != frame);
+    record.refreshStays = false;
     if (!changed) return;
     record.mode = mode;
     record.frameParent = parent;
@@ -261,6 +264,17 @@ std::optional<LayoutConstraint> solverConstraint(const Constraint& constraint)
 
 }  // namespace
 
+void ConstraintLayoutEngine::markStaysForRefresh(const Constraint& constraint)
+{
+    const LayoutAnchor* second = constraint.secondAnchor();
+    for (const LayoutAnchor* anchor : {&constraint.firstAnchor(), second}) {
+        if (!anchor) continue;
+        const auto item = anchor->item().lock();
+        const auto found = item ? records_.find(item.get()) : records_.end();
+        if (found != records_.end()) found->second->refreshStays = true;
+    }
+}
+
 void ConstraintLayoutEngine::syncUserConstraints(Window& window)
 {
     for (auto it = installed_.begin(); it != installed_.end();) {
@@ -268,6 +282,7 @@ void ConstraintLayoutEngine::syncUserConstraints(Window& window)
         const bool stale = entry.pass != pass_;
         if (entry.revision && (stale || *entry.revision != it->first.revision())) {
             if (entry.solverConstraint) solver_.removeConstraint(*entry.solverConstraint);
+            markStaysForRefresh(it->first);
             entry.solverConstraint.reset();
             entry.revision.reset();
         }

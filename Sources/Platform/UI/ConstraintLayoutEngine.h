@@ -59,6 +59,7 @@ private:
     void updateIntrinsicConstraints(Record& record, std::optional<double> heightOverride);
     bool updateMarginConstraints(Record& record, Window& window, const Rect& layoutRect);
     void syncUserConstraints(Window& window);
+    void markStaysForRefresh(const Constraint& constraint);
     bool refine(Window& window);
     void apply();
     void dropUnvisited();
