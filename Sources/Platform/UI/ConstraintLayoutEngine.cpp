@@ -13,8 +13,8 @@ namespace platform {
 
 namespace {
 
-// Below every priority a caller can give, so that a frame only holds where nothing else
-// decides.
+// Below every priority a caller can give, so that a frame given to a view laid out by
+// constraints only holds where nothing else decides.
 const double kStayStrength = LayoutStrength::fromPriority(1) / 2;
 
 constexpr int kMaxSolves = 3;
@@ -63,6 +63,7 @@ struct ConstraintLayoutEngine::Record {
     const LayoutItem* frameParent = nullptr;
     Rect frameValues;
     std::optional<Rect> applied;
+    bool refreshStays = false;  // a constraint of the view went: hold what it decided
     std::vector<LayoutConstraint> frame;
 
     Size intrinsicUsed{View::kNoIntrinsicMetric, View::kNoIntrinsicMetric};
@@ -93,9 +94,11 @@ void ConstraintLayoutEngine::layout(Window& window)
         visit(LayoutItem::of(window));
         includeAncestors(window);
     }
+    solverChanged_ = false;
     dropUnvisited();
     syncUserConstraints(window);
-    if (visited_.empty()) return;
+    // Nothing changed in the solver: the frames it gave last time still stand.
+    if (visited_.empty() || !solverChanged_) return;
     solver_.updateVariables();
     lastSolveCount_ = 1;
     while (lastSolveCount_ < kMaxSolves && refine(window)) {
@@ -130,14 +133,14 @@ void ConstraintLayoutEngine::collect(View& view, Window& window)
 {
     if (LayoutItem* item = LayoutItem::existing(view); item && !item->constraints().empty()) {
         for (const Constraint& constraint : item->constraints()) {
-            const auto found = installed_.find(constraint);
-            if (found != installed_.end() && found->second.pass == pass_) continue;
+            Installed& entry = installed_[constraint];
+            if (entry.pass == pass_) continue;
             const auto first = constraint.firstAnchor().item().lock();
             const LayoutAnchor* secondAnchor = constraint.secondAnchor();
             const auto second = secondAnchor ? secondAnchor->item().lock() : nullptr;
             if (!first || first->view().window() != &window) continue;
             if (secondAnchor && (!second || second->view().window() != &window)) continue;
-            installed_[constraint].pass = pass_;
+            entry.pass = pass_;
             active_.push_back(constraint);
             visit(*first).firstAnchor = true;
             if (second) visit(*second);
@@ -158,6 +161,8 @@ void ConstraintLayoutEngine::includeAncestors(Window& window)
 
 void ConstraintLayoutEngine::replace(std::vector<LayoutConstraint>& slot, std::vector<LayoutConstraint> next)
 {
+    if (slot.empty() && next.empty()) return;
+    solverChanged_ = true;
     for (const LayoutConstraint& constraint : slot) solver_.removeConstraint(constraint);
     slot.clear();
     for (LayoutConstraint& constraint : next) {
@@ -178,13 +183,25 @@ void ConstraintLayoutEngine::updateFrameConstraints(Record& record, Window& wind
     const Rect frame = isWindow ? Rect{{0, 0}, window.bounds().size} : layoutFrame(view);
     const LayoutItem* parent = record.parent ? record.parent->current : nullptr;
 
-    bool changed = record.mode != mode || record.frameParent != parent;
-    changed = changed || (mode == Mode::Pinned ? record.frameValues != frame : record.applied != frame);
-    if (!changed) return;
+    const bool modeChanged = record.mode != mode || record.frameParent != parent;
+    bool wanted = false;
+    if (mode == Mode::Pinned) {
+        wanted = modeChanged || record.frameValues != frame;
+    } else {
+        // Stays cost the solver much, so a view only gets them once it has a frame of its
+        // own to keep: one set from outside, or the last one when a constraint went away.
+        const bool given = record.applied ? *record.applied != frame : frame != Rect{};
+        const bool hasStays = record.mode == Mode::LaidOut && !record.frame.empty();
+        wanted =
+            given || (modeChanged && hasStays) || (record.refreshStays && !(hasStays && record.frameValues == frame));
+        if (modeChanged && !wanted) replace(record.frame, {});
+    }
+    record.refreshStays = false;
     record.mode = mode;
     record.frameParent = parent;
-    record.frameValues = frame;
     if (mode == Mode::Pinned) record.applied.reset();
+    if (!wanted) return;
+    record.frameValues = frame;
 
     const double strength = mode == Mode::Pinned ? LayoutStrength::required : kStayStrength;
     LayoutExpression x = item.left(), y = item.top();
@@ -261,6 +278,17 @@ std::optional<LayoutConstraint> solverConstraint(const Constraint& constraint)
 
 }  // namespace
 
+void ConstraintLayoutEngine::markStaysForRefresh(const Constraint& constraint)
+{
+    const LayoutAnchor* second = constraint.secondAnchor();
+    for (const LayoutAnchor* anchor : {&constraint.firstAnchor(), second}) {
+        if (!anchor) continue;
+        const auto item = anchor->item().lock();
+        const auto found = item ? records_.find(item.get()) : records_.end();
+        if (found != records_.end()) found->second->refreshStays = true;
+    }
+}
+
 void ConstraintLayoutEngine::syncUserConstraints(Window& window)
 {
     for (auto it = installed_.begin(); it != installed_.end();) {
@@ -268,6 +296,8 @@ void ConstraintLayoutEngine::syncUserConstraints(Window& window)
         const bool stale = entry.pass != pass_;
         if (entry.revision && (stale || *entry.revision != it->first.revision())) {
             if (entry.solverConstraint) solver_.removeConstraint(*entry.solverConstraint);
+            solverChanged_ = true;
+            markStaysForRefresh(it->first);
             entry.solverConstraint.reset();
             entry.revision.reset();
         }
@@ -291,11 +321,14 @@ void ConstraintLayoutEngine::syncUserConstraints(Window& window)
     for (Record* record : ordered) {
         updateFrameConstraints(*record, window);
         updateIntrinsicConstraints(*record, std::nullopt);
-        updateMarginConstraints(*record, window, layoutRectInWindow(record->current->view(), window));
+        if (record->current->usesMargins()) {
+            updateMarginConstraints(*record, window, layoutRectInWindow(record->current->view(), window));
+        }
     }
 
     for (auto& [entry, constraint] : pending) {
         entry->revision = constraint.revision();
+        solverChanged_ = true;
         if (entry->solverConstraint && !solver_.addConstraint(*entry->solverConstraint)) {
             Console::print("Layout: unsatisfiable constraint " + constraint.description() + "; left out");
             entry->solverConstraint.reset();

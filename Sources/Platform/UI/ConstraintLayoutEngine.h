@@ -24,7 +24,10 @@ class LayoutItem;
 // Which views take their frames from the solver:
 // - A view that is the first anchor's view of an active constraint is laid out by
 //   constraints; its frame comes from the solver. Where its constraints leave its frame
-//   free, its current frame holds (at a strength below priority 1).
+//   free, a frame it was given from outside holds (at a strength below priority 1), and so
+//   does its last frame once one of its constraints went away. A view that was never
+//   given a frame has nothing holding it there: an ambiguous layout puts it at the
+//   window's origin with no size.
 // - A view that constraints only refer to (second anchors), and every ancestor of a view
 //   that takes part, keeps the frame it was given: its frame acts as required constraints.
 //   The window keeps its bounds.
@@ -45,7 +48,8 @@ public:
 
     void layout(Window& window) override;
 
-    // How many times the last pass ran the solver (1 to 3; 0 when nothing takes part).
+    // How many times the last pass ran the solver: 0 when nothing takes part or nothing
+    // changed, else 1 to 3.
     [[nodiscard]] int lastSolveCount() const { return lastSolveCount_; }
 
 private:
@@ -59,6 +63,7 @@ private:
     void updateIntrinsicConstraints(Record& record, std::optional<double> heightOverride);
     bool updateMarginConstraints(Record& record, Window& window, const Rect& layoutRect);
     void syncUserConstraints(Window& window);
+    void markStaysForRefresh(const Constraint& constraint);
     bool refine(Window& window);
     void apply();
     void dropUnvisited();
@@ -71,6 +76,7 @@ private:
     std::vector<Constraint> active_;
     std::uint64_t pass_ = 0;
     int lastSolveCount_ = 0;
+    bool solverChanged_ = false;
 };
 
 }  // namespace platform

@@ -10,8 +10,8 @@
 
 #include "Platform/UI/BezierPath.h"
 #include "Platform/UI/Color.h"
-#include "Platform/UI/Geometry.h"
 #include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/Geometry.h"
 #include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/Touch.h"
 
