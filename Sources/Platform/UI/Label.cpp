@@ -197,6 +197,12 @@ const Label::TextLayout& Label::layoutFor(double width, double height, std::uniq
     return *slot;
 }
 
+Size Label::intrinsicContentSizeForWidth(double width) const
+{
+    if (numberOfLines_ == 1 || width <= 0) return intrinsicContentSize();
+    return sizeThatFits(width);
+}
+
 Size Label::sizeThatFits(double width) const
 {
     if (text_.empty()) return {0, 0};

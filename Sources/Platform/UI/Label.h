@@ -65,6 +65,8 @@ public:
     // whole points; an empty text is 0 × 0.
     [[nodiscard]] Size sizeThatFits(double width) const;
     [[nodiscard]] Size intrinsicContentSize() const override;
+    // A wrapping label's size when laid out `width` wide: its lines at that width.
+    [[nodiscard]] Size intrinsicContentSizeForWidth(double width) const override;
     // The lines the text takes when laid out in `width` points, after the line limit.
     [[nodiscard]] int lineCount(double width) const;
     // The text as drawn in the current bounds, line by line, ellipsis included.

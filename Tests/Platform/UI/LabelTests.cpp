@@ -143,6 +143,21 @@ TEST(LabelTests, MultiLineIntrinsicHeightFollowsTheLaidOutWidth)
     EXPECT_EQ(label->intrinsicContentSize().height, oneLine);
 }
 
+TEST(LabelTests, ConstraintsGiveAWrappingLabelTheHeightOfItsLinesAtItsWidth)
+{
+    auto window = std::make_shared<Window>();
+    window->setFrame({0, 0, 400, 400});
+    auto label = makeLabel(kSentence, 0);
+    window->addSubview(label);
+    const double oneLine = label->intrinsicContentSize().height;
+    Constraint::activate({label->leadingAnchor().equalTo(window->leadingAnchor(), 10),
+                          label->topAnchor().equalTo(window->topAnchor(), 10),
+                          label->widthAnchor().equalToConstant(120)});
+    window->layoutIfNeeded();
+    EXPECT_EQ(label->frame().width(), 120);
+    EXPECT_NEAR(label->frame().height(), 4 * oneLine, 4);
+}
+
 TEST(LabelTests, AlignmentPlacesTheTextInTheBounds)
 {
     struct Case {
