@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QProcess>
+
+#include "Support/AutomationProcess.h"
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,47 +17,12 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path demoTool() {
-    return std::filesystem::path(ZARVISH_BINARY).parent_path() / "zarvish-automation-demo";
-}
+std::filesystem::path demoTool() { return AutomationProcess::builtExecutable("zarvish-automation-demo"); }
 
 // The demo tool as a child process speaking the line protocol.
-class DemoProcess {
+class DemoProcess : public AutomationProcess {
   public:
-    explicit DemoProcess(const QStringList& arguments) {
-        process_.setProgram(QString::fromStdString(demoTool().string()));
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start();
-    }
-    ~DemoProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    bool started() { return process_.waitForStarted(10'000); }
-
-    // Sends one line and answers the one line that comes back.
-    json send(const std::string& line) {
-        process_.write(QByteArray::fromStdString(line + "\n"));
-        process_.waitForBytesWritten(5000);
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(20'000)) return json{{"no answer to", line}};
-        }
-        const std::string answer = process_.readLine().trimmed().toStdString();
-        try {
-            return json::parse(answer);
-        } catch (const json::exception&) {
-            return json{{"not json", answer}};
-        }
-    }
-
-    QProcess& process() { return process_; }
-
-  private:
-    QProcess process_;
+    explicit DemoProcess(const QStringList& arguments) : AutomationProcess(demoTool(), arguments) {}
 };
 
 TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
