@@ -43,12 +43,12 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 // --- Reuse ------------------------------------------------------------------------------
 
 void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
-    cellFactories_[identifier] = std::move(factory);
+    cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(SupplementaryKind, const std::string& identifier,
                                                SupplementaryFactory factory) {
-    headerFactories_[identifier] = std::move(factory);
+    headerRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::reportWrongClass(const std::string& identifier) const {
@@ -58,40 +58,12 @@ void CollectionView::reportWrongClass(const std::string& identifier) const {
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         IndexPath indexPath) {
-    std::shared_ptr<CollectionViewCell> cell = cellPool_.dequeue(
-        identifier, [&](const CollectionViewCell& pooled) { return pooled.indexPath() == indexPath; });
-    if (cell) {
-        cell->prepareForReuse();
-    } else {
-        auto factory = cellFactories_.find(identifier);
-        if (factory != cellFactories_.end() && factory->second) cell = factory->second();
-        if (!cell) {
-            Console::print("CollectionView: no cell class is registered as \"" + identifier + "\"");
-            cell = std::make_shared<CollectionViewCell>();
-        }
-    }
-    cell->reuseIdentifier_ = identifier;
-    cell->indexPath_ = indexPath;
-    return cell;
+    return cellRegistry_.dequeue(identifier, indexPath);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
     SupplementaryKind, const std::string& identifier, IndexPath indexPath) {
-    std::shared_ptr<CollectionReusableView> header = headerPool_.dequeue(
-        identifier, [&](const CollectionReusableView& pooled) { return pooled.indexPath() == indexPath; });
-    if (header) {
-        header->prepareForReuse();
-    } else {
-        auto factory = headerFactories_.find(identifier);
-        if (factory != headerFactories_.end() && factory->second) header = factory->second();
-        if (!header) {
-            Console::print("CollectionView: no header class is registered as \"" + identifier + "\"");
-            header = std::make_shared<CollectionReusableView>();
-        }
-    }
-    header->reuseIdentifier_ = identifier;
-    header->indexPath_ = indexPath;
-    return header;
+    return headerRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
@@ -188,7 +160,7 @@ void CollectionView::computeLayout() {
 
 void CollectionView::enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell) {
     cell->removeFromSuperview();
-    cellPool_.enqueue(cell->reuseIdentifier(), cell);
+    cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
@@ -200,7 +172,7 @@ void CollectionView::enqueueAll() {
     visibleHeaders_.clear();
     for (const auto& [section, header] : headers) {
         header->removeFromSuperview();
-        headerPool_.enqueue(header->reuseIdentifier(), header);
+        headerRegistry_.enqueue(header);
     }
 }
 
@@ -234,7 +206,7 @@ void CollectionView::placeViews() {
         auto header = it->second;
         it = visibleHeaders_.erase(it);
         header->removeFromSuperview();
-        headerPool_.enqueue(header->reuseIdentifier(), header);
+        headerRegistry_.enqueue(header);
     }
 
     auto dataSource = dataSource_.lock();
@@ -273,7 +245,7 @@ void CollectionView::placeViews() {
             }
             // The data source may have reloaded or scrolled from inside its callback.
             if (needsReload_ || !layoutValid_) {
-                cellPool_.enqueue(cell->reuseIdentifier(), cell);
+                cellRegistry_.enqueue(cell);
                 updateAgain_ = true;
                 return;
             }

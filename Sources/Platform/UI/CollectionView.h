@@ -12,7 +12,7 @@
 #include "Platform/UI/CollectionViewDataSource.h"
 #include "Platform/UI/CollectionViewDelegate.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
-#include "Platform/UI/ReusePool.h"
+#include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
 
 namespace platform {
@@ -149,10 +149,8 @@ class CollectionView : public ScrollView {
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> delegate_;
 
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, SupplementaryFactory> headerFactories_;
-    ReusePool<CollectionViewCell> cellPool_;
-    ReusePool<CollectionReusableView> headerPool_;
+    ReuseRegistry<CollectionViewCell> cellRegistry_{"CollectionView", "cell"};
+    ReuseRegistry<CollectionReusableView> headerRegistry_{"CollectionView", "header"};
 
     std::vector<int> itemCounts_;
     CollectionViewFlowLayout::Result frames_;

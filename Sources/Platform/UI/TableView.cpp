@@ -55,7 +55,7 @@ void TableView::setSectionFooterHeight(double height) {
 // --- Reuse ------------------------------------------------------------------------------
 
 void TableView::registerCell(const std::string& identifier, CellFactory factory) {
-    cellFactories_[identifier] = std::move(factory);
+    cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void TableView::reportWrongClass(const std::string& identifier) const {
@@ -64,21 +64,7 @@ void TableView::reportWrongClass(const std::string& identifier) const {
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
                                                               IndexPath indexPath) {
-    std::shared_ptr<TableViewCell> cell = cellPool_.dequeue(
-        identifier, [&](const TableViewCell& pooled) { return pooled.indexPath() == indexPath; });
-    if (cell) {
-        cell->prepareForReuse();
-    } else {
-        auto factory = cellFactories_.find(identifier);
-        if (factory != cellFactories_.end() && factory->second) cell = factory->second();
-        if (!cell) {
-            Console::print("TableView: no cell class is registered as \"" + identifier + "\"");
-            cell = std::make_shared<TableViewCell>();
-        }
-    }
-    cell->reuseIdentifier_ = identifier;
-    cell->indexPath_ = indexPath;
-    return cell;
+    return cellRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
@@ -176,7 +162,7 @@ void TableView::computeLayout() {
 
 void TableView::enqueueCell(IndexPath indexPath, const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
-    cellPool_.enqueue(cell->reuseIdentifier(), cell);
+    cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
@@ -261,7 +247,7 @@ void TableView::placeViews() {
             }
             // The data source may have reloaded or scrolled from inside its callback.
             if (needsReload_ || !layoutValid_) {
-                cellPool_.enqueue(cell->reuseIdentifier(), cell);
+                cellRegistry_.enqueue(cell);
                 updateAgain_ = true;
                 return;
             }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/ReusePool.h"
+#include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TableViewDataSource.h"
@@ -136,8 +136,7 @@ class TableView : public ScrollView {
     double sectionHeaderHeight_ = 0;
     double sectionFooterHeight_ = 0;
 
-    std::map<std::string, CellFactory> cellFactories_;
-    ReusePool<TableViewCell> cellPool_;
+    ReuseRegistry<TableViewCell> cellRegistry_{"TableView", "cell"};
 
     std::vector<int> rowCounts_;
     std::vector<SectionFrames> frames_;
