@@ -137,7 +137,7 @@ void CollectionView::reloadCounts() {
     for (int section = 0; section < sections; ++section) {
         itemCounts_.push_back(std::max(0, dataSource->numberOfItemsInSection(*this, section)));
     }
-    if (selected_ && !contains(*selected_)) selected_.reset();
+    if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
 void CollectionView::computeLayout() {
@@ -165,9 +165,7 @@ void CollectionView::enqueueCell(IndexPath indexPath, const std::shared_ptr<Coll
 }
 
 void CollectionView::enqueueAll() {
-    auto cells = std::move(visibleCells_);
-    visibleCells_.clear();
-    for (const auto& [indexPath, cell] : cells) enqueueCell(indexPath, cell);
+    for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
     for (const auto& [section, header] : headers) {
@@ -185,16 +183,12 @@ void CollectionView::placeViews() {
     };
 
     // Views that left go back to their pools first, so the arriving items can reuse them.
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        const auto frame = frameOf(it->first);
-        if (frame && frame->intersects(visible)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = visibleCells_.erase(it);
-        enqueueCell(indexPath, cell);
-    }
+    visibleCells_.removeUnless(
+        [&](IndexPath indexPath) {
+            const auto frame = frameOf(indexPath);
+            return frame && frame->intersects(visible);
+        },
+        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         const auto section = static_cast<std::size_t>(it->first);
         const bool stays = section < frames_.sections.size() && frames_.sections[section].header &&
@@ -232,9 +226,9 @@ void CollectionView::placeViews() {
             const Rect& frame = sectionFrames.items[item];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath{sectionIndex, static_cast<int>(item)};
-            if (auto shown = visibleCells_.find(indexPath); shown != visibleCells_.end()) {
-                shown->second->setFrame(frame);
-                shown->second->contentView().setFrame({0, 0, frame.width(), frame.height()});
+            if (auto shown = visibleCells_.find(indexPath)) {
+                shown->setFrame(frame);
+                shown->contentView().setFrame({0, 0, frame.width(), frame.height()});
                 continue;
             }
             if (!dataSource) continue;
@@ -252,8 +246,7 @@ void CollectionView::placeViews() {
             cell->indexPath_ = indexPath;
             cell->setFrame(frame);
             cell->contentView().setFrame({0, 0, frame.width(), frame.height()});
-            cell->setSelected(selected_ == indexPath);
-            visibleCells_[indexPath] = cell;
+            visibleCells_.add(indexPath, cell);
             insertSubview(cell, 0);
             if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, *cell, indexPath);
         }
@@ -264,22 +257,17 @@ void CollectionView::placeViews() {
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath) {
     updateIfNeeded();
-    auto found = visibleCells_.find(indexPath);
-    return found == visibleCells_.end() ? nullptr : found->second;
+    return visibleCells_.find(indexPath);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
     updateIfNeeded();
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [indexPath, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
+    return visibleCells_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     updateIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : visibleCells_) paths.push_back(indexPath);
-    return paths;
+    return visibleCells_.indexPaths();
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(SupplementaryKind,
@@ -303,10 +291,7 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
     updateIfNeeded();
-    for (const auto& [indexPath, shown] : visibleCells_) {
-        if (shown.get() == &cell) return indexPath;
-    }
-    return std::nullopt;
+    return visibleCells_.indexPathOf(cell);
 }
 
 std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath) {
@@ -329,32 +314,19 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
 
 void CollectionView::setAllowsSelection(bool allows) {
     allowsSelection_ = allows;
-    if (!allows) setSelection(std::nullopt);
-}
-
-void CollectionView::setSelection(std::optional<IndexPath> indexPath) {
-    if (indexPath == selected_) return;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(false);
-    }
-    selected_ = indexPath;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(true);
-    }
+    if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
 void CollectionView::selectItem(std::optional<IndexPath> indexPath, Animated animated,
                                 ScrollPosition position) {
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
-    setSelection(indexPath);
+    visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToItem(*indexPath, position, animated);
 }
 
 void CollectionView::deselectItem(IndexPath indexPath, Animated) {
-    if (selected_ == indexPath) setSelection(std::nullopt);
+    if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
 void CollectionView::handleTap(TapGestureRecognizer& tap) {
@@ -366,8 +338,8 @@ void CollectionView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForItem(tap.locationInView(this));
     if (!indexPath) return;
-    const auto previous = selected_;
-    setSelection(indexPath);
+    const auto previous = visibleCells_.selected();
+    visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (previous && previous != indexPath) delegate->didDeselectItemAt(*this, *previous);

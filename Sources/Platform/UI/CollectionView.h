@@ -14,6 +14,7 @@
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/VisibleCells.h"
 
 namespace platform {
 
@@ -119,7 +120,7 @@ class CollectionView : public ScrollView {
     // --- Selection ------------------------------------------------------------------
     [[nodiscard]] bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows);
-    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return selected_; }
+    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return visibleCells_.selected(); }
     // Selects the item (nothing: clears the selection) and scrolls it to `position`;
     // the delegate is not told. An item that does not exist is ignored.
     void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
@@ -140,7 +141,6 @@ class CollectionView : public ScrollView {
     void enqueueAll();
     void enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell);
     void handleTap(TapGestureRecognizer& tap);
-    void setSelection(std::optional<IndexPath> indexPath);
     [[nodiscard]] bool contains(IndexPath indexPath) const;
     [[nodiscard]] Size visibleSize() const;
 
@@ -160,11 +160,10 @@ class CollectionView : public ScrollView {
     bool updating_ = false;
     bool updateAgain_ = false;
 
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
+    VisibleCells<CollectionViewCell> visibleCells_;
     std::map<int, std::shared_ptr<CollectionReusableView>> visibleHeaders_;
 
     bool allowsSelection_ = true;
-    std::optional<IndexPath> selected_;
 };
 
 }  // namespace platform

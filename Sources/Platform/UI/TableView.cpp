@@ -133,7 +133,7 @@ void TableView::reloadCounts() {
     for (int section = 0; section < sections; ++section) {
         rowCounts_.push_back(std::max(0, dataSource->numberOfRowsInSection(*this, section)));
     }
-    if (selected_ && !contains(*selected_)) selected_.reset();
+    if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
 void TableView::computeLayout() {
@@ -167,9 +167,7 @@ void TableView::enqueueCell(IndexPath indexPath, const std::shared_ptr<TableView
 }
 
 void TableView::enqueueAll() {
-    auto cells = std::move(visibleCells_);
-    visibleCells_.clear();
-    for (const auto& [indexPath, cell] : cells) enqueueCell(indexPath, cell);
+    for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
     for (const auto& [section, header] : headers) {
@@ -190,16 +188,12 @@ void TableView::placeViews() {
     };
 
     // Rows that left go back to the pool first, so the arriving rows can reuse them.
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        const auto frame = rowFrame(it->first);
-        if (frame && frame->intersects(visible)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = visibleCells_.erase(it);
-        enqueueCell(indexPath, cell);
-    }
+    visibleCells_.removeUnless(
+        [&](IndexPath indexPath) {
+            const auto frame = rowFrame(indexPath);
+            return frame && frame->intersects(visible);
+        },
+        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         if (headerShows(it->first)) {
             ++it;
@@ -234,9 +228,9 @@ void TableView::placeViews() {
             const Rect& frame = sectionFrames.rows[row];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath = IndexPath::forRow(static_cast<int>(row), sectionIndex);
-            if (auto shown = visibleCells_.find(indexPath); shown != visibleCells_.end()) {
-                shown->second->setFrame(frame);
-                shown->second->fillWithContent();
+            if (auto shown = visibleCells_.find(indexPath)) {
+                shown->setFrame(frame);
+                shown->fillWithContent();
                 continue;
             }
             if (!dataSource) continue;
@@ -254,8 +248,7 @@ void TableView::placeViews() {
             cell->indexPath_ = indexPath;
             cell->setFrame(frame);
             cell->fillWithContent();
-            cell->setSelected(selected_ == indexPath);
-            visibleCells_[indexPath] = cell;
+            visibleCells_.add(indexPath, cell);
             insertSubview(cell, 0);
             if (delegate) delegate->willDisplay(*this, *cell, indexPath);
         }
@@ -266,22 +259,17 @@ void TableView::placeViews() {
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) {
     updateIfNeeded();
-    auto found = visibleCells_.find(indexPath);
-    return found == visibleCells_.end() ? nullptr : found->second;
+    return visibleCells_.find(indexPath);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     updateIfNeeded();
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [indexPath, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
+    return visibleCells_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     updateIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : visibleCells_) paths.push_back(indexPath);
-    return paths;
+    return visibleCells_.indexPaths();
 }
 
 std::shared_ptr<View> TableView::headerView(int section) {
@@ -328,31 +316,18 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animat
 
 void TableView::setAllowsSelection(bool allows) {
     allowsSelection_ = allows;
-    if (!allows) setSelection(std::nullopt);
-}
-
-void TableView::setSelection(std::optional<IndexPath> indexPath) {
-    if (indexPath == selected_) return;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(false);
-    }
-    selected_ = indexPath;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(true);
-    }
+    if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
 void TableView::selectRow(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position) {
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
-    setSelection(indexPath);
+    visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToRow(*indexPath, position, animated);
 }
 
 void TableView::deselectRow(IndexPath indexPath, Animated) {
-    if (selected_ == indexPath) setSelection(std::nullopt);
+    if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
 void TableView::handleTap(TapGestureRecognizer& tap) {
@@ -364,8 +339,8 @@ void TableView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForRow(tap.locationInView(this));
     if (!indexPath) return;
-    const auto previous = selected_;
-    setSelection(indexPath);
+    const auto previous = visibleCells_.selected();
+    visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (previous && previous != indexPath) delegate->didDeselectRowAt(*this, *previous);
