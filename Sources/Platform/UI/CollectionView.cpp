@@ -8,15 +8,17 @@
 
 namespace platform {
 
-namespace {
-// A data source that keeps asking for reloads from inside its own callbacks is cut off.
-constexpr int kMaximumUpdateRounds = 4;
-
-}  // namespace
-
 CollectionView::CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout)
     : layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()),
-      tap_(std::make_shared<TapGestureRecognizer>()) {
+      tap_(std::make_shared<TapGestureRecognizer>()),
+      updates_({.reload =
+                    [this] {
+                        enqueueAll();
+                        reloadCounts();
+                    },
+                .sizeChanged = [this] { return laidOutSize_ != visibleSize(); },
+                .layout = [this] { computeLayout(); },
+                .place = [this] { placeViews(); }}) {
     layout_->onInvalidate = [this] { invalidateLayout(); };
     // The tap only watches: controls inside a cell still get their touches.
     tap_->setCancelsTouchesInView(false);
@@ -69,12 +71,12 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
 // --- Data and layout --------------------------------------------------------------------
 
 void CollectionView::reloadData() {
-    needsReload_ = true;
+    updates_.setNeedsReload();
     setNeedsLayout();
 }
 
 void CollectionView::invalidateLayout() {
-    layoutValid_ = false;
+    updates_.invalidateLayout();
     setNeedsLayout();
 }
 
@@ -108,25 +110,7 @@ void CollectionView::contentOffsetDidChange() {
 }
 
 void CollectionView::updateIfNeeded() {
-    if (updating_) {
-        updateAgain_ = true;
-        return;
-    }
-    updating_ = true;
-    for (int round = 0; round < kMaximumUpdateRounds; ++round) {
-        updateAgain_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            enqueueAll();
-            reloadCounts();
-            layoutValid_ = false;
-        }
-        if (laidOutSize_ != visibleSize()) layoutValid_ = false;
-        if (!layoutValid_) computeLayout();
-        placeViews();
-        if (!updateAgain_ && !needsReload_ && layoutValid_) break;
-    }
-    updating_ = false;
+    updates_.update();
 }
 
 void CollectionView::reloadCounts() {
@@ -141,7 +125,6 @@ void CollectionView::reloadCounts() {
 }
 
 void CollectionView::computeLayout() {
-    layoutValid_ = true;
     laidOutSize_ = visibleSize();
     auto delegate = delegate_.lock();
     std::vector<CollectionViewFlowLayout::SectionInput> sections(itemCounts_.size());
@@ -238,9 +221,9 @@ void CollectionView::placeViews() {
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
-            if (needsReload_ || !layoutValid_) {
+            if (updates_.interrupted()) {
                 cellRegistry_.enqueue(cell);
-                updateAgain_ = true;
+                updates_.requestAnotherRound();
                 return;
             }
             cell->indexPath_ = indexPath;

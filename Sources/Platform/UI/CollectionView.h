@@ -12,6 +12,7 @@
 #include "Platform/UI/CollectionViewDataSource.h"
 #include "Platform/UI/CollectionViewDelegate.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
+#include "Platform/UI/ListUpdateLoop.h"
 #include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/VisibleCells.h"
@@ -155,10 +156,7 @@ class CollectionView : public ScrollView {
     std::vector<int> itemCounts_;
     CollectionViewFlowLayout::Result frames_;
     std::optional<Size> laidOutSize_;
-    bool needsReload_ = true;
-    bool layoutValid_ = false;
-    bool updating_ = false;
-    bool updateAgain_ = false;
+    ListUpdateLoop updates_;
 
     VisibleCells<CollectionViewCell> visibleCells_;
     std::map<int, std::shared_ptr<CollectionReusableView>> visibleHeaders_;

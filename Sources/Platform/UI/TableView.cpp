@@ -7,13 +7,17 @@
 
 namespace platform {
 
-namespace {
-// A data source that keeps asking for reloads from inside its own callbacks is cut off.
-constexpr int kMaximumUpdateRounds = 4;
-
-}  // namespace
-
-TableView::TableView(TableViewStyle style) : style_(style), tap_(std::make_shared<TapGestureRecognizer>()) {
+TableView::TableView(TableViewStyle style)
+    : style_(style),
+      tap_(std::make_shared<TapGestureRecognizer>()),
+      updates_({.reload =
+                    [this] {
+                        enqueueAll();
+                        reloadCounts();
+                    },
+                .sizeChanged = [this] { return laidOutWidth_ != bounds().width(); },
+                .layout = [this] { computeLayout(); },
+                .place = [this] { placeViews(); }}) {
     // The tap only watches: controls inside a row still get their touches.
     tap_->setCancelsTouchesInView(false);
     tap_->onAction = [this](GestureRecognizer& recognizer) {
@@ -70,12 +74,12 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 // --- Data and layout --------------------------------------------------------------------
 
 void TableView::reloadData() {
-    needsReload_ = true;
+    updates_.setNeedsReload();
     setNeedsLayout();
 }
 
 void TableView::invalidateLayout() {
-    layoutValid_ = false;
+    updates_.invalidateLayout();
     setNeedsLayout();
 }
 
@@ -104,25 +108,7 @@ void TableView::contentOffsetDidChange() {
 }
 
 void TableView::updateIfNeeded() {
-    if (updating_) {
-        updateAgain_ = true;
-        return;
-    }
-    updating_ = true;
-    for (int round = 0; round < kMaximumUpdateRounds; ++round) {
-        updateAgain_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            enqueueAll();
-            reloadCounts();
-            layoutValid_ = false;
-        }
-        if (laidOutWidth_ != bounds().width()) layoutValid_ = false;
-        if (!layoutValid_) computeLayout();
-        placeViews();
-        if (!updateAgain_ && !needsReload_ && layoutValid_) break;
-    }
-    updating_ = false;
+    updates_.update();
 }
 
 void TableView::reloadCounts() {
@@ -137,7 +123,6 @@ void TableView::reloadCounts() {
 }
 
 void TableView::computeLayout() {
-    layoutValid_ = true;
     const double width = bounds().width();
     laidOutWidth_ = width;
     auto delegate = delegate_.lock();
@@ -240,9 +225,9 @@ void TableView::placeViews() {
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
-            if (needsReload_ || !layoutValid_) {
+            if (updates_.interrupted()) {
                 cellRegistry_.enqueue(cell);
-                updateAgain_ = true;
+                updates_.requestAnotherRound();
                 return;
             }
             cell->indexPath_ = indexPath;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/ListUpdateLoop.h"
 #include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableViewCell.h"
@@ -141,10 +142,7 @@ class TableView : public ScrollView {
     std::vector<int> rowCounts_;
     std::vector<SectionFrames> frames_;
     std::optional<double> laidOutWidth_;
-    bool needsReload_ = true;
-    bool layoutValid_ = false;
-    bool updating_ = false;
-    bool updateAgain_ = false;
+    ListUpdateLoop updates_;
 
     VisibleCells<TableViewCell> visibleCells_;
     std::map<int, std::shared_ptr<View>> visibleHeaders_;
