@@ -29,6 +29,8 @@ class CollectionReusableView : public View {
 
   private:
     friend class CollectionView;
+    template <typename>
+    friend class ReuseRegistry;
     std::string reuseIdentifier_;
     std::optional<IndexPath> indexPath_;
 };

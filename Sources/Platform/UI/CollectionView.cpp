@@ -8,15 +8,17 @@
 
 namespace platform {
 
-namespace {
-// A data source that keeps asking for reloads from inside its own callbacks is cut off.
-constexpr int kMaximumUpdateRounds = 4;
-
-}  // namespace
-
 CollectionView::CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout)
     : layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()),
-      tap_(std::make_shared<TapGestureRecognizer>()) {
+      tap_(std::make_shared<TapGestureRecognizer>()),
+      updates_({.reload =
+                    [this] {
+                        enqueueAll();
+                        reloadCounts();
+                    },
+                .sizeChanged = [this] { return laidOutSize_ != visibleSize(); },
+                .layout = [this] { computeLayout(); },
+                .place = [this] { placeViews(); }}) {
     layout_->onInvalidate = [this] { invalidateLayout(); };
     // The tap only watches: controls inside a cell still get their touches.
     tap_->setCancelsTouchesInView(false);
@@ -43,12 +45,12 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 // --- Reuse ------------------------------------------------------------------------------
 
 void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
-    cellFactories_[identifier] = std::move(factory);
+    cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(SupplementaryKind, const std::string& identifier,
                                                SupplementaryFactory factory) {
-    headerFactories_[identifier] = std::move(factory);
+    headerRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::reportWrongClass(const std::string& identifier) const {
@@ -58,51 +60,23 @@ void CollectionView::reportWrongClass(const std::string& identifier) const {
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         IndexPath indexPath) {
-    std::shared_ptr<CollectionViewCell> cell = cellPool_.dequeue(
-        identifier, [&](const CollectionViewCell& pooled) { return pooled.indexPath() == indexPath; });
-    if (cell) {
-        cell->prepareForReuse();
-    } else {
-        auto factory = cellFactories_.find(identifier);
-        if (factory != cellFactories_.end() && factory->second) cell = factory->second();
-        if (!cell) {
-            Console::print("CollectionView: no cell class is registered as \"" + identifier + "\"");
-            cell = std::make_shared<CollectionViewCell>();
-        }
-    }
-    cell->reuseIdentifier_ = identifier;
-    cell->indexPath_ = indexPath;
-    return cell;
+    return cellRegistry_.dequeue(identifier, indexPath);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
     SupplementaryKind, const std::string& identifier, IndexPath indexPath) {
-    std::shared_ptr<CollectionReusableView> header = headerPool_.dequeue(
-        identifier, [&](const CollectionReusableView& pooled) { return pooled.indexPath() == indexPath; });
-    if (header) {
-        header->prepareForReuse();
-    } else {
-        auto factory = headerFactories_.find(identifier);
-        if (factory != headerFactories_.end() && factory->second) header = factory->second();
-        if (!header) {
-            Console::print("CollectionView: no header class is registered as \"" + identifier + "\"");
-            header = std::make_shared<CollectionReusableView>();
-        }
-    }
-    header->reuseIdentifier_ = identifier;
-    header->indexPath_ = indexPath;
-    return header;
+    return headerRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
 
 void CollectionView::reloadData() {
-    needsReload_ = true;
+    updates_.setNeedsReload();
     setNeedsLayout();
 }
 
 void CollectionView::invalidateLayout() {
-    layoutValid_ = false;
+    updates_.invalidateLayout();
     setNeedsLayout();
 }
 
@@ -136,25 +110,7 @@ void CollectionView::contentOffsetDidChange() {
 }
 
 void CollectionView::updateIfNeeded() {
-    if (updating_) {
-        updateAgain_ = true;
-        return;
-    }
-    updating_ = true;
-    for (int round = 0; round < kMaximumUpdateRounds; ++round) {
-        updateAgain_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            enqueueAll();
-            reloadCounts();
-            layoutValid_ = false;
-        }
-        if (laidOutSize_ != visibleSize()) layoutValid_ = false;
-        if (!layoutValid_) computeLayout();
-        placeViews();
-        if (!updateAgain_ && !needsReload_ && layoutValid_) break;
-    }
-    updating_ = false;
+    updates_.update();
 }
 
 void CollectionView::reloadCounts() {
@@ -165,11 +121,10 @@ void CollectionView::reloadCounts() {
     for (int section = 0; section < sections; ++section) {
         itemCounts_.push_back(std::max(0, dataSource->numberOfItemsInSection(*this, section)));
     }
-    if (selected_ && !contains(*selected_)) selected_.reset();
+    if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
 void CollectionView::computeLayout() {
-    layoutValid_ = true;
     laidOutSize_ = visibleSize();
     auto delegate = delegate_.lock();
     std::vector<CollectionViewFlowLayout::SectionInput> sections(itemCounts_.size());
@@ -188,19 +143,17 @@ void CollectionView::computeLayout() {
 
 void CollectionView::enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell) {
     cell->removeFromSuperview();
-    cellPool_.enqueue(cell->reuseIdentifier(), cell);
+    cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
 void CollectionView::enqueueAll() {
-    auto cells = std::move(visibleCells_);
-    visibleCells_.clear();
-    for (const auto& [indexPath, cell] : cells) enqueueCell(indexPath, cell);
+    for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
     for (const auto& [section, header] : headers) {
         header->removeFromSuperview();
-        headerPool_.enqueue(header->reuseIdentifier(), header);
+        headerRegistry_.enqueue(header);
     }
 }
 
@@ -213,16 +166,12 @@ void CollectionView::placeViews() {
     };
 
     // Views that left go back to their pools first, so the arriving items can reuse them.
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        const auto frame = frameOf(it->first);
-        if (frame && frame->intersects(visible)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = visibleCells_.erase(it);
-        enqueueCell(indexPath, cell);
-    }
+    visibleCells_.removeUnless(
+        [&](IndexPath indexPath) {
+            const auto frame = frameOf(indexPath);
+            return frame && frame->intersects(visible);
+        },
+        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         const auto section = static_cast<std::size_t>(it->first);
         const bool stays = section < frames_.sections.size() && frames_.sections[section].header &&
@@ -234,7 +183,7 @@ void CollectionView::placeViews() {
         auto header = it->second;
         it = visibleHeaders_.erase(it);
         header->removeFromSuperview();
-        headerPool_.enqueue(header->reuseIdentifier(), header);
+        headerRegistry_.enqueue(header);
     }
 
     auto dataSource = dataSource_.lock();
@@ -260,9 +209,9 @@ void CollectionView::placeViews() {
             const Rect& frame = sectionFrames.items[item];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath{sectionIndex, static_cast<int>(item)};
-            if (auto shown = visibleCells_.find(indexPath); shown != visibleCells_.end()) {
-                shown->second->setFrame(frame);
-                shown->second->contentView().setFrame({0, 0, frame.width(), frame.height()});
+            if (auto shown = visibleCells_.find(indexPath)) {
+                shown->setFrame(frame);
+                shown->contentView().setFrame({0, 0, frame.width(), frame.height()});
                 continue;
             }
             if (!dataSource) continue;
@@ -272,16 +221,15 @@ void CollectionView::placeViews() {
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
-            if (needsReload_ || !layoutValid_) {
-                cellPool_.enqueue(cell->reuseIdentifier(), cell);
-                updateAgain_ = true;
+            if (updates_.interrupted()) {
+                cellRegistry_.enqueue(cell);
+                updates_.requestAnotherRound();
                 return;
             }
             cell->indexPath_ = indexPath;
             cell->setFrame(frame);
             cell->contentView().setFrame({0, 0, frame.width(), frame.height()});
-            cell->setSelected(selected_ == indexPath);
-            visibleCells_[indexPath] = cell;
+            visibleCells_.add(indexPath, cell);
             insertSubview(cell, 0);
             if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, *cell, indexPath);
         }
@@ -292,22 +240,17 @@ void CollectionView::placeViews() {
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath) {
     updateIfNeeded();
-    auto found = visibleCells_.find(indexPath);
-    return found == visibleCells_.end() ? nullptr : found->second;
+    return visibleCells_.find(indexPath);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
     updateIfNeeded();
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [indexPath, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
+    return visibleCells_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     updateIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : visibleCells_) paths.push_back(indexPath);
-    return paths;
+    return visibleCells_.indexPaths();
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(SupplementaryKind,
@@ -331,10 +274,7 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
     updateIfNeeded();
-    for (const auto& [indexPath, shown] : visibleCells_) {
-        if (shown.get() == &cell) return indexPath;
-    }
-    return std::nullopt;
+    return visibleCells_.indexPathOf(cell);
 }
 
 std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath) {
@@ -357,32 +297,19 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
 
 void CollectionView::setAllowsSelection(bool allows) {
     allowsSelection_ = allows;
-    if (!allows) setSelection(std::nullopt);
-}
-
-void CollectionView::setSelection(std::optional<IndexPath> indexPath) {
-    if (indexPath == selected_) return;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(false);
-    }
-    selected_ = indexPath;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(true);
-    }
+    if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
 void CollectionView::selectItem(std::optional<IndexPath> indexPath, Animated animated,
                                 ScrollPosition position) {
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
-    setSelection(indexPath);
+    visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToItem(*indexPath, position, animated);
 }
 
 void CollectionView::deselectItem(IndexPath indexPath, Animated) {
-    if (selected_ == indexPath) setSelection(std::nullopt);
+    if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
 void CollectionView::handleTap(TapGestureRecognizer& tap) {
@@ -394,8 +321,8 @@ void CollectionView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForItem(tap.locationInView(this));
     if (!indexPath) return;
-    const auto previous = selected_;
-    setSelection(indexPath);
+    const auto previous = visibleCells_.selected();
+    visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (previous && previous != indexPath) delegate->didDeselectItemAt(*this, *previous);

@@ -12,8 +12,10 @@
 #include "Platform/UI/CollectionViewDataSource.h"
 #include "Platform/UI/CollectionViewDelegate.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
-#include "Platform/UI/ReusePool.h"
+#include "Platform/UI/ListUpdateLoop.h"
+#include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/VisibleCells.h"
 
 namespace platform {
 
@@ -119,7 +121,7 @@ class CollectionView : public ScrollView {
     // --- Selection ------------------------------------------------------------------
     [[nodiscard]] bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows);
-    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return selected_; }
+    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return visibleCells_.selected(); }
     // Selects the item (nothing: clears the selection) and scrolls it to `position`;
     // the delegate is not told. An item that does not exist is ignored.
     void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
@@ -140,7 +142,6 @@ class CollectionView : public ScrollView {
     void enqueueAll();
     void enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell);
     void handleTap(TapGestureRecognizer& tap);
-    void setSelection(std::optional<IndexPath> indexPath);
     [[nodiscard]] bool contains(IndexPath indexPath) const;
     [[nodiscard]] Size visibleSize() const;
 
@@ -149,24 +150,18 @@ class CollectionView : public ScrollView {
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> delegate_;
 
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, SupplementaryFactory> headerFactories_;
-    ReusePool<CollectionViewCell> cellPool_;
-    ReusePool<CollectionReusableView> headerPool_;
+    ReuseRegistry<CollectionViewCell> cellRegistry_{"CollectionView", "cell"};
+    ReuseRegistry<CollectionReusableView> headerRegistry_{"CollectionView", "header"};
 
     std::vector<int> itemCounts_;
     CollectionViewFlowLayout::Result frames_;
     std::optional<Size> laidOutSize_;
-    bool needsReload_ = true;
-    bool layoutValid_ = false;
-    bool updating_ = false;
-    bool updateAgain_ = false;
+    ListUpdateLoop updates_;
 
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
+    VisibleCells<CollectionViewCell> visibleCells_;
     std::map<int, std::shared_ptr<CollectionReusableView>> visibleHeaders_;
 
     bool allowsSelection_ = true;
-    std::optional<IndexPath> selected_;
 };
 
 }  // namespace platform

@@ -7,13 +7,17 @@
 
 namespace platform {
 
-namespace {
-// A data source that keeps asking for reloads from inside its own callbacks is cut off.
-constexpr int kMaximumUpdateRounds = 4;
-
-}  // namespace
-
-TableView::TableView(TableViewStyle style) : style_(style), tap_(std::make_shared<TapGestureRecognizer>()) {
+TableView::TableView(TableViewStyle style)
+    : style_(style),
+      tap_(std::make_shared<TapGestureRecognizer>()),
+      updates_({.reload =
+                    [this] {
+                        enqueueAll();
+                        reloadCounts();
+                    },
+                .sizeChanged = [this] { return laidOutWidth_ != bounds().width(); },
+                .layout = [this] { computeLayout(); },
+                .place = [this] { placeViews(); }}) {
     // The tap only watches: controls inside a row still get their touches.
     tap_->setCancelsTouchesInView(false);
     tap_->onAction = [this](GestureRecognizer& recognizer) {
@@ -55,7 +59,7 @@ void TableView::setSectionFooterHeight(double height) {
 // --- Reuse ------------------------------------------------------------------------------
 
 void TableView::registerCell(const std::string& identifier, CellFactory factory) {
-    cellFactories_[identifier] = std::move(factory);
+    cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void TableView::reportWrongClass(const std::string& identifier) const {
@@ -64,32 +68,18 @@ void TableView::reportWrongClass(const std::string& identifier) const {
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
                                                               IndexPath indexPath) {
-    std::shared_ptr<TableViewCell> cell = cellPool_.dequeue(
-        identifier, [&](const TableViewCell& pooled) { return pooled.indexPath() == indexPath; });
-    if (cell) {
-        cell->prepareForReuse();
-    } else {
-        auto factory = cellFactories_.find(identifier);
-        if (factory != cellFactories_.end() && factory->second) cell = factory->second();
-        if (!cell) {
-            Console::print("TableView: no cell class is registered as \"" + identifier + "\"");
-            cell = std::make_shared<TableViewCell>();
-        }
-    }
-    cell->reuseIdentifier_ = identifier;
-    cell->indexPath_ = indexPath;
-    return cell;
+    return cellRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
 
 void TableView::reloadData() {
-    needsReload_ = true;
+    updates_.setNeedsReload();
     setNeedsLayout();
 }
 
 void TableView::invalidateLayout() {
-    layoutValid_ = false;
+    updates_.invalidateLayout();
     setNeedsLayout();
 }
 
@@ -118,25 +108,7 @@ void TableView::contentOffsetDidChange() {
 }
 
 void TableView::updateIfNeeded() {
-    if (updating_) {
-        updateAgain_ = true;
-        return;
-    }
-    updating_ = true;
-    for (int round = 0; round < kMaximumUpdateRounds; ++round) {
-        updateAgain_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            enqueueAll();
-            reloadCounts();
-            layoutValid_ = false;
-        }
-        if (laidOutWidth_ != bounds().width()) layoutValid_ = false;
-        if (!layoutValid_) computeLayout();
-        placeViews();
-        if (!updateAgain_ && !needsReload_ && layoutValid_) break;
-    }
-    updating_ = false;
+    updates_.update();
 }
 
 void TableView::reloadCounts() {
@@ -147,11 +119,10 @@ void TableView::reloadCounts() {
     for (int section = 0; section < sections; ++section) {
         rowCounts_.push_back(std::max(0, dataSource->numberOfRowsInSection(*this, section)));
     }
-    if (selected_ && !contains(*selected_)) selected_.reset();
+    if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
 void TableView::computeLayout() {
-    layoutValid_ = true;
     const double width = bounds().width();
     laidOutWidth_ = width;
     auto delegate = delegate_.lock();
@@ -176,14 +147,12 @@ void TableView::computeLayout() {
 
 void TableView::enqueueCell(IndexPath indexPath, const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
-    cellPool_.enqueue(cell->reuseIdentifier(), cell);
+    cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
 void TableView::enqueueAll() {
-    auto cells = std::move(visibleCells_);
-    visibleCells_.clear();
-    for (const auto& [indexPath, cell] : cells) enqueueCell(indexPath, cell);
+    for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
     for (const auto& [section, header] : headers) {
@@ -204,16 +173,12 @@ void TableView::placeViews() {
     };
 
     // Rows that left go back to the pool first, so the arriving rows can reuse them.
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        const auto frame = rowFrame(it->first);
-        if (frame && frame->intersects(visible)) {
-            ++it;
-            continue;
-        }
-        auto [indexPath, cell] = *it;
-        it = visibleCells_.erase(it);
-        enqueueCell(indexPath, cell);
-    }
+    visibleCells_.removeUnless(
+        [&](IndexPath indexPath) {
+            const auto frame = rowFrame(indexPath);
+            return frame && frame->intersects(visible);
+        },
+        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         if (headerShows(it->first)) {
             ++it;
@@ -248,9 +213,9 @@ void TableView::placeViews() {
             const Rect& frame = sectionFrames.rows[row];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath = IndexPath::forRow(static_cast<int>(row), sectionIndex);
-            if (auto shown = visibleCells_.find(indexPath); shown != visibleCells_.end()) {
-                shown->second->setFrame(frame);
-                shown->second->fillWithContent();
+            if (auto shown = visibleCells_.find(indexPath)) {
+                shown->setFrame(frame);
+                shown->fillWithContent();
                 continue;
             }
             if (!dataSource) continue;
@@ -260,16 +225,15 @@ void TableView::placeViews() {
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
-            if (needsReload_ || !layoutValid_) {
-                cellPool_.enqueue(cell->reuseIdentifier(), cell);
-                updateAgain_ = true;
+            if (updates_.interrupted()) {
+                cellRegistry_.enqueue(cell);
+                updates_.requestAnotherRound();
                 return;
             }
             cell->indexPath_ = indexPath;
             cell->setFrame(frame);
             cell->fillWithContent();
-            cell->setSelected(selected_ == indexPath);
-            visibleCells_[indexPath] = cell;
+            visibleCells_.add(indexPath, cell);
             insertSubview(cell, 0);
             if (delegate) delegate->willDisplay(*this, *cell, indexPath);
         }
@@ -280,22 +244,17 @@ void TableView::placeViews() {
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) {
     updateIfNeeded();
-    auto found = visibleCells_.find(indexPath);
-    return found == visibleCells_.end() ? nullptr : found->second;
+    return visibleCells_.find(indexPath);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     updateIfNeeded();
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [indexPath, cell] : visibleCells_) cells.push_back(cell);
-    return cells;
+    return visibleCells_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     updateIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : visibleCells_) paths.push_back(indexPath);
-    return paths;
+    return visibleCells_.indexPaths();
 }
 
 std::shared_ptr<View> TableView::headerView(int section) {
@@ -342,31 +301,18 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animat
 
 void TableView::setAllowsSelection(bool allows) {
     allowsSelection_ = allows;
-    if (!allows) setSelection(std::nullopt);
-}
-
-void TableView::setSelection(std::optional<IndexPath> indexPath) {
-    if (indexPath == selected_) return;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(false);
-    }
-    selected_ = indexPath;
-    if (selected_) {
-        if (auto cell = visibleCells_.find(*selected_); cell != visibleCells_.end())
-            cell->second->setSelected(true);
-    }
+    if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
 void TableView::selectRow(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position) {
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
-    setSelection(indexPath);
+    visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToRow(*indexPath, position, animated);
 }
 
 void TableView::deselectRow(IndexPath indexPath, Animated) {
-    if (selected_ == indexPath) setSelection(std::nullopt);
+    if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
 void TableView::handleTap(TapGestureRecognizer& tap) {
@@ -378,8 +324,8 @@ void TableView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForRow(tap.locationInView(this));
     if (!indexPath) return;
-    const auto previous = selected_;
-    setSelection(indexPath);
+    const auto previous = visibleCells_.selected();
+    visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (previous && previous != indexPath) delegate->didDeselectRowAt(*this, *previous);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/ReusePool.h"
+#include "Platform/UI/ListUpdateLoop.h"
+#include "Platform/UI/ReuseRegistry.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TableViewDataSource.h"
 #include "Platform/UI/TableViewDelegate.h"
+#include "Platform/UI/VisibleCells.h"
 
 namespace platform {
 
@@ -99,7 +101,7 @@ class TableView : public ScrollView {
     // --- Selection ------------------------------------------------------------------
     [[nodiscard]] bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows);
-    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedRow() const { return visibleCells_.selected(); }
     // Selects the row (nothing: clears the selection) and scrolls it to `position`;
     // the delegate is not told. A row that does not exist is ignored.
     void selectRow(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
@@ -125,7 +127,6 @@ class TableView : public ScrollView {
     void enqueueAll();
     void enqueueCell(IndexPath indexPath, const std::shared_ptr<TableViewCell>& cell);
     void handleTap(TapGestureRecognizer& tap);
-    void setSelection(std::optional<IndexPath> indexPath);
     [[nodiscard]] bool contains(IndexPath indexPath) const;
 
     TableViewStyle style_;
@@ -136,22 +137,17 @@ class TableView : public ScrollView {
     double sectionHeaderHeight_ = 0;
     double sectionFooterHeight_ = 0;
 
-    std::map<std::string, CellFactory> cellFactories_;
-    ReusePool<TableViewCell> cellPool_;
+    ReuseRegistry<TableViewCell> cellRegistry_{"TableView", "cell"};
 
     std::vector<int> rowCounts_;
     std::vector<SectionFrames> frames_;
     std::optional<double> laidOutWidth_;
-    bool needsReload_ = true;
-    bool layoutValid_ = false;
-    bool updating_ = false;
-    bool updateAgain_ = false;
+    ListUpdateLoop updates_;
 
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
+    VisibleCells<TableViewCell> visibleCells_;
     std::map<int, std::shared_ptr<View>> visibleHeaders_;
 
     bool allowsSelection_ = true;
-    std::optional<IndexPath> selected_;
 };
 
 }  // namespace platform

@@ -52,6 +52,8 @@ class TableViewCell : public View {
 
   private:
     friend class TableView;
+    template <typename>
+    friend class ReuseRegistry;
     void updateSelectedBackground();
     // Sizes the content (and selected background) to the cell's bounds.
     void fillWithContent();
