@@ -148,6 +148,9 @@ public:
     void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
     [[nodiscard]] int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
+    // The item index a cell of a list shows, for the automation driver's `index`;
+    // nothing for views that are not list cells.
+    [[nodiscard]] virtual std::optional<int> automationIndex() const { return std::nullopt; }
 
     // --- Layout -------------------------------------------------------------------
     // Lays out the subviews; called by the layout pass after the view's own frame is
