@@ -12,7 +12,7 @@ namespace {
 // A data source that keeps asking for reloads from inside its own callbacks is cut off.
 constexpr int kMaximumUpdateRounds = 4;
 
-std::string describe(IndexPath indexPath) {
+std::string describeIndexPath(IndexPath indexPath) {
     return "section " + std::to_string(indexPath.section) + " item " + std::to_string(indexPath.item);
 }
 }  // namespace
@@ -271,7 +271,7 @@ void CollectionView::placeViews() {
             if (!dataSource) continue;
             std::shared_ptr<CollectionViewCell> cell = dataSource->cellForItemAt(*this, indexPath);
             if (!cell) {
-                Console::print("CollectionView: the data source gave no cell for " + describe(indexPath));
+                Console::print("CollectionView: the data source gave no cell for " + describeIndexPath(indexPath));
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
@@ -350,7 +350,7 @@ std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath) {
 void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated) {
     const auto frame = frameForItem(indexPath);
     if (!frame) {
-        Console::print("CollectionView: cannot scroll to " + describe(indexPath) + ", which does not exist");
+        Console::print("CollectionView: cannot scroll to " + describeIndexPath(indexPath) + ", which does not exist");
         return;
     }
     setContentOffset(contentOffsetShowing(*frame, position), animated);

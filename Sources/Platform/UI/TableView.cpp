@@ -11,7 +11,7 @@ namespace {
 // A data source that keeps asking for reloads from inside its own callbacks is cut off.
 constexpr int kMaximumUpdateRounds = 4;
 
-std::string describe(IndexPath indexPath) {
+std::string describeIndexPath(IndexPath indexPath) {
     return "section " + std::to_string(indexPath.section) + " row " + std::to_string(indexPath.row());
 }
 }  // namespace
@@ -259,7 +259,7 @@ void TableView::placeViews() {
             if (!dataSource) continue;
             std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAt(*this, indexPath);
             if (!cell) {
-                Console::print("TableView: the data source gave no cell for " + describe(indexPath));
+                Console::print("TableView: the data source gave no cell for " + describeIndexPath(indexPath));
                 continue;
             }
             // The data source may have reloaded or scrolled from inside its callback.
@@ -335,7 +335,7 @@ std::optional<Rect> TableView::rectForHeader(int section) {
 void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animated animated) {
     const auto frame = rectForRow(indexPath);
     if (!frame) {
-        Console::print("TableView: cannot scroll to " + describe(indexPath) + ", which does not exist");
+        Console::print("TableView: cannot scroll to " + describeIndexPath(indexPath) + ", which does not exist");
         return;
     }
     setContentOffset(contentOffsetShowing(*frame, position), animated);
