@@ -90,6 +90,8 @@ void BaseViewController::reportFailedProtectionCheck(const std::string& reason)
 
 void BaseViewController::openSettings() {}
 
+void BaseViewController::showInterstitialAfterAppearing() {}
+
 void BaseViewController::setupHeaderButtons()
 {
     const auto& root = view();
