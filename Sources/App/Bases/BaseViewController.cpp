@@ -109,7 +109,8 @@ void BaseViewController::setupBanner()
 {
     const auto& root = view();
     const auto& slot = screenBannerContainer();
-    root->addSubview(slot);
+    // Adding it again would move it to the front and drop its constraints.
+    if (slot->superview() != root.get()) root->addSubview(slot);
     if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) return;
     if (!bannerLaidOut_) {
         bannerLaidOut_ = true;
