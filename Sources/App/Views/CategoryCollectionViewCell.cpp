@@ -19,7 +19,10 @@ constexpr double kSelectedContainerRadius = 21;
 constexpr double kSelectedInset = 4;
 constexpr double kUnselectedInset = 1;
 
-void identify(platform::View& view, const char* identifier) { view.setAccessibilityIdentifier(identifier); }
+void identify(platform::View& view, const char* identifier)
+{
+    view.setAccessibilityIdentifier(identifier);
+}
 }  // namespace
 
 CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefaultService::shared())
@@ -105,7 +108,10 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
     showUnselected();
 }
 
-void CategoryCollectionViewCell::describe(nlohmann::json& node) const { node["selected"] = showingSelected_; }
+void CategoryCollectionViewCell::describe(nlohmann::json& node) const
+{
+    node["selected"] = showingSelected_;
+}
 
 void CategoryCollectionViewCell::configure(const CategoryModel& pack)
 {
@@ -154,5 +160,5 @@ void CategoryCollectionViewCell::layoutSubviews()
 {
     BaseCollectionViewCell::layoutSubviews();
     gradientView->removeAllGradientLayers();
-    gradientView->insertGradientLayer(rainbowGradient({0.5, 0}, {0.5, 1}));
+    gradientView->insertGradientLayer(RainbowGradient::layer({0.5, 0}, {0.5, 1}));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "Platform/Rx/Observable.h"
@@ -17,11 +18,13 @@ namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
 
-double contentTopOffset(const AdsConfigModel& config) { return config.banner.enable ? scaled(60) : scaled(10); }
+double contentTopOffset(const AdsConfigModel& config)
+{
+    return config.banner.enable ? scaled(60) : scaled(10);
+}
 }  // namespace
 
-PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName,
-                                                         bool isZarvish)
+PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
     : userDefault(UserDefaultService::shared()),
       makeCardScreen(defaultCardScreenFactory()),
       packFileName_(std::move(packFileName)),
@@ -34,7 +37,13 @@ PackSelectionViewController::~PackSelectionViewController() = default;
 
 PackSelectionViewController::CardScreenFactory PackSelectionViewController::defaultCardScreenFactory()
 {
-    return {};
+    return [](const std::vector<std::string>& nameFiles, bool isZarvish, int topics) {
+        auto card = std::make_shared<CardViewController>();
+        card->nameFiles = nameFiles;
+        card->isZarvish = isZarvish;
+        card->topics = topics;
+        return card;
+    };
 }
 
 const std::shared_ptr<platform::View>& PackSelectionViewController::contentView()
@@ -175,8 +184,8 @@ std::shared_ptr<platform::CollectionViewCell> PackSelectionViewController::cellF
 std::shared_ptr<platform::CollectionReusableView> PackSelectionViewController::viewForSupplementaryElement(
     platform::CollectionView& collectionView, platform::SupplementaryKind kind, platform::IndexPath indexPath)
 {
-    auto header = collectionView.dequeueReusableSupplementaryView<HeaderCategoryCollectionView>(
-        kind, kHeaderIdentifier, indexPath);
+    auto header = collectionView.dequeueReusableSupplementaryView<HeaderCategoryCollectionView>(kind, kHeaderIdentifier,
+                                                                                                indexPath);
     if (header) header->nameAppLabel->setText(modeName_);
     return header;
 }

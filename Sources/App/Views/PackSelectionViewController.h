@@ -54,7 +54,7 @@ public:
     // --- The grid ---------------------------------------------------------------------
     [[nodiscard]] int numberOfItemsInSection(platform::CollectionView& collectionView, int section) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionViewCell> cellForItemAt(platform::CollectionView& collectionView,
-                                                                            platform::IndexPath indexPath) override;
+                                                                              platform::IndexPath indexPath) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionReusableView> viewForSupplementaryElement(
         platform::CollectionView& collectionView, platform::SupplementaryKind kind,
         platform::IndexPath indexPath) override;

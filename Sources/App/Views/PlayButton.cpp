@@ -107,7 +107,7 @@ void PlayButton::showDisabled()
 void PlayButton::layoutSubviews()
 {
     View::layoutSubviews();
-    auto layer = rainbowGradient({1, 0.5}, {0, 0.5});
+    auto layer = RainbowGradient::layer({1, 0.5}, {0, 0.5});
     layer.frame = gradientView->bounds();
     gradientView->insertGradientLayer(std::move(layer), gradientView->gradientLayers().size());
 }

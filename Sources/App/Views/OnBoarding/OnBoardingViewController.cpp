@@ -14,8 +14,7 @@ constexpr const char* kCellIdentifier = "OnBoarding1CollectionViewCell";
 constexpr int kLastPageNumber = 3;
 }  // namespace
 
-OnBoardingViewController::OnBoardingViewController()
-    : makeHome([] { return std::make_shared<TabBarViewController>(); })
+OnBoardingViewController::OnBoardingViewController() : makeHome([] { return std::make_shared<TabBarViewController>(); })
 {
 }
 

@@ -21,8 +21,7 @@
 // The end stores "isFirstLaunch" as false and replaces the whole navigation stack with
 // a new home, shown as an animated push; nothing leads back to the onboarding or the
 // root screen. It happens once, whatever is tapped afterwards.
-class OnBoardingViewController : public BaseViewController,
-                                 public platform::CollectionViewDataSource {
+class OnBoardingViewController : public BaseViewController, public platform::CollectionViewDataSource {
 public:
     OnBoardingViewController();
     ~OnBoardingViewController() override;
@@ -44,7 +43,7 @@ public:
 
     [[nodiscard]] int numberOfItemsInSection(platform::CollectionView& collectionView, int section) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionViewCell> cellForItemAt(platform::CollectionView& collectionView,
-                                                                            platform::IndexPath indexPath) override;
+                                                                              platform::IndexPath indexPath) override;
 
 protected:
     void setupViews() override;

@@ -15,7 +15,7 @@ std::optional<std::vector<OnboardingModel>> OnboardingModel::loadList()
     if (!path) return std::nullopt;
     const auto text = platform::readFile(*path);
     if (!text) return std::nullopt;
-    return platform::decodeJson(*text, [](const platform::JsonReader& reader) {
-               return reader.array(OnboardingModel::decode);
-           }).optional();
+    return platform::decodeJson(
+               *text, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); })
+        .optional();
 }

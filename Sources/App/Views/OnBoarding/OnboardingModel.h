@@ -9,10 +9,10 @@
 // One onboarding page, decoded from one element of "data_onboarding". Every member is
 // required.
 struct OnboardingModel {
-    std::string title;        // "title": the small line above the headline
-    std::string thumb;        // "thumb": the page's picture among the image assets
-    std::string strokeText;   // "stroke_text": the large outlined headline
-    bool isCell2 = false;     // "isCell2": the second picture layout
+    std::string title;       // "title": the small line above the headline
+    std::string thumb;       // "thumb": the page's picture among the image assets
+    std::string strokeText;  // "stroke_text": the large outlined headline
+    bool isCell2 = false;    // "isCell2": the second picture layout
 
     friend bool operator==(const OnboardingModel&, const OnboardingModel&) = default;
 

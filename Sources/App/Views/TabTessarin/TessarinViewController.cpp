@@ -1,8 +1,6 @@
 #include "App/Views/TabTessarin/TessarinViewController.h"
 
-TessarinViewController::TessarinViewController() : PackSelectionViewController("tessarin_pack", "Tessarin", false)
-{
-}
+TessarinViewController::TessarinViewController() : PackSelectionViewController("tessarin_pack", "Tessarin", false) {}
 
 void TessarinViewController::viewDidAppear(bool animated)
 {
