@@ -1,6 +1,6 @@
 // Checks the game's content the way the game reads it, and tells a content author
 // what the game would silently get wrong: pack files, the card files they name and
-// the images they show. Usage: zarvish-content-check [RESOURCE_FOLDER]
+// the images they show, and the onboarding pages with their pictures. Usage: zarvish-content-check [RESOURCE_FOLDER]
 // Prints one line per problem ("file:position: error: ..."); exits 1 on any error.
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "App/Views/OnBoarding/OnboardingModel.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -60,7 +61,8 @@ void checkCardFile(const platform::Bundle& bundle, const std::string& name, Repo
     const std::string file = name + ".json";
     const auto text = path ? platform::readFile(*path) : std::nullopt;
     if (!text) return;
-    const auto decoded = platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
+    const auto decoded =
+        platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
     if (!decoded) {
         report.error(file, "1", decoded.error().description);
         return;
@@ -79,14 +81,14 @@ void checkCardFile(const platform::Bundle& bundle, const std::string& name, Repo
         const auto [seen, inserted] = firstSeen.emplace(key, file + ":" + position);
         if (!inserted) report.error(file, position, "duplicate card, first at " + seen->second);
         if (readsWrongLowercased(card)) {
-            report.error(file, position, "starts with a word that reads wrong lowercased: \"" +
-                                             card.section(' ', 0, 0).toStdString() + "\"");
+            report.error(
+                file, position,
+                "starts with a word that reads wrong lowercased: \"" + card.section(' ', 0, 0).toStdString() + "\"");
         }
     }
 }
 
-void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report& report, int& packTotal,
-                   int& cardTotal)
+void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report& report, int& packTotal, int& cardTotal)
 {
     const std::string file = std::string(packFile) + ".json";
     const auto path = bundle.path(packFile, "json");
@@ -95,9 +97,8 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
         report.error(file, "1", "missing: the mode would show no packs");
         return;
     }
-    const auto packs = platform::decodeJson(*text, [](const platform::JsonReader& reader) {
-        return reader.array(CategoryModel::decode);
-    });
+    const auto packs = platform::decodeJson(
+        *text, [](const platform::JsonReader& reader) { return reader.array(CategoryModel::decode); });
     if (!packs) {
         report.error(file, "1", packs.error().description + " (the mode would show no packs)");
         return;
@@ -130,6 +131,38 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
     }
 }
 
+// The onboarding steps through exactly three pages: fewer end it early, more are never shown.
+void checkOnboardingFile(const platform::Bundle& bundle, Report& report)
+{
+    const std::string file = "data_onboarding.json";
+    const auto path = bundle.path("data_onboarding", "json");
+    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    if (!text) {
+        report.error(file, "1", "missing: the first run would show no onboarding pages");
+        return;
+    }
+    const auto pages = platform::decodeJson(
+        *text, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); });
+    if (!pages) {
+        report.error(file, "1", pages.error().description + " (the first run would show no onboarding pages)");
+        return;
+    }
+    const auto count = pages.value().size();
+    if (count < 3) {
+        report.error(file, "$", std::to_string(count) + " pages: the onboarding shows three");
+    } else if (count > 3) {
+        report.warning(file, "$", std::to_string(count) + " pages: only the first three are ever shown");
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        const OnboardingModel& page = pages.value()[index];
+        const std::string position = "$[" + std::to_string(index) + "]";
+        if (!bundle.imagePath(page.thumb))
+            report.error(file, position + ".thumb", "missing image \"" + page.thumb + "\"");
+        if (page.title.empty()) report.error(file, position + ".title", "empty title");
+        if (page.strokeText.empty()) report.error(file, position + ".stroke_text", "empty headline");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +175,7 @@ int main(int argc, char** argv)
     int packTotal = 0;
     int cardTotal = 0;
     for (const char* packFile : kPackFiles) checkPackFile(bundle, packFile, report, packTotal, cardTotal);
+    checkOnboardingFile(bundle, report);
 
     std::cout << folder.string() << ": " << packTotal << " packs, " << cardTotal << " cards, " << report.errors()
               << " errors, " << report.warnings() << " warnings\n";

@@ -19,7 +19,10 @@ CheckRun runCheck(const std::filesystem::path& folder)
     return {process.exitCode(), process.readAllStandardOutput().toStdString()};
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 }  // namespace
 
 TEST(ContentCheckTests, NamesEachProblemWithFileAndPosition)
@@ -32,6 +35,9 @@ TEST(ContentCheckTests, NamesEachProblemWithFileAndPosition)
     folder.write("cards_a.json", R"(["has a plan", "  ", "I once won", "has a plan"])");
     folder.write("cards_b.json", R"(["TV addict", "knows a song"])");
     folder.write("tessarin_pack.json", R"([{"id":"q","name":"Q","data":[],"thumb":"thumb_a"}])");
+    folder.write("data_onboarding.json", R"([
+        {"title":"Hello","thumb":"thumb_a","stroke_text":"Big","isCell2":false},
+        {"title":"","thumb":"picture_gone","stroke_text":"Bigger","isCell2":true}])");
 
     const auto run = runCheck(folder.path());
 
@@ -46,6 +52,9 @@ TEST(ContentCheckTests, NamesEachProblemWithFileAndPosition)
              "zarvish_pack.json:$[1].icon_hot_content: error: missing image \"badge_gone\"",
              "cards_b.json:$[0]: error: starts with a word that reads wrong lowercased: \"TV\"",
              "tessarin_pack.json:1: error: $[0]: missing required member \"icon_hot_content\"",
+             "data_onboarding.json:$: error: 2 pages: the onboarding shows three",
+             "data_onboarding.json:$[1].thumb: error: missing image \"picture_gone\"",
+             "data_onboarding.json:$[1].title: error: empty title",
          }) {
         EXPECT_TRUE(contains(run.output, line)) << line << "\n--- output:\n" << run.output;
     }
@@ -55,4 +64,26 @@ TEST(ContentCheckTests, TheShippedContentPasses)
 {
     const auto run = runCheck(ZARVISH_RESOURCES_DIR);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST(ContentCheckTests, NamesAMissingOrMalformedOnboardingFile)
+{
+    struct Case {
+        const char* name;
+        const char* contents;  // nothing: no file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "data_onboarding.json:1: error: missing: the first run would show no onboarding pages"},
+        {"a page without isCell2", R"([{"title":"t","thumb":"thumb_a","stroke_text":"s"}])",
+         "data_onboarding.json:1: error: $[0]: missing required member \"isCell2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory folder;
+        if (c.contents) folder.write("data_onboarding.json", c.contents);
+        const auto run = runCheck(folder.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(contains(run.output, c.line)) << "--- output:\n" << run.output;
+    }
 }

@@ -95,6 +95,8 @@ void BaseViewController::reportFailedProtectionCheck(const std::string& reason)
 
 void BaseViewController::openSettings() {}
 
+void BaseViewController::showInterstitialAfterAppearing() {}
+
 void BaseViewController::setupHeaderButtons()
 {
     const auto& root = view();
@@ -112,7 +114,8 @@ void BaseViewController::setupBanner()
 {
     const auto& root = view();
     const auto& slot = screenBannerContainer();
-    root->addSubview(slot);
+    // Adding it again would move it to the front and drop its constraints.
+    if (slot->superview() != root.get()) root->addSubview(slot);
     if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) return;
     if (!bannerLaidOut_) {
         bannerLaidOut_ = true;

@@ -46,6 +46,10 @@ protected:
     // top layout margin, full width, 50 scaled high.
     void setupBanner();
 
+    // Asks for a time-gated interstitial after the screen has come on screen. Does
+    // nothing until the interstitial service exists.
+    virtual void showInterstitialAfterAppearing();
+
     // What a settings button tap opens.
     virtual void openSettings();
 

@@ -1,0 +1,5 @@
+#include "App/Bases/BaseCollectionViewCell.h"
+
+BaseCollectionViewCell::BaseCollectionViewCell() = default;
+
+BaseCollectionViewCell::~BaseCollectionViewCell() = default;

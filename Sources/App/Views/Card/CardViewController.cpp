@@ -1,0 +1,582 @@
+#include "App/Views/Card/CardViewController.h"
+
+#include <random>
+#include <utility>
+
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Rx/Observable.h"
+#include "Platform/Services/ShareSheet.h"
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/KeyCommand.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Services/JsonManager.h"
+#include "Services/RemoteConfigManagerImpl.h"
+
+using platform::Color;
+using platform::Constraint;
+using platform::scaled;
+
+namespace {
+constexpr platform::Milliseconds kButtonTapWindow = 300;
+constexpr platform::Milliseconds kModalViewHideDelay = 2000;
+constexpr double kSwipeUpDuration = 0.5;
+constexpr double kSwipeUpDistance = 50;
+constexpr double kCardWidthRatio = 0.94;
+constexpr double kCardHeightRatio = 0.72;
+// Cards whose text shows once a card leaves: the one that moves into the visible stack.
+constexpr int kStackDepthBelowTop = 3;
+
+// Card stack appearance: the waiting cards stick out below the top card, up to
+// kStackOffset points, each 2 % smaller than the card in front of it.
+constexpr bool kStackingAbove = false;
+constexpr double kStackOffset = 50;
+constexpr double kStackScaleStep = 0.02;
+
+const char* const kZarvishPrefix = "Zarvish ";
+const char* const kSpeakerOnImage = "icon_speak_mute";
+const char* const kSpeakerOffImage = "icon_speak_unmute";
+}  // namespace
+
+CardViewController::CardViewController()
+    : speechManager(TextToSpeechService::shared()),
+      cardsViewModel(CardsViewModel::shared()),
+      randomSource_(systemRandomSource())
+{
+}
+
+CardViewController::~CardViewController()
+{
+    unregisterKeyCommands();
+}
+
+std::weak_ptr<CardViewController> CardViewController::weakSelf()
+{
+    return std::static_pointer_cast<CardViewController>(shared_from_this());
+}
+
+// --- Views ------------------------------------------------------------------------------
+
+const std::shared_ptr<platform::Button>& CardViewController::backViewButton()
+{
+    if (!backViewButton_) {
+        backViewButton_ = std::make_shared<platform::Button>();
+        backViewButton_->setImage(platform::Image::named("icon_back_left"));
+        backViewButton_->setAccessibilityIdentifier("backViewButton");
+    }
+    return backViewButton_;
+}
+
+const std::shared_ptr<platform::Label>& CardViewController::numberTopicsLabel()
+{
+    if (!numberTopicsLabel_) {
+        numberTopicsLabel_ = std::make_shared<platform::Label>();
+        numberTopicsLabel_->setFont(platform::Font::system(20, platform::FontWeight::Bold));
+        numberTopicsLabel_->setTextColor(Color::white());
+        numberTopicsLabel_->setAccessibilityIdentifier("numberTopicsLabel");
+    }
+    return numberTopicsLabel_;
+}
+
+const std::shared_ptr<CustomLabel>& CardViewController::nameApplabel()
+{
+    if (!nameApplabel_) {
+        nameApplabel_ = std::make_shared<CustomLabel>();
+        nameApplabel_->setFont(platform::Font::system(36, platform::FontWeight::Heavy));
+        nameApplabel_->setAccessibilityIdentifier("nameApplabel");
+    }
+    return nameApplabel_;
+}
+
+const std::shared_ptr<platform::View>& CardViewController::modalView()
+{
+    if (!modalView_) {
+        modalView_ = std::make_shared<platform::View>();
+        modalView_->setBackgroundColor(Color::clear());
+        modalView_->setHidden(true);
+        modalView_->setAccessibilityIdentifier("modalView");
+    }
+    return modalView_;
+}
+
+const std::shared_ptr<platform::CardStackView>& CardViewController::cardSwiper()
+{
+    if (!cardSwiper_) {
+        cardSwiper_ = std::make_shared<platform::CardStackView>();
+        cardSwiper_->setScrollEnabled(false);
+        cardSwiper_->setSideSwipingEnabled(true);
+        cardSwiper_->setVisibleCardCount(stackCardCount);
+        cardSwiper_->setStackingAbove(kStackingAbove);
+        cardSwiper_->setStackOffset(kStackOffset);
+        cardSwiper_->setScaleStep(kStackScaleStep);
+        cardSwiper_->registerCell(CardCollectionViewCell::kReuseIdentifier,
+                                  [] { return std::make_shared<CardCollectionViewCell>(); });
+        cardSwiper_->setAccessibilityIdentifier("cardSwiper");
+    }
+    return cardSwiper_;
+}
+
+const std::shared_ptr<platform::Button>& CardViewController::speakButton()
+{
+    if (!speakButton_) {
+        speakButton_ = std::make_shared<platform::Button>();
+        speakButton_->setAccessibilityIdentifier("speakButton");
+    }
+    return speakButton_;
+}
+
+const std::shared_ptr<platform::Button>& CardViewController::shareButton()
+{
+    if (!shareButton_) {
+        shareButton_ = std::make_shared<platform::Button>();
+        shareButton_->setImage(platform::Image::named("icon_card_share"));
+        shareButton_->setAccessibilityIdentifier("shareButton");
+    }
+    return shareButton_;
+}
+
+const std::shared_ptr<platform::Label>& CardViewController::titlefooterLabel()
+{
+    if (!titlefooterLabel_) {
+        titlefooterLabel_ = std::make_shared<platform::Label>("Swipe left/right for the next card");
+        titlefooterLabel_->setFont(platform::Font::italicSystem(14));
+        titlefooterLabel_->setTextColor(Color::white().withAlpha(0.5));
+        titlefooterLabel_->setTextAlignment(platform::TextAlignment::Center);
+        titlefooterLabel_->setAccessibilityIdentifier("titlefooterLabel");
+    }
+    return titlefooterLabel_;
+}
+
+// --- Set-up -----------------------------------------------------------------------------
+
+void CardViewController::setupViews()
+{
+    BaseViewController::setupViews();
+    const auto& root = view();
+    const auto& margins = root->layoutMarginsGuide();
+    const bool banner = RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable;
+
+    const auto& background = backgroundImageView();
+    background->setImageNamed("image_bg2");
+    root->addSubview(background);
+    root->addSubview(backViewButton());
+    root->addSubview(numberTopicsLabel());
+    root->addSubview(nameApplabel());
+    root->addSubview(cardSwiper());
+    root->addSubview(shareButton());
+    root->addSubview(speakButton());
+    setupBanner();
+    root->addSubview(modalView());
+    root->addSubview(titlefooterLabel());
+
+    numberTopicsTopConstraint_ =
+        numberTopicsLabel()->topAnchor().equalTo(backViewButton()->bottomAnchor(), scaled(banner ? 76 : 30));
+    cardSwiperBottomConstraint_ =
+        cardSwiper()->bottomAnchor().equalTo(margins.bottomAnchor(), banner ? 0 : -scaled(50));
+    Constraint::activate({
+        background->topAnchor().equalTo(root->topAnchor()),
+        background->bottomAnchor().equalTo(root->bottomAnchor()),
+        background->leadingAnchor().equalTo(root->leadingAnchor()),
+        background->trailingAnchor().equalTo(root->trailingAnchor()),
+
+        backViewButton()->topAnchor().equalTo(margins.topAnchor()),
+        backViewButton()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(20)),
+        backViewButton()->widthAnchor().equalToConstant(scaled(44)),
+        backViewButton()->heightAnchor().equalToConstant(scaled(44)),
+
+        numberTopicsTopConstraint_,
+        numberTopicsLabel()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(20)),
+        numberTopicsLabel()->heightAnchor().equalToConstant(scaled(24)),
+
+        nameApplabel()->topAnchor().equalTo(numberTopicsLabel()->bottomAnchor()),
+        nameApplabel()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(20)),
+        nameApplabel()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(20)),
+        nameApplabel()->heightAnchor().equalToConstant(scaled(43)),
+
+        cardSwiper()->topAnchor().equalTo(nameApplabel()->bottomAnchor(), scaled(25)),
+        cardSwiper()->leadingAnchor().equalTo(root->leadingAnchor()),
+        cardSwiper()->trailingAnchor().equalTo(root->trailingAnchor()),
+        cardSwiperBottomConstraint_,
+
+        speakButton()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(20)),
+        speakButton()->bottomAnchor().equalTo(margins.bottomAnchor(), -scaled(9)),
+        speakButton()->widthAnchor().equalToConstant(scaled(50)),
+        speakButton()->heightAnchor().equalToConstant(scaled(50)),
+
+        shareButton()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(20)),
+        shareButton()->bottomAnchor().equalTo(speakButton()->topAnchor(), -scaled(10)),
+        shareButton()->widthAnchor().equalToConstant(scaled(50)),
+        shareButton()->heightAnchor().equalToConstant(scaled(50)),
+
+        modalView()->topAnchor().equalTo(root->topAnchor()),
+        modalView()->bottomAnchor().equalTo(root->bottomAnchor()),
+        modalView()->leadingAnchor().equalTo(root->leadingAnchor()),
+        modalView()->trailingAnchor().equalTo(root->trailingAnchor()),
+
+        titlefooterLabel()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(20)),
+        titlefooterLabel()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(20)),
+        titlefooterLabel()->bottomAnchor().equalTo(margins.bottomAnchor(),
+                                                   platform::Screen::main().isTall() ? 0 : -scaled(5)),
+        titlefooterLabel()->heightAnchor().equalToConstant(scaled(17)),
+    });
+
+    const auto self = std::static_pointer_cast<CardViewController>(shared_from_this());
+    cardSwiper()->setDataSource(std::shared_ptr<platform::CardStackViewDataSource>(self));
+    cardSwiper()->setDelegate(std::shared_ptr<platform::CardStackViewDelegate>(self));
+    deal();
+}
+
+void CardViewController::setupRx()
+{
+    BaseViewController::setupRx();
+    const auto weak = weakSelf();
+
+    speakButton()
+        ->tapPublisher()
+        .throttle(kButtonTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->toggleSpeaker();
+        })
+        .disposed(disposeBag);
+    backViewButton()
+        ->tapPublisher()
+        .throttle(kButtonTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->handleShowPopupCancleGame();
+        })
+        .disposed(disposeBag);
+    shareButton()
+        ->tapPublisher()
+        .throttle(kButtonTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->shareTopCard();
+        })
+        .disposed(disposeBag);
+
+    // The rating popup's controls are bound here once the popup arrives.
+
+    RemoteConfigManagerImpl::shared()
+        .adsConfig()
+        .subscribe([weak](const AdsConfigModel& config) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->updateBannerLayout(config);
+            if (config.banner.enable) self->setupBanner();
+        })
+        .disposed(disposeBag);
+}
+
+void CardViewController::updateBannerLayout(const AdsConfigModel& config)
+{
+    const bool banner = config.banner.enable;
+    numberTopicsTopConstraint_.setConstant(scaled(banner ? 76 : 30));
+    cardSwiperBottomConstraint_.setConstant(banner ? 0 : -scaled(50));
+    view()->setNeedsLayout();
+}
+
+// --- Dealing ----------------------------------------------------------------------------
+
+CardViewController::RandomSource CardViewController::systemRandomSource()
+{
+    return [](std::size_t low, std::size_t high) {
+        static std::random_device device;
+        return std::uniform_int_distribution<std::size_t>(low, high)(device);
+    };
+}
+
+void CardViewController::shuffle(std::vector<std::string>& deck, const RandomSource& source)
+{
+    if (deck.size() < 2) return;
+    for (std::size_t position = 0; position + 1 < deck.size(); ++position) {
+        const std::size_t chosen = source(position, deck.size() - 1);
+        if (chosen != position && chosen < deck.size()) std::swap(deck[position], deck[chosen]);
+    }
+}
+
+void CardViewController::deal()
+{
+    for (const auto& name : nameFiles) {
+        if (auto loaded = JsonManager::shared().loadJson(name)) {
+            cards.insert(cards.end(), loaded->begin(), loaded->end());
+        }
+    }
+    if (cards.empty()) {
+        // The stack asks its data source only from its own calls; asking once here brings
+        // the out-of-cards alert of the first after-change run.
+        cardSwiper()->reloadData();
+        return;
+    }
+    numberCard = static_cast<int>(cards.size());
+    shuffle(cards, randomSource_);
+    textCard = cards.back();
+    nameApplabel()->setText(isZarvish ? "Zarvish" : "Tessarin");
+    speakButton()->setImage(platform::Image::named(userDefaults.isSpeak.value() ? kSpeakerOnImage : kSpeakerOffImage));
+    updateProgressText();
+    cardSwiper()->reloadData();
+}
+
+void CardViewController::updateProgressText()
+{
+    numberTopicsLabel()->setText(std::to_string(topics) + " Topics, " + std::to_string(numberCardSwipe) + "/" +
+                                 std::to_string(numberCard) + " cards");
+}
+
+// --- The card stack ---------------------------------------------------------------------
+
+int CardViewController::numberOfCards(platform::CardStackView&)
+{
+    platform::MainQueue::main().post([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->runAfterChangeSteps();
+    });
+    return static_cast<int>(cards.size());
+}
+
+std::shared_ptr<platform::CardStackCell> CardViewController::cellForCardAt(platform::CardStackView& stack, int index)
+{
+    auto dequeued = stack.dequeueReusableCell(CardCollectionViewCell::kReuseIdentifier, index);
+    if (auto card = std::dynamic_pointer_cast<CardCollectionViewCell>(dequeued);
+        card && index >= 0 && static_cast<std::size_t>(index) < cards.size()) {
+        card->configure(cards[static_cast<std::size_t>(index)], index, numberCard);
+    }
+    return dequeued;
+}
+
+platform::Size CardViewController::sizeForCard(platform::CardStackView&)
+{
+    const platform::Rect bounds = view()->bounds();
+    return {bounds.width() * kCardWidthRatio, bounds.height() * kCardHeightRatio};
+}
+
+void CardViewController::willSwipeCardAway(platform::CardStackView&, int index, platform::SwipeSide side)
+{
+    if (side == platform::SwipeSide::None) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= cards.size()) return;
+    advanceCounter(index);
+    if (isInterstitialRuleHolding()) modalView()->setHidden(false);
+    cards.erase(cards.begin() + index);
+    speakCard(index - 1);
+}
+
+void CardViewController::didSwipeCardAway(platform::CardStackView&, int index)
+{
+    showTextOfCard(index - kStackDepthBelowTop);
+}
+
+void CardViewController::showTextOfCard(int index)
+{
+    if (index < 0) return;
+    if (auto* card = dynamic_cast<CardCollectionViewCell*>(cardSwiper()->cellForCard(index))) card->showText();
+}
+
+void CardViewController::advanceCounter(int index)
+{
+    if (index == 0) return;
+    ++numberCardSwipe;
+    updateProgressText();
+}
+
+// --- After-change steps -----------------------------------------------------------------
+
+void CardViewController::runAfterChangeSteps()
+{
+    if (cards.empty()) presentOutOfCards();
+    if (!cards.empty()) updateTopCard();
+    if (isInterstitialRuleHolding()) requestInterstitial();
+    if (isGameRatingRuleHolding()) {
+        userDefaults.isFirstPlayGame.setValue(false);
+        showGameRatingPopup();
+    }
+    if (isCardFirst && !cards.empty()) showFirstCard();
+}
+
+void CardViewController::presentOutOfCards()
+{
+    // One alert at a time: a run that finds one up already leaves it.
+    if (presentedViewController()) return;
+    auto alert = std::make_shared<platform::AlertController>("Out Game", "Out of cards?");
+    alert->addAction({"Yes", platform::AlertActionStyle::Default, [weak = weakSelf()] {
+                          if (auto self = weak.lock()) self->quitGame();
+                      }});
+    present(std::move(alert), platform::Animated::Yes);
+}
+
+void CardViewController::updateTopCard()
+{
+    const int last = static_cast<int>(cards.size()) - 1;
+    std::shared_ptr<CardCollectionViewCell> top;
+    if (auto* shown = dynamic_cast<CardCollectionViewCell*>(cardSwiper()->cellForCard(last))) {
+        top = std::static_pointer_cast<CardCollectionViewCell>(shown->shared_from_this());
+    }
+    cell = top;
+    textCard = cards.back();
+    if (!top) return;
+    auto swipe = std::make_shared<platform::SwipeGestureRecognizer>(platform::SwipeDirection::Up);
+    swipe->onAction = [weak = weakSelf()](platform::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) self->swipeDetected(recognizer);
+    };
+    top->addGestureRecognizer(std::move(swipe));
+}
+
+bool CardViewController::isInterstitialRuleHolding() const
+{
+    const auto interstital = RemoteConfigManagerImpl::shared().currentAdsConfig().interstital;
+    // A count of 0 or below paces nothing (the rule would divide by it).
+    if (!interstital.enable || interstital.count <= 0) return false;
+    return numberCardSwipe % interstital.count == 0;
+}
+
+bool CardViewController::isGameRatingRuleHolding() const
+{
+    const auto game = RemoteConfigManagerImpl::shared().currentRatingConfig().game;
+    return userDefaults.isFirstPlayGame.value() && game.enable && numberCardSwipe == game.count;
+}
+
+void CardViewController::requestInterstitial()
+{
+    speechManager.stopSpeaking();
+    // The interstitial is shown from here once the ads service arrives; its result is not used.
+    platform::MainQueue::main().postAfter(kModalViewHideDelay, [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->modalView()->setHidden(true);
+    });
+}
+
+void CardViewController::showGameRatingPopup()
+{
+    // The rating popup's views are installed here, before speech stops, and the popup
+    // shown after it, once the popup arrives.
+    speechManager.stopSpeaking();
+}
+
+void CardViewController::showFirstCard()
+{
+    const int last = static_cast<int>(cards.size()) - 1;
+    cardSwiper()->scrollToCard(last, platform::Animated::No);
+    cardSwiper()->reloadData();
+    isCardFirst = false;
+    speakCard(last);
+}
+
+// --- Swipes, speech and buttons ---------------------------------------------------------
+
+void CardViewController::swipeDetected(platform::GestureRecognizer& recognizer)
+{
+    const auto* swipe = dynamic_cast<const platform::SwipeGestureRecognizer*>(&recognizer);
+    if (!swipe || swipe->direction() != platform::SwipeDirection::Up) return;
+    swipeCardUp();
+}
+
+void CardViewController::swipeCardUp()
+{
+    if (cards.empty()) return;
+    const std::size_t index = cards.size() - 1;
+    const std::shared_ptr<CardCollectionViewCell> moving = cell.lock();
+    platform::Animation::animate(
+        kSwipeUpDuration,
+        [&] {
+            if (moving) moving->setCenter({moving->center().x, moving->center().y - kSwipeUpDistance});
+        },
+        [weak = weakSelf(), index](bool) {
+            if (auto self = weak.lock()) self->removeCardSwipedUp(index);
+        });
+}
+
+void CardViewController::removeCardSwipedUp(std::size_t index)
+{
+    if (index >= cards.size()) return;
+    const int k = static_cast<int>(index);
+    if (auto moved = cell.lock()) moved->setHidden(true);
+    cards.erase(cards.begin() + k);
+    cardSwiper()->deleteCards({k});
+    advanceCounter(k);
+    if (isInterstitialRuleHolding()) modalView()->setHidden(false);
+    showTextOfCard(k - kStackDepthBelowTop);
+    speakCard(k - 1);
+}
+
+void CardViewController::speakCard(int index)
+{
+    if (!userDefaults.isSpeak.value() || index < 0 || static_cast<std::size_t>(index) >= cards.size()) return;
+    const std::string& card = cards[static_cast<std::size_t>(index)];
+    speechManager.speak(isZarvish ? kZarvishPrefix + card : card);
+}
+
+void CardViewController::toggleSpeaker()
+{
+    speechManager.stopSpeaking();
+    const bool wasOn = userDefaults.isSpeak.value();
+    speakButton()->setImage(platform::Image::named(wasOn ? kSpeakerOffImage : kSpeakerOnImage));
+    userDefaults.isSpeak.setValue(!wasOn);
+}
+
+void CardViewController::shareTopCard()
+{
+    const auto top = cell.lock();
+    if (textCard.empty() || !top || top->textLabel()->text().empty()) return;
+    const std::string& shown = top->textLabel()->text();
+    platform::ShareSheet::shared().present({isZarvish ? kZarvishPrefix + shown : shown}, view().get());
+}
+
+void CardViewController::handleShowPopupCancleGame()
+{
+    auto alert = std::make_shared<platform::AlertController>("Quit Game", "Do you want to quit the game?");
+    alert->addAction({"Sure", platform::AlertActionStyle::Default, [weak = weakSelf()] {
+                          if (auto self = weak.lock()) self->quitGame();
+                      }});
+    alert->addAction({"No", platform::AlertActionStyle::Cancel, {}});
+    present(std::move(alert), platform::Animated::Yes);
+}
+
+void CardViewController::quitGame()
+{
+    speechManager.stopSpeaking();
+    if (auto* navigation = navigationController()) navigation->pop(platform::Animated::Yes);
+}
+
+// --- Keys -------------------------------------------------------------------------------
+
+void CardViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    registerKeyCommands();
+}
+
+void CardViewController::viewWillDisappear(bool animated)
+{
+    unregisterKeyCommands();
+    BaseViewController::viewWillDisappear(animated);
+}
+
+bool CardViewController::takesKeys() const
+{
+    return !presentedViewController() && !(modalView_ && !modalView_->isHidden());
+}
+
+void CardViewController::registerKeyCommands()
+{
+    unregisterKeyCommands();
+    const auto weak = weakSelf();
+    const auto sideSwipe = [weak](platform::SwipeSide side) {
+        return [weak, side] {
+            auto self = weak.lock();
+            if (!self || !self->takesKeys()) return false;
+            self->cardSwiper()->swipeTopCard(side);
+            return true;
+        };
+    };
+    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Left, sideSwipe(platform::SwipeSide::Left)));
+    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Right, sideSwipe(platform::SwipeSide::Right)));
+    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Up, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->takesKeys()) return false;
+        self->swipeCardUp();
+        return true;
+    }));
+}
+
+void CardViewController::unregisterKeyCommands()
+{
+    for (auto& command : keyCommands_) command.dispose();
+    keyCommands_.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "App/Bases/BaseCollectionViewCell.h"
+#include "Platform/UI/Constraint.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Services/CategoryModel.h"
+#include "Services/UserDefaultService.h"
+
+// The tile of one pack in a pack grid: picture, badge, name and card count on a dark
+// body, with a selected look (a rainbow border and a check mark) and an unselected one
+// (a thin half-white border). Which look applies is the screen's decision; the tile
+// only renders it, independently of the collection view's own item selection.
+class CategoryCollectionViewCell : public BaseCollectionViewCell {
+public:
+    CategoryCollectionViewCell();
+
+    [[nodiscard]] std::string typeName() const override { return "CategoryCollectionViewCell"; }
+    // Adds "selected": whether the selected look shows.
+    void describe(nlohmann::json& node) const override;
+
+    // Stores `category`, recounts its cards (every entry of its `data`, read again) and
+    // fills picture, badge, name and count.
+    void configure(const CategoryModel& category);
+    void showSelected();
+    void showUnselected();
+    [[nodiscard]] bool isShowingSelected() const { return showingSelected_; }
+
+    void layoutSubviews() override;
+
+    const std::shared_ptr<platform::View> gradientView = std::make_shared<platform::View>();
+    const std::shared_ptr<platform::View> containerView = std::make_shared<platform::View>();
+    const std::shared_ptr<platform::ImageView> thumbMainImage = std::make_shared<platform::ImageView>();
+    const std::shared_ptr<platform::ImageView> iconImage = std::make_shared<platform::ImageView>();
+    const std::shared_ptr<platform::ImageView> iconHotContentImage = std::make_shared<platform::ImageView>();
+    const std::shared_ptr<platform::Label> nameLabel = std::make_shared<platform::Label>();
+    const std::shared_ptr<platform::Label> numberCardsLabel = std::make_shared<platform::Label>();
+    const std::shared_ptr<platform::ImageView> iIconImage = std::make_shared<platform::ImageView>();
+    UserDefaultService& userDefauts;
+    // The pack's card count as last computed; 0 before the first configuration.
+    int numberCard = 0;
+    std::optional<CategoryModel> category;
+
+private:
+    void setContainerInset(double inset);
+
+    std::vector<platform::Constraint> containerInsets_;  // top, leading, trailing, bottom
+    bool showingSelected_ = false;
+};

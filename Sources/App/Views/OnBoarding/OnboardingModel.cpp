@@ -1,0 +1,21 @@
+#include "App/Views/OnBoarding/OnboardingModel.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileSystem.h"
+
+OnboardingModel OnboardingModel::decode(const platform::JsonReader& reader)
+{
+    return {reader["title"].string(), reader["thumb"].string(), reader["stroke_text"].string(),
+            reader["isCell2"].boolean()};
+}
+
+std::optional<std::vector<OnboardingModel>> OnboardingModel::loadList()
+{
+    const auto path = platform::Bundle::main().path("data_onboarding", "json");
+    if (!path) return std::nullopt;
+    const auto text = platform::readFile(*path);
+    if (!text) return std::nullopt;
+    return platform::decodeJson(
+               *text, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); })
+        .optional();
+}

@@ -1,0 +1,241 @@
+#include "App/Views/PackSelectionViewController.h"
+
+#include <algorithm>
+
+#include "App/Views/Card/CardViewController.h"
+#include "App/Views/CategoryCollectionViewCell.h"
+#include "App/Views/HeaderCategoryCollectionView.h"
+#include "Platform/Rx/Observable.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Services/JsonManager.h"
+#include "Services/RemoteConfigManagerImpl.h"
+
+using platform::Constraint;
+using platform::scaled;
+
+namespace {
+constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
+constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
+
+double contentTopOffset(const AdsConfigModel& config)
+{
+    return config.banner.enable ? scaled(60) : scaled(10);
+}
+}  // namespace
+
+PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
+    : userDefault(UserDefaultService::shared()),
+      makeCardScreen(defaultCardScreenFactory()),
+      packFileName_(std::move(packFileName)),
+      modeName_(std::move(modeName)),
+      isZarvish_(isZarvish)
+{
+}
+
+PackSelectionViewController::~PackSelectionViewController() = default;
+
+PackSelectionViewController::CardScreenFactory PackSelectionViewController::defaultCardScreenFactory()
+{
+    return [](const std::vector<std::string>& nameFiles, bool isZarvish, int topics) {
+        auto card = std::make_shared<CardViewController>();
+        card->nameFiles = nameFiles;
+        card->isZarvish = isZarvish;
+        card->topics = topics;
+        return card;
+    };
+}
+
+const std::shared_ptr<platform::View>& PackSelectionViewController::contentView()
+{
+    if (!contentView_) {
+        contentView_ = std::make_shared<platform::View>();
+        contentView_->setClipsToBounds(true);
+        contentView_->setAccessibilityIdentifier("contentView");
+    }
+    return contentView_;
+}
+
+const std::shared_ptr<PlayButton>& PackSelectionViewController::playButton()
+{
+    if (!playButton_) playButton_ = std::make_shared<PlayButton>();
+    return playButton_;
+}
+
+void PackSelectionViewController::setupViews()
+{
+    BaseViewController::setupViews();
+    settingsButton()->setImage(platform::Image::named("icon_tool_settings"));
+    backgroundImageView()->setImageNamed("image_bg2");
+
+    const auto& root = view();
+    const double screenWidth = platform::Screen::main().bounds().width();
+    auto layout = std::make_shared<platform::CollectionViewFlowLayout>();
+    layout->setScrollDirection(platform::ScrollDirection::Vertical);
+    layout->setItemSize({(screenWidth - scaled(54)) / 2, scaled(202)});
+    layout->setMinimumLineSpacing(scaled(10));
+    layout->setMinimumInteritemSpacing(scaled(10));
+    layout->setSectionInset({scaled(30), 0, scaled(100), 0});
+    layout->setHeaderReferenceSize({screenWidth - scaled(40), scaled(75)});
+
+    categoriesCollectionView = std::make_shared<platform::CollectionView>(layout);
+    const auto& grid = categoriesCollectionView;
+    grid->setAccessibilityIdentifier("categoriesCollectionView");
+    grid->setShowsVerticalScrollIndicator(false);
+    grid->setShowsHorizontalScrollIndicator(false);
+    grid->setBackgroundColor(platform::Color::clear());
+    grid->registerCell<CategoryCollectionViewCell>(kCellIdentifier);
+    grid->registerSupplementaryView<HeaderCategoryCollectionView>(platform::SupplementaryKind::SectionHeader,
+                                                                  kHeaderIdentifier);
+
+    const auto& background = backgroundImageView();
+    root->addSubview(background);
+    setupHeaderButtons();
+    setupBanner();
+    root->addSubview(contentView());
+    root->addSubview(playButton());
+    contentView()->addSubview(grid);
+
+    contentTop_ = contentView()->topAnchor().equalTo(
+        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManagerImpl::shared().currentAdsConfig()));
+    Constraint::activate({
+        background->topAnchor().equalTo(root->topAnchor()),
+        background->bottomAnchor().equalTo(root->bottomAnchor()),
+        background->leadingAnchor().equalTo(root->leadingAnchor()),
+        background->trailingAnchor().equalTo(root->trailingAnchor()),
+
+        contentTop_,
+        contentView()->leadingAnchor().equalTo(root->leadingAnchor()),
+        contentView()->trailingAnchor().equalTo(root->trailingAnchor()),
+        contentView()->bottomAnchor().equalTo(root->bottomAnchor()),
+
+        grid->topAnchor().equalTo(contentView()->topAnchor()),
+        grid->bottomAnchor().equalTo(contentView()->bottomAnchor()),
+        grid->leadingAnchor().equalTo(contentView()->leadingAnchor(), scaled(20)),
+        grid->trailingAnchor().equalTo(contentView()->trailingAnchor(), -scaled(20)),
+
+        playButton()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(16)),
+        playButton()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(16)),
+        playButton()->bottomAnchor().equalTo(root->layoutMarginsGuide().bottomAnchor(), -scaled(10)),
+        playButton()->heightAnchor().equalToConstant(scaled(76)),
+    });
+
+    // The screen lives in a shared pointer by now (its view is loading); the grid
+    // observes it weakly through these aliases.
+    const auto self = shared_from_this();
+    grid->setDataSource(std::shared_ptr<platform::CollectionViewDataSource>(self, this));
+    grid->setDelegate(std::shared_ptr<platform::CollectionViewDelegate>(self, this));
+    loadCategories();
+}
+
+void PackSelectionViewController::setupRx()
+{
+    BaseViewController::setupRx();
+    const std::weak_ptr<PackSelectionViewController> weak =
+        std::static_pointer_cast<PackSelectionViewController>(shared_from_this());
+
+    playButton()
+        ->button->tapPublisher()
+        .throttle(kPlayTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->play();
+        })
+        .disposed(disposeBag);
+
+    RemoteConfigManagerImpl::shared()
+        .adsConfig()
+        .observeOnMain()
+        .subscribe([weak](const AdsConfigModel& config) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->contentTop_.setConstant(contentTopOffset(config));
+            if (config.banner.enable) self->setupBanner();
+        })
+        .disposed(disposeBag);
+}
+
+void PackSelectionViewController::loadCategories()
+{
+    if (auto loaded = CategoryModel::loadList(packFileName_)) categories = std::move(*loaded);
+    categoriesCollectionView->reloadData();
+}
+
+int PackSelectionViewController::numberOfItemsInSection(platform::CollectionView&, int)
+{
+    return static_cast<int>(categories.size());
+}
+
+std::shared_ptr<platform::CollectionViewCell> PackSelectionViewController::cellForItemAt(
+    platform::CollectionView& collectionView, platform::IndexPath indexPath)
+{
+    auto cell = collectionView.dequeueReusableCell<CategoryCollectionViewCell>(kCellIdentifier, indexPath);
+    if (!cell) return nullptr;
+    const auto& pack = categories.at(static_cast<std::size_t>(indexPath.item));
+    const bool selected = std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id) != categoriesIDs.end();
+    if (selected) {
+        cell->showSelected();
+    } else {
+        cell->showUnselected();
+    }
+    cell->configure(pack);
+    return cell;
+}
+
+std::shared_ptr<platform::CollectionReusableView> PackSelectionViewController::viewForSupplementaryElement(
+    platform::CollectionView& collectionView, platform::SupplementaryKind kind, platform::IndexPath indexPath)
+{
+    auto header = collectionView.dequeueReusableSupplementaryView<HeaderCategoryCollectionView>(kind, kHeaderIdentifier,
+                                                                                                indexPath);
+    if (header) header->nameAppLabel->setText(modeName_);
+    return header;
+}
+
+void PackSelectionViewController::didSelectItemAt(platform::CollectionView& collectionView,
+                                                  platform::IndexPath indexPath)
+{
+    if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= categories.size()) return;
+    const CategoryModel pack = categories[static_cast<std::size_t>(indexPath.item)];
+    auto cell = std::dynamic_pointer_cast<CategoryCollectionViewCell>(collectionView.cellForItem(indexPath));
+    // A tapped tile is on screen; the count is recomputed only if it somehow is not.
+    const int cards = cell ? cell->numberCard : JsonManager::shared().cardCount(pack);
+
+    const auto found = std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id);
+    if (found != categoriesIDs.end()) {
+        categoriesIDs.erase(found);
+        if (cell) cell->showUnselected();
+        numberCard -= cards;
+        std::size_t budget = pack.data.size();
+        for (auto entry = nameFiles.begin(); entry != nameFiles.end() && budget > 0;) {
+            if (std::find(pack.data.begin(), pack.data.end(), *entry) != pack.data.end()) {
+                entry = nameFiles.erase(entry);
+                --budget;
+            } else {
+                ++entry;
+            }
+        }
+    } else {
+        categoriesIDs.push_back(pack.id);
+        if (cell) cell->showSelected();
+        numberCard += cards;
+        nameFiles.insert(nameFiles.end(), pack.data.begin(), pack.data.end());
+    }
+    updatePlayButton();
+}
+
+void PackSelectionViewController::updatePlayButton()
+{
+    if (categoriesIDs.empty()) {
+        playButton()->showDisabled();
+    } else {
+        playButton()->showEnabled(static_cast<int>(categoriesIDs.size()), numberCard);
+    }
+}
+
+void PackSelectionViewController::play()
+{
+    if (categoriesIDs.empty() || !makeCardScreen) return;
+    auto* navigation = navigationController();
+    if (!navigation) return;
+    auto card = makeCardScreen(nameFiles, isZarvish_, static_cast<int>(categoriesIDs.size()));
+    if (card) navigation->push(std::move(card), platform::Animated::Yes);
+}

@@ -1,0 +1,31 @@
+#include "App/Views/TabZarvish/ZarvishViewController.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Services/StoreReview.h"
+#include "Platform/UI/Application.h"
+#include "Services/RemoteConfigManagerImpl.h"
+
+ZarvishViewController::ZarvishViewController() : PackSelectionViewController("zarvish_pack", "Zarvish", true) {}
+
+void ZarvishViewController::viewDidAppear(bool animated)
+{
+    PackSelectionViewController::viewDidAppear(animated);
+    if (isCanShowInter) {
+        showInterstitialAfterAppearing();
+    } else {
+        isCanShowInter = true;
+        if (userDefaults.adsConfig.value().interstitialLastTime == 0) {
+            userDefaults.adsConfig.setValue(AdsModel{platform::Clock::current().wallSeconds()});
+        }
+    }
+    requestReviewIfFirstShow();
+}
+
+void ZarvishViewController::requestReviewIfFirstShow()
+{
+    if (!userDefaults.isFirstShowPopUp.value()) return;
+    if (!RemoteConfigManagerImpl::shared().currentRatingConfig().home.enable) return;
+    const auto scenes = platform::Application::shared().connectedScenes();
+    if (!scenes.empty() && scenes.front()) platform::StoreReview::shared().requestReview(*scenes.front());
+    userDefaults.isFirstShowPopUp.setValue(false);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/Services/RecordingServices.h"
+#include "Platform/Services/RemoteConfigClient.h"
+#include "Platform/UI/NavigationController.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Support/IsolatedDataFolder.h"
+#include "Support/ResourceFolder.h"
+#include "Support/ScreenFixture.h"
+
+// Hosts application screens for screen tests: a fresh data folder, optionally a resource
+// folder of the test's own (else the shipped resources), the console captured, and a
+// navigation container as the window's root. Tear-down releases the screens first and
+// then forgets the shared remote configuration and what the recording services received.
+class AppScreenStage {
+public:
+    // The shipped images the application's own views show, copied into a resource
+    // folder of the test's own.
+    static constexpr const char* kViewImages[] = {"icon_play_enable",     "icon_play_unable",
+                                                  "icon_tool_check",      "icon_tool_settings",
+                                                  "icon_pack_i",          "image_bg2",
+                                                  "tabbar_zarvish_dark",  "tabbar_zarvish_light",
+                                                  "tabbar_tessarin_dark", "tabbar_tessarin_light"};
+
+    explicit AppScreenStage(bool ownResources = true)
+    {
+        if (!ownResources) return;
+        resources.emplace();
+        const std::filesystem::path shipped = std::filesystem::path(ZARVISH_RESOURCES_DIR) / "Images";
+        std::filesystem::create_directories(resources->path() / "Images");
+        for (const char* name : kViewImages) {
+            const std::string file = std::string(name) + ".svg";
+            std::filesystem::copy_file(shipped / file, resources->path() / "Images" / file);
+        }
+        platform::Bundle::reloadMain();
+    }
+
+    ~AppScreenStage()
+    {
+        screen.reset();
+        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::RemoteConfigClient::resetSharedForTesting();
+        platform::RecordingServices::shared().setRecording(false);
+        platform::RecordingServices::shared().clear();
+    }
+
+    // Shows `first` as the navigation container's root screen.
+    std::shared_ptr<platform::NavigationController> show(std::shared_ptr<platform::ViewController> first)
+    {
+        navigation = std::make_shared<platform::NavigationController>(std::move(first));
+        screen->setRoot(navigation);
+        screen->advance(platform::NavigationController::kTransitionDuration);
+        return navigation;
+    }
+
+    [[nodiscard]] testing_support::ScreenFixture& fixture() { return *screen; }
+
+    IsolatedDataFolder data;
+    std::optional<ResourceFolder> resources;
+    platform::ConsoleCapture console;
+    std::optional<testing_support::ScreenFixture> screen{std::in_place};
+    std::shared_ptr<platform::NavigationController> navigation;
+};

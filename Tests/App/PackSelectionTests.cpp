@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "App/Views/Card/CardViewController.h"
+#include "App/Views/CategoryCollectionViewCell.h"
+#include "App/Views/HeaderCategoryCollectionView.h"
+#include "App/Views/TabTessarin/TessarinViewController.h"
+#include "App/Views/TabZarvish/ZarvishViewController.h"
+#include "AppScreenStage.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Four packs on the first two rows of the grid (clear of the play button): B and C
+// share the card file "shared"; E names only a file that does not exist.
+//   A: a1 (3 cards) = 3    B: b1 (2) + shared (4) = 6    C: shared = 4    E: 0
+void writePacks(const ResourceFolder& folder, const std::string& packFile)
+{
+    folder.write(packFile + ".json", R"([
+        {"id":"A","name":"Alpha","data":["a1"],"thumb":"thumb","icon_hot_content":"badge"},
+        {"id":"B","name":"Beta","data":["b1","shared"],"thumb":"thumb","icon_hot_content":""},
+        {"id":"C","name":"Gamma","data":["shared"],"thumb":"thumb","icon_hot_content":""},
+        {"id":"E","name":"Empty","data":["missing"],"thumb":"thumb","icon_hot_content":""}])");
+    folder.write("a1.json", R"(["one", "two", "three"])");
+    folder.write("b1.json", R"(["four", "five"])");
+    folder.write("shared.json", R"(["six", "seven", "eight", "nine"])");
+    folder.write("Images/thumb.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+    folder.write("Images/badge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="7"/>)");
+}
+
+// The card screens a play tap asks for, without pushing them, so that the play button
+// stays under the finger.
+struct CardRequest {
+    Strings nameFiles;
+    bool isZarvish;
+    int topics;
+};
+
+template <typename Screen>
+struct PackStage : AppScreenStage {
+    PackStage()
+    {
+        writePacks(*resources, "zarvish_pack");
+        writePacks(*resources, "tessarin_pack");
+        pack->makeCardScreen = [this](const Strings& files, bool isZarvish, int topics) {
+            requests.push_back({files, isZarvish, topics});
+            return std::shared_ptr<platform::ViewController>();
+        };
+        show(pack);
+    }
+
+    CategoryCollectionViewCell& tile(int index)
+    {
+        auto cell = pack->categoriesCollectionView->cellForItem({0, index});
+        EXPECT_NE(cell, nullptr) << "tile " << index;
+        return dynamic_cast<CategoryCollectionViewCell&>(*cell);
+    }
+    void tapTile(int index)
+    {
+        const platform::View* hit = fixture().tap(tile(index));
+        EXPECT_TRUE(hit && hit->isDescendant(tile(index))) << "tile " << index;
+        fixture().runDueTasks();
+    }
+    void tapPlay() { fixture().tap(*pack->playButton()->button); }
+    [[nodiscard]] std::string totals() { return pack->playButton()->numberTopicLabel->text(); }
+
+    std::shared_ptr<Screen> pack = std::make_shared<Screen>();
+    std::vector<CardRequest> requests;
+};
+
+}  // namespace
+
+TEST(PackSelectionTests, ShowsTheModesPacksUnderItsHeaderWithNothingSelected)
+{
+    PackStage<ZarvishViewController> stage;
+    auto& grid = *stage.pack->categoriesCollectionView;
+    ASSERT_EQ(stage.pack->categories.size(), 4u);
+    EXPECT_EQ(stage.tile(0).numberCardsLabel->text(), "3 cards");
+    EXPECT_EQ(stage.tile(1).numberCardsLabel->text(), "6 cards");
+    EXPECT_EQ(stage.tile(3).numberCardsLabel->text(), "0 cards");
+    EXPECT_EQ(stage.tile(1).nameLabel->text(), "Beta");
+    EXPECT_FALSE(stage.tile(0).iconHotContentImage->image().isEmpty());
+    EXPECT_TRUE(stage.tile(1).iconHotContentImage->image().isEmpty());
+
+    auto header = std::dynamic_pointer_cast<HeaderCategoryCollectionView>(
+        stage.pack->categoriesCollectionView->supplementaryView(platform::SupplementaryKind::SectionHeader, {0, 0}));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->nameAppLabel->text(), "Zarvish");
+    EXPECT_EQ(header->textLabel->text(), "Select packs");
+
+    const auto& play = *stage.pack->playButton();
+    EXPECT_EQ(play.playNowLabel->text(), "Play Now");
+    EXPECT_EQ(stage.totals(), "0 topics, 0 cards");
+    EXPECT_TRUE(play.gradientView->isHidden());
+    EXPECT_EQ(play.iconPlayimage->image().name(), "icon_play_unable");
+
+    // Two tiles a row, s(202) high, below the header and the section inset.
+    const auto first = grid.frameForItem({0, 0}).value();
+    const auto second = grid.frameForItem({0, 1}).value();
+    EXPECT_DOUBLE_EQ(first.y(), platform::scaled(75) + platform::scaled(30));
+    EXPECT_DOUBLE_EQ(first.height(), platform::scaled(202));
+    EXPECT_DOUBLE_EQ(second.y(), first.y());
+    EXPECT_EQ(stage.pack->settingsButton()->image().name(), "icon_tool_settings");
+}
+
+TEST(PackSelectionTests, TapsToggleTheSelectionAndKeepTheRunningTotals)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> taps;
+        Strings ids;
+        Strings nameFiles;
+        const char* totals;
+    };
+    const Case cases[] = {
+        {"A then B then not A", {0, 1, 0}, {"B"}, {"b1", "shared"}, "1 topics, 6 cards"},
+        {"two packs sharing a file", {1, 2}, {"B", "C"}, {"b1", "shared", "shared"}, "2 topics, 10 cards"},
+        {"one of two sharing deselected", {1, 2, 1}, {"C"}, {"shared"}, "1 topics, 4 cards"},
+        {"the last pack deselected", {0, 0}, {}, {}, "0 topics, 0 cards"},
+        {"a pack without loadable files", {3}, {"E"}, {"missing"}, "1 topics, 0 cards"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackStage<ZarvishViewController> stage;
+        for (int index : c.taps) stage.tapTile(index);
+
+        EXPECT_EQ(stage.pack->categoriesIDs, c.ids);
+        EXPECT_EQ(stage.pack->nameFiles, c.nameFiles);
+        EXPECT_EQ(stage.totals(), c.totals);
+        const bool enabled = !c.ids.empty();
+        const auto& play = *stage.pack->playButton();
+        EXPECT_EQ(play.gradientView->isHidden(), !enabled);
+        EXPECT_EQ(play.iconPlayimage->image().name(), enabled ? "icon_play_enable" : "icon_play_unable");
+        for (int index = 0; index < 4; ++index) {
+            const bool selected = std::find(c.ids.begin(), c.ids.end(),
+                                            stage.pack->categories[static_cast<std::size_t>(index)].id) != c.ids.end();
+            auto& tile = stage.tile(index);
+            EXPECT_EQ(tile.isShowingSelected(), selected) << "tile " << index;
+            EXPECT_EQ(tile.gradientView->isHidden(), !selected) << "tile " << index;
+            EXPECT_EQ(tile.iconImage->image().name(), selected ? "icon_tool_check" : "") << "tile " << index;
+        }
+    }
+}
+
+TEST(PackSelectionTests, TheSelectedLookShowsARainbowBorderOfFourPoints)
+{
+    PackStage<ZarvishViewController> stage;
+    stage.tapTile(0);
+    stage.fixture().layout();
+    auto& tile = stage.tile(0);
+    EXPECT_DOUBLE_EQ(tile.containerView->frame().x(), platform::scaled(4));
+    EXPECT_DOUBLE_EQ(tile.containerView->cornerRadius(), 21);
+    ASSERT_EQ(tile.gradientView->gradientLayers().size(), 1u) << "a layout pass replaces the gradient";
+    EXPECT_EQ(tile.gradientView->gradientLayers()[0].colors.size(), 6u);
+
+    stage.tapTile(0);
+    stage.fixture().layout();
+    EXPECT_DOUBLE_EQ(tile.containerView->frame().x(), platform::scaled(1));
+    EXPECT_DOUBLE_EQ(tile.containerView->cornerRadius(), platform::scaled(24));
+    EXPECT_EQ(tile.gradientView->gradientLayers().size(), 1u);
+}
+
+TEST(PackSelectionTests, QuickPlayTapsActAtOnceAndOnceMoreWhenTheWindowEnds)
+{
+    PackStage<TessarinViewController> stage;
+    stage.tapPlay();
+    stage.fixture().advance(400);
+    EXPECT_TRUE(stage.requests.empty()) << "play does nothing while nothing is selected";
+
+    stage.tapTile(1);
+    stage.tapTile(0);
+    stage.tapPlay();
+    ASSERT_EQ(stage.requests.size(), 1u) << "the first tap acts at once";
+    stage.fixture().advance(100);
+    stage.tapPlay();
+    stage.fixture().advance(100);
+    stage.tapPlay();
+    EXPECT_EQ(stage.requests.size(), 1u) << "taps inside the window wait";
+    stage.fixture().advance(100);
+    EXPECT_EQ(stage.requests.size(), 2u) << "the latest acts when the window ends";
+    stage.fixture().advance(1000);
+    EXPECT_EQ(stage.requests.size(), 2u);
+
+    for (const auto& request : stage.requests) {
+        EXPECT_EQ(request.nameFiles, (Strings{"b1", "shared", "a1"}));
+        EXPECT_FALSE(request.isZarvish);
+        EXPECT_EQ(request.topics, 2);
+    }
+    EXPECT_EQ(stage.pack->categoriesIDs, (Strings{"B", "A"})) << "playing keeps the selection";
+}
+
+TEST(PackSelectionTests, PlayPushesTheCardScreenWithTheSelection)
+{
+    PackStage<ZarvishViewController> stage;
+    auto pack = std::make_shared<ZarvishViewController>();  // the default factory
+    stage.navigation->push(pack, platform::Animated::No);
+    stage.fixture().advance(10);
+    stage.fixture().tap(*pack->categoriesCollectionView->cellForItem({0, 2}));
+    stage.fixture().tap(*pack->categoriesCollectionView->cellForItem({0, 0}));
+    stage.fixture().tap(*pack->playButton()->button);
+    stage.fixture().advance(platform::NavigationController::kTransitionDuration);
+
+    auto* card = dynamic_cast<CardViewController*>(stage.navigation->topViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->nameFiles, (Strings{"shared", "a1"}));
+    EXPECT_TRUE(card->isZarvish);
+    EXPECT_EQ(card->topics, 2);
+}
+
+TEST(PackSelectionTests, ReusedTilesShowTheirOwnPackBadgeAndLook)
+{
+    AppScreenStage stage;
+    std::string packs = "[";
+    for (int index = 0; index < 16; ++index) {
+        // Badges on every third pack, so that scrolling reuses tiles across both kinds.
+        packs += std::string(index ? "," : "") + R"({"id":"p)" + std::to_string(index) + R"(","name":"Pack )" +
+                 std::to_string(index) + R"(","data":[],"thumb":"thumb","icon_hot_content":")" +
+                 (index % 3 == 0 ? "badge" : "") + "\"}";
+    }
+    stage.resources->write("zarvish_pack.json", packs + "]");
+    stage.resources->write("Images/badge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="7"/>)");
+    auto pack = std::make_shared<ZarvishViewController>();
+    stage.show(pack);
+    auto& grid = *pack->categoriesCollectionView;
+    stage.fixture().tap(*grid.cellForItem({0, 0}));
+    stage.fixture().tap(*grid.cellForItem({0, 1}));
+    const auto before = grid.visibleCells();
+
+    grid.setContentOffset({0, grid.contentSize().height - grid.bounds().height()});
+    stage.fixture().layout();
+
+    const auto after = grid.visibleCells();
+    int reused = 0;
+    for (const auto& cell : after) {
+        reused += std::find(before.begin(), before.end(), cell) != before.end() ? 1 : 0;
+        auto& tile = dynamic_cast<CategoryCollectionViewCell&>(*cell);
+        const int item = grid.indexPathForCell(*cell)->item;
+        SCOPED_TRACE("item " + std::to_string(item));
+        EXPECT_EQ(tile.nameLabel->text(), "Pack " + std::to_string(item));
+        EXPECT_EQ(tile.iconHotContentImage->image().isEmpty(), item % 3 != 0);
+        EXPECT_FALSE(tile.isShowingSelected());
+        EXPECT_EQ(tile.disposeBag.size(), 0u);
+    }
+    EXPECT_GT(reused, 0) << "the scroll reused tiles";
+
+    grid.setContentOffset({0, 0});
+    stage.fixture().layout();
+    EXPECT_TRUE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 0})).isShowingSelected());
+    EXPECT_TRUE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 1})).isShowingSelected());
+    EXPECT_FALSE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 2})).isShowingSelected());
+}
+
+TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
+{
+    AppScreenStage stage;
+    auto pack = std::make_shared<TessarinViewController>();
+    stage.show(pack);
+    EXPECT_TRUE(pack->categories.empty());
+    EXPECT_TRUE(pack->categoriesCollectionView->visibleCells().empty());
+    stage.fixture().tap(*pack->playButton()->button);
+    stage.fixture().advance(platform::NavigationController::kTransitionDuration);
+    EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
+}
