@@ -1,10 +1,9 @@
-#include <QGuiApplication>
+#include <memory>
 
-#include "Platform/Foundation/Console.h"
+#include "App/AppDelegate.h"
+#include "Platform/Host/ApplicationHost.h"
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    platform::Console::print("Zarvish");
-    return 0;
+    return platform::runApplication(argc, argv, [] { return std::make_shared<AppDelegate>(); });
 }

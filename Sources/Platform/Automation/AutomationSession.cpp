@@ -153,7 +153,17 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
     }
     if (verb == "idle") return idle();
     if (verb == "screens") return screens();
-    if (verb == "tree") return tree(optionalQuery);
+    if (verb == "tree") {
+        // The protocol names the subtree in "root"; the query fields beside "cmd" also work.
+        const auto root = command.find("root");
+        if (root == command.end()) return tree(optionalQuery);
+        if (!root->is_object()) return errorAnswer("\"root\" must be a view query object");
+        const auto rootQuery = ViewQuery::fromCommand(*root);
+        if (const auto* problem = std::get_if<std::string>(&rootQuery)) return errorAnswer(*problem);
+        const auto* parsed = std::get_if<ViewQuery>(&rootQuery);
+        if (!parsed) return errorAnswer("\"root\" needs a view query (id, text, type)");
+        return tree(*parsed);
+    }
     if (verb == "find") {
         if (!viewQuery) return errorAnswer("find needs a view query (id, text, type)");
         return find(*viewQuery);

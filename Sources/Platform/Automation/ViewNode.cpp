@@ -40,6 +40,7 @@ nlohmann::json ViewNode::describe(const View& view) {
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         if (!imageView->image().isEmpty()) node["image"] = imageView->image().name();
     }
+    if (const auto index = view.automationIndex()) node["index"] = *index;
     view.describe(node);
     return node;
 }

@@ -137,6 +137,7 @@ TEST_F(AutomationSessionTest, TreeAndFindDescribeTheViewsInWindowPoints) {
     EXPECT_EQ(labels[0]["id"], "titleLabel");
     EXPECT_EQ(labels[1]["id"], "swipeLabel");
     EXPECT_EQ(ok(R"({"cmd":"tree","type":"Label","index":1})")["tree"]["id"], "swipeLabel");
+    EXPECT_EQ(ok(R"({"cmd":"tree","root":{"type":"Label","index":1}})")["tree"]["id"], "swipeLabel");
     EXPECT_EQ(ok(R"({"cmd":"find","id":"nothing"})")["views"], json::array());
 }
 
@@ -219,6 +220,8 @@ TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing) {
         R"({"cmd":"tap","id":"nextButton","index":-1})",
         R"({"cmd":"find"})",
         R"({"cmd":"tree","id":"missing"})",
+        R"({"cmd":"tree","root":{"id":"missing"}})",
+        R"({"cmd":"tree","root":"nextButton"})",
         R"({"cmd":"swipe"})",
         R"({"cmd":"swipe","direction":"sideways"})",
         R"({"cmd":"swipe","direction":"left","distance":0})",

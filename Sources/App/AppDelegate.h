@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "App/DeeplinkCoordinatorProtocol.h"
+#include "Platform/UI/ApplicationDelegate.h"
+#include "Platform/UI/Window.h"
+
+// The application's delegate: the launch, the return to the foreground, the move to the
+// background and incoming URLs.
+class AppDelegate final : public platform::ApplicationDelegate {
+public:
+    bool didFinishLaunching() override;
+    void didBecomeActive() override;
+    void didEnterBackground() override;
+    bool openUrl(const platform::Url& url) override;
+
+    // The application's only window, built at launch.
+    std::shared_ptr<platform::Window> window;
+    // Built on the first incoming URL and kept for the process.
+    std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator;
+};
