@@ -172,6 +172,18 @@ TEST_F(CardStackViewTest, ReloadShowsTheTopCardAndThreeWaitingCardsBehindIt)
     EXPECT_EQ(static_cast<TextCell*>(stack->cellForCard(8))->text, "i");
 }
 
+TEST_F(CardStackViewTest, ACardTallerThanTheStackKeepsItsTopEdgeInside)
+{
+    fill(5);
+    EXPECT_NEAR(stack->cellForCard(4)->frame().midY(), 300 - 25, 1e-9) << "a card that fits is centred with its stack";
+
+    stack->setFrame({0, 100, 393, 300});
+    screen.layout();
+    const Rect top = stack->cellForCard(4)->frame();
+    EXPECT_NEAR(top.minY(), 0, 1e-9) << "its beginning stays readable";
+    EXPECT_GT(top.maxY(), stack->bounds().maxY());
+}
+
 TEST_F(CardStackViewTest, SideSwipesReportWillWithTheSideThenDidAndAskTheCountAgain)
 {
     for (const auto& [direction, side] :
