@@ -254,8 +254,7 @@ void CardStackView::deleteCards(const std::vector<int>& indices)
 void CardStackView::finishDelete(std::vector<std::shared_ptr<CardStackCell>> cells)
 {
     for (const auto& cell : cells) {
-        // A reload meanwhile may have handed the cell out again.
-        if (cell->superview() == this && !cell->index_) recycle(cell);
+        if (cell->superview() == this) recycle(cell);
     }
     queryCount();
     rebuildCells(Animated::Yes);
@@ -311,6 +310,8 @@ void CardStackView::springBack(CardStackCell& cell)
     AnimationOptions options;
     options.duration = kSpringBackDuration;
     options.spring = SpringParameters{0.6, 0};
+    // The finger may take the card again on its way back.
+    options.allowUserInteraction = true;
     Animation::animate(options, [&] { cell.setTransform(AffineTransform::identity()); });
 }
 

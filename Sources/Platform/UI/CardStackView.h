@@ -35,8 +35,9 @@ class PanGestureRecognizer;
 // cell goes back to the pool; the card behind it comes on top and the waiting cards move
 // up; the count is asked again; the delegate hears didSwipeCardAway (index). Otherwise
 // the card springs back. A drag that starts mostly upwards is never the stack's: it is
-// left to recognisers of the cell (an up-swipe) or of views around the stack. Animations
-// of the stack hold other touches back while they run.
+// left to recognisers of the cell (an up-swipe) or of views around the stack. The fly-out,
+// the restacking and deleteCards' animation hold other touches back while they run; the
+// spring back does not.
 //
 // The data source and the delegate are held weakly; a stack whose data source is gone
 // shows no cards. Main thread only.

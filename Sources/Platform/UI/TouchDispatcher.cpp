@@ -52,10 +52,12 @@ void TouchDispatcher::begin(const Touch& touch) {
         }
     }
     // Recognisers that wait for others go after the ones they wait for, so that a
-    // failure earlier in the same touch frees them at once.
+    // failure earlier in the same touch frees them at once. The test looks at a copy:
+    // the partition moves elements out of the vector while it runs.
+    const auto collected = sequence.recognizers;
     std::stable_partition(
         sequence.recognizers.begin(), sequence.recognizers.end(), [&](const auto& candidate) {
-            return std::none_of(sequence.recognizers.begin(), sequence.recognizers.end(),
+            return std::none_of(collected.begin(), collected.end(),
                                 [&](const auto& other) { return candidate->waitsForFailureOf(*other); });
         });
     for (const auto& recognizer : sequence.recognizers) {

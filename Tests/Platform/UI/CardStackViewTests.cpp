@@ -35,9 +35,9 @@ public:
     int reuses = 0;
 };
 
-// A deck of texts that writes every request of the stack into `log`, and drops a card
-// when it hears that the card will be swiped away (as a screen would).
-class RecordingDeck : public CardStackViewDataSource, public CardStackViewDelegate {
+// Card texts, a log of every request of the stack (`log`), and a card dropped
+// as soon as it is reported to be swiped away (as a host screen would do).
+class RecordingCardSource : public CardStackViewDataSource, public CardStackViewDelegate {
 public:
     std::vector<std::string> cards;
     std::vector<std::string> log;
@@ -66,11 +66,11 @@ public:
 };
 
 // A stack of 393 × 600 points at (0, 100) in the fixture's window, with the settings a
-// card screen makes: three waiting cards, stacking below, 50 points, 0.02 per card.
+// typical host screen makes: three waiting cards, stacking below, 50 points, 0.02 per card.
 class CardStackViewTest : public ::testing::Test {
 protected:
     ScreenFixture screen;
-    std::shared_ptr<RecordingDeck> deck = std::make_shared<RecordingDeck>();
+    std::shared_ptr<RecordingCardSource> source = std::make_shared<RecordingCardSource>();
     std::shared_ptr<CardStackView> stack = std::make_shared<CardStackView>();
     int cellsMade = 0;
 
@@ -81,8 +81,8 @@ protected:
             ++cellsMade;
             return std::make_shared<TextCell>();
         });
-        stack->setDataSource(deck);
-        stack->setDelegate(deck);
+        stack->setDataSource(source);
+        stack->setDelegate(source);
         stack->setScrollEnabled(false);
         stack->setVisibleCardCount(3);
         stack->setStackingAbove(false);
@@ -91,13 +91,13 @@ protected:
         screen.window().addSubview(stack);
     }
 
-    void deal(int count)
+    void fill(int count)
     {
-        deck->cards.clear();
-        for (int index = 0; index < count; ++index) deck->cards.push_back("card " + std::to_string(index));
+        source->cards.clear();
+        for (int index = 0; index < count; ++index) source->cards.push_back("card " + std::to_string(index));
         stack->reloadData();
         screen.layout();
-        deck->take();
+        source->take();
     }
 
     [[nodiscard]] Point topCenter() const
@@ -132,9 +132,9 @@ protected:
 
 TEST_F(CardStackViewTest, ReloadShowsTheTopCardAndThreeWaitingCardsBehindIt)
 {
-    deck->cards = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    source->cards = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     stack->reloadData();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 10", "cell 9", "cell 8", "cell 7", "cell 6"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 10", "cell 9", "cell 8", "cell 7", "cell 6"}));
     screen.layout();
 
     EXPECT_EQ(shownIndices(), (std::vector<int>{9, 8, 7, 6}));
@@ -164,9 +164,9 @@ TEST_F(CardStackViewTest, ReloadShowsTheTopCardAndThreeWaitingCardsBehindIt)
     EXPECT_EQ(node["index"], 9);
 
     // Reloading asks again for everything and reuses the cells it had.
-    deck->cards.pop_back();
+    source->cards.pop_back();
     stack->reloadData();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 9", "cell 8", "cell 7", "cell 6", "cell 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 9", "cell 8", "cell 7", "cell 6", "cell 5"}));
     EXPECT_EQ(cellsMade, 4);
     EXPECT_EQ(stack->subviews().size(), 4u);
     EXPECT_EQ(static_cast<TextCell*>(stack->cellForCard(8))->text, "i");
@@ -176,14 +176,14 @@ TEST_F(CardStackViewTest, SideSwipesReportWillWithTheSideThenDidAndAskTheCountAg
 {
     for (const auto& [direction, side] :
          {std::pair{SwipeDirection::Left, SwipeSide::Left}, std::pair{SwipeDirection::Right, SwipeSide::Right}}) {
-        deal(6);
+        fill(6);
         auto* thrown = static_cast<TextCell*>(stack->topCardView());
         thrown->reuses = 0;
         screen.swipe(topCenter(), direction);
-        EXPECT_EQ(deck->log, (std::vector<std::string>{"will 5 " + name(side)})) << "before the card leaves";
+        EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 " + name(side)})) << "before the card leaves";
         settle();
 
-        EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 5 " + name(side), "count 5", "cell 1", "did 5"}));
+        EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 " + name(side), "count 5", "cell 1", "did 5"}));
         EXPECT_EQ(shownIndices(), (std::vector<int>{4, 3, 2, 1}));
         EXPECT_EQ(stack->subviews().size(), 4u);
         EXPECT_TRUE(stack->topCardView()->transform().isIdentity());
@@ -210,7 +210,7 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        deal(6);
+        fill(6);
         CardStackCell* top = stack->topCardView();
         screen.sendTouch(TouchPhase::Began, topCenter());
         screen.queue().advance(100);
@@ -224,7 +224,7 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
 
         drag(test.delta, test.duration);
         settle();
-        EXPECT_EQ(deck->take(), test.reports);
+        EXPECT_EQ(source->take(), test.reports);
         if (test.reports.empty()) {
             EXPECT_EQ(stack->topCardView(), top);
             EXPECT_TRUE(top->transform().isIdentity());
@@ -234,7 +234,7 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
 
 TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)
 {
-    deal(6);
+    fill(6);
     int upSwipes = 0;
     auto up = std::make_shared<SwipeGestureRecognizer>(SwipeDirection::Up);
     up->onAction = [&](GestureRecognizer&) { ++upSwipes; };
@@ -249,39 +249,39 @@ TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)
     EXPECT_EQ(upSwipes, 1);
     EXPECT_TRUE(stack->topCardView()->transform().isIdentity());
     settle();
-    EXPECT_TRUE(deck->take().empty());
+    EXPECT_TRUE(source->take().empty());
 
     // The side swipes still reach the stack past the up-swipe recogniser.
     screen.swipe(topCenter(), SwipeDirection::Left);
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
     EXPECT_EQ(upSwipes, 1);
 }
 
 TEST_F(CardStackViewTest, SwipeTopCardThrowsTheTopCardLikeASwipe)
 {
-    deal(6);
+    fill(6);
     stack->swipeTopCard(SwipeSide::Left);
     stack->swipeTopCard(SwipeSide::Left);  // already on its way: ignored
-    EXPECT_EQ(deck->log, (std::vector<std::string>{"will 5 Left"}));
+    EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 Left"}));
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
 
     stack->swipeTopCard(SwipeSide::None);
     settle();
-    EXPECT_TRUE(deck->take().empty());
+    EXPECT_TRUE(source->take().empty());
 
     stack->swipeTopCard(SwipeSide::Right);
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 4 Right", "count 4", "cell 0", "did 4"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 4 Right", "count 4", "cell 0", "did 4"}));
     EXPECT_EQ(shownIndices(), (std::vector<int>{3, 2, 1, 0}));
 }
 
 TEST_F(CardStackViewTest, ScrollToCardPutsThatCardOnTop)
 {
-    deal(10);
+    fill(10);
     stack->scrollToCard(5, Animated::No);
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"cell 5", "cell 4", "cell 3", "cell 2"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"cell 5", "cell 4", "cell 3", "cell 2"}));
     EXPECT_EQ(stack->topCardIndex(), 5);
     EXPECT_EQ(shownIndices(), (std::vector<int>{5, 4, 3, 2}));
     EXPECT_EQ(stack->cellForCard(9), nullptr);
@@ -293,43 +293,43 @@ TEST_F(CardStackViewTest, ScrollToCardPutsThatCardOnTop)
 
     stack->swipeTopCard(SwipeSide::Right);
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 5 Right", "count 9", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Right", "count 9", "cell 1", "did 5"}));
     EXPECT_EQ(stack->topCardIndex(), 4);
 }
 
 TEST_F(CardStackViewTest, DeleteCardsAnimatesThemOutThenAsksForTheCountAgain)
 {
-    deal(10);
+    fill(10);
     CardStackCell* leaving = stack->cellForCard(9);
-    deck->cards.erase(deck->cards.begin() + 9);
+    source->cards.erase(source->cards.begin() + 9);
     stack->deleteCards({9});
     EXPECT_EQ(stack->cellForCard(9), nullptr);
     EXPECT_EQ(stack->topCardIndex(), 8);
-    EXPECT_TRUE(deck->log.empty()) << "the count is asked once the cell has gone";
+    EXPECT_TRUE(source->log.empty()) << "the count is asked once the cell has gone";
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 9", "cell 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 9", "cell 5"}));
     EXPECT_EQ(shownIndices(), (std::vector<int>{8, 7, 6, 5}));
     EXPECT_EQ(stack->subviews().size(), 4u);
     EXPECT_EQ(stack->cellForCard(5), leaving) << "reused";
     EXPECT_DOUBLE_EQ(leaving->alpha(), 1);
 
     // Cards under the top one: those above them move down an index.
-    deck->cards.erase(deck->cards.begin() + 6);
-    deck->cards.erase(deck->cards.begin() + 5);
+    source->cards.erase(source->cards.begin() + 6);
+    source->cards.erase(source->cards.begin() + 5);
     stack->deleteCards({6, 5});
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 7", "cell 4", "cell 3"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 7", "cell 4", "cell 3"}));
     EXPECT_EQ(shownIndices(), (std::vector<int>{6, 5, 4, 3}));
     EXPECT_EQ(static_cast<TextCell*>(stack->cellForCard(5))->text, "card 7");
 }
 
-TEST_F(CardStackViewTest, OneCardAndEmptyDecks)
+TEST_F(CardStackViewTest, OneCardAndEmptyStacks)
 {
-    deal(1);
+    fill(1);
     EXPECT_EQ(shownIndices(), (std::vector<int>{0}));
     screen.swipe(topCenter(), SwipeDirection::Right);
     settle();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"will 0 Right", "count 0", "did 0"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 0 Right", "count 0", "did 0"}));
     EXPECT_EQ(stack->topCardView(), nullptr);
     EXPECT_EQ(stack->topCardIndex(), std::nullopt);
     EXPECT_TRUE(stack->subviews().empty());
@@ -338,12 +338,12 @@ TEST_F(CardStackViewTest, OneCardAndEmptyDecks)
     screen.swipe(Point{196, 400}, SwipeDirection::Left);
     stack->scrollToCard(0, Animated::No);
     settle();
-    EXPECT_TRUE(deck->take().empty());
+    EXPECT_TRUE(source->take().empty());
 
     stack->reloadData();
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 0"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 0"}));
     stack->deleteCards({});
-    EXPECT_EQ(deck->take(), (std::vector<std::string>{"count 0"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"count 0"}));
 }
 
 TEST(CardStackViewCells, AnUnregisteredIdentifierGivesAPlainCellAndAConsoleLine)
