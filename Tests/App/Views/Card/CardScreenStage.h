@@ -113,10 +113,7 @@ public:
 
     ~CardScreenStage()
     {
-        platform::Animation::removeAllAnimations();
-        navigation_.reset();
-        game_.reset();
-        screen_.reset();
+        closeWindow();
         platform::KeyCommand::removeAll();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
@@ -147,6 +144,8 @@ public:
     // Pushes the card screen and lets it settle.
     RecordingCardViewController& open(const CardScreenOptions& options = {})
     {
+        // A second game opens in a window of its own, after the first one has gone.
+        closeWindow();
         screen_ = std::make_unique<testing_support::ScreenFixture>();
         auto& remote = RemoteConfigManagerImpl::shared();
         remote.adsConfigPublisher.accept(options.ads);
@@ -214,6 +213,15 @@ public:
     }
 
 private:
+    void closeWindow()
+    {
+        platform::Animation::removeAllAnimations();
+        navigation_.reset();
+        packs_.reset();
+        game_.reset();
+        screen_.reset();
+    }
+
     IsolatedDataFolder data_;
     const std::filesystem::path realResources_ = platform::AppPaths::resourcesDirectory();
     std::unique_ptr<ResourceFolder> resources_;

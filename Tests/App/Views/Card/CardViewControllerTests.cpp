@@ -92,3 +92,107 @@ TEST(CardViewControllerTests, AfterChangeRunsArePostedPerCountQueryAndRunTheirSt
     stage.swipeTop(SwipeDirection::Left, 2500);
     EXPECT_EQ(game.calls, (std::vector<Call>{{"interstitial", 2, 2}})) << "one run for the stack's count query";
 }
+
+TEST(CardViewControllerTests, ADeckOfOneCardEndsAtOneOfOneWithTheOutOfCardsAlertWhoseYesPops)
+{
+    CardScreenStage stage;
+    stage.write("cards", R"(["Only card"])");
+    auto& game = stage.open();
+    EXPECT_EQ(stage.progress(), "1 Topics, 1/1 cards");
+    EXPECT_FALSE(stage.showsText("Out of cards?"));
+
+    stage.swipeTop(SwipeDirection::Right);
+    EXPECT_EQ(stage.progress(), "1 Topics, 1/1 cards");
+    EXPECT_TRUE(game.cards.empty());
+    ASSERT_TRUE(stage.showsText("Out Game"));
+    EXPECT_TRUE(stage.showsText("Out of cards?"));
+
+    const auto stopsBefore = stage.speech().stops().size();
+    ASSERT_TRUE(stage.chooseAlertAction("Yes"));
+    EXPECT_EQ(stage.speech().stops().size(), stopsBefore + 1);
+    EXPECT_FALSE(stage.isGameOnTop());
+    EXPECT_EQ(stage.navigation().viewControllers().size(), 1u);
+}
+
+TEST(CardViewControllerTests, TheInterstitialRuleShowsTheCoverAndAsksForAnAdAtEachMultipleOfItsCount)
+{
+    for (const int deck : {10, 12}) {
+        SCOPED_TRACE(deck);
+        CardScreenStage stage;
+        stage.writeNumbered("cards", deck);
+        auto& game = stage.open({.ads = interstitialEvery(5)});
+        const auto& cover = *game.modalView();
+        for (int swiped = 1; swiped <= deck; ++swiped) {
+            const bool last = swiped == deck;
+            // The card at index 0 leaves without advancing the counter.
+            const int counter = std::min(swiped + 1, deck);
+            stage.swipeTop(swiped % 2 ? SwipeDirection::Left : SwipeDirection::Right, 600);
+            EXPECT_EQ(stage.progress(), "1 Topics, " + std::to_string(counter) + "/" + std::to_string(deck) + " cards");
+            const bool paced = counter % 5 == 0;
+            EXPECT_EQ(!cover.isHidden(), paced) << "after card " << swiped;
+            stage.settle(2000);
+            EXPECT_TRUE(cover.isHidden()) << "hidden 2 seconds after the request";
+            EXPECT_EQ(stage.showsText("Out of cards?"), last);
+        }
+        EXPECT_EQ(game.interstitialCounters(), deck == 10 ? (std::vector<int>{5, 10, 10}) : (std::vector<int>{5, 10}));
+    }
+}
+
+TEST(CardViewControllerTests, TheCoverTakesEveryTouchWhileItShows)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 6);
+    auto& game = stage.open({.ads = interstitialEvery(2)});
+    stage.swipeTop(SwipeDirection::Left, 600);
+    ASSERT_FALSE(game.modalView()->isHidden());
+    EXPECT_EQ(stage.screen().tap(*game.backViewButton()), game.modalView().get());
+    stage.screen().swipe(*stage.topCell(), SwipeDirection::Left);
+    stage.settle(600);
+    EXPECT_EQ(game.cards.size(), 5u);
+    EXPECT_FALSE(stage.showsText("Quit Game"));
+}
+
+TEST(CardViewControllerTests, AnInterstitialCountOfZeroOrBelowPacesNothing)
+{
+    for (const int count : {0, -3}) {
+        CardScreenStage stage;
+        stage.writeNumbered("cards", 3);
+        auto& game = stage.open({.ads = interstitialEvery(count)});
+        stage.swipeTop(SwipeDirection::Left);
+        stage.swipeTop(SwipeDirection::Left);
+        EXPECT_TRUE(game.interstitialCounters().empty()) << count;
+        EXPECT_TRUE(game.modalView()->isHidden());
+    }
+}
+
+TEST(CardViewControllerTests, TheRatingPopupComesOnceTheCounterShowsItsCountAndOnlyOncePerInstallation)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 5);
+    auto& game = stage.open({.rating = gameRatingAt(3)});
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_TRUE(game.calls.empty());
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_EQ(game.calls.size(), 1u);
+    EXPECT_EQ(game.calls.at(0).what, "rating");
+    EXPECT_EQ(game.calls.at(0).counter, 3);
+    EXPECT_EQ(stage.data().store().string("isFirstPlayGame"), "false");
+
+    stage.chooseAlertAction("Sure");  // nothing is up; the next game starts on the same installation
+    auto& next = stage.open({.rating = gameRatingAt(3)});
+    stage.swipeTop(SwipeDirection::Left);
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_TRUE(next.calls.empty());
+}
+
+TEST(CardViewControllerTests, ARatingCountBeyondTheDeckKeepsTheFlag)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 2);
+    auto& game = stage.open({.rating = gameRatingAt(3)});
+    stage.swipeTop(SwipeDirection::Left);
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_TRUE(stage.showsText("Out of cards?"));
+    EXPECT_TRUE(game.calls.empty());
+    EXPECT_NE(stage.data().store().string("isFirstPlayGame"), std::optional<std::string>("false"));
+}
