@@ -196,3 +196,228 @@ TEST(CardViewControllerTests, ARatingCountBeyondTheDeckKeepsTheFlag)
     EXPECT_TRUE(game.calls.empty());
     EXPECT_NE(stage.data().store().string("isFirstPlayGame"), std::optional<std::string>("false"));
 }
+
+TEST(CardViewControllerTests, SwipesLeftRightAndUpEachTakeTheTopCardAndReadTheNextOne)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 6);
+    stage.data().store().set("true", "isSpeak");
+    auto& game = stage.open();
+    EXPECT_EQ(stage.speech().spoken(), Strings{"Zarvish Card 5"});
+
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_EQ(game.cards.size(), 5u);
+    EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 4");
+    stage.swipeTop(SwipeDirection::Right);
+    EXPECT_EQ(game.textCard, "Card 3");
+
+    // Up: the card rises 50 points over half a second, then leaves.
+    CardCollectionViewCell* rising = stage.topCell();
+    const double restingY = rising->center().y;
+    stage.screen().swipe(*rising, SwipeDirection::Up);
+    stage.settle(250);
+    EXPECT_NEAR(rising->center().y, restingY - 50, 0.5);
+    EXPECT_EQ(game.cards.size(), 4u) << "still there while it rises";
+    stage.settle(1000);
+    EXPECT_EQ(game.cards, (Strings{"Card 0", "Card 1", "Card 2"}));
+    EXPECT_EQ(stage.progress(), "1 Topics, 4/6 cards");
+    EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 2");
+
+    // The arrow keys do the same while the screen is on screen.
+    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Left));
+    stage.settle();
+    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Up));
+    stage.settle();
+    EXPECT_EQ(game.cards, Strings{"Card 0"});
+    EXPECT_EQ(stage.progress(), "1 Topics, 6/6 cards");
+    EXPECT_EQ(stage.speech().spoken(), (Strings{"Zarvish Card 5", "Zarvish Card 4", "Zarvish Card 3", "Zarvish Card 2",
+                                                "Zarvish Card 1", "Zarvish Card 0"}));
+    // A downward swipe is nobody's.
+    stage.screen().swipe(*stage.topCell(), SwipeDirection::Down);
+    stage.settle();
+    EXPECT_EQ(game.cards.size(), 1u);
+
+    ASSERT_TRUE(platform::KeyCommand::perform(platform::Key::Right));
+    stage.settle();
+    ASSERT_TRUE(stage.chooseAlertAction("Yes"));
+    EXPECT_FALSE(platform::KeyCommand::perform(platform::Key::Left)) << "the keys go with the screen";
+}
+
+TEST(CardViewControllerTests, OnlyTheLastFourCardsAsDealtAreReadableUntilTheyMoveUpTheStack)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 10);
+    auto& game = stage.open();
+    const auto white = platform::Color::white();
+    const auto dark = platform::Color::hex(0x111111);
+
+    auto& stack = *game.cardSwiper();
+    for (int index = 0; index < 10; ++index) {
+        auto cell = std::dynamic_pointer_cast<CardCollectionViewCell>(game.cellForCardAt(stack, index));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->textLabel()->textColor(), index >= 6 ? white : dark) << index;
+    }
+    for (int index = 6; index <= 9; ++index) EXPECT_EQ(stage.cellFor(index)->textLabel()->textColor(), white);
+
+    stage.swipeTop(SwipeDirection::Left);
+    ASSERT_NE(stage.cellFor(5), nullptr);
+    EXPECT_EQ(stage.cellFor(5)->textLabel()->textColor(), dark) << "the farthest waiting card";
+    stage.swipeTop(SwipeDirection::Right);
+    EXPECT_EQ(stage.cellFor(5)->textLabel()->textColor(), white);
+    EXPECT_EQ(stage.cellFor(4)->textLabel()->textColor(), dark);
+    stage.swipeTop(SwipeDirection::Up, 1500);
+    EXPECT_EQ(stage.cellFor(4)->textLabel()->textColor(), white);
+    EXPECT_EQ(stage.cellFor(3)->textLabel()->textColor(), dark);
+}
+
+TEST(CardViewControllerTests, InADeckOfThreeEveryCardIsReadableFromTheStart)
+{
+    CardScreenStage stage;
+    stage.write("cards", R"(["9 lives", "#winning", "Every time"])");
+    stage.open();
+    EXPECT_EQ(stage.cellFor(0)->textLabel()->text(), "9 lives");
+    EXPECT_EQ(stage.cellFor(1)->textLabel()->text(), "#winning");
+    EXPECT_EQ(stage.cellFor(2)->textLabel()->text(), "every time");
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(stage.cellFor(index)->textLabel()->textColor(), platform::Color::white()) << index;
+    stage.swipeTop(SwipeDirection::Left);
+    stage.swipeTop(SwipeDirection::Up, 1500);
+    EXPECT_EQ(stage.cellFor(0)->textLabel()->textColor(), platform::Color::white());
+}
+
+TEST(CardViewControllerTests, TheQuitAlertsNoLeavesTheGameAndSureStopsSpeechAndPops)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 4);
+    stage.data().store().set("true", "isSpeak");
+    auto& game = stage.open();
+    stage.swipeTop(SwipeDirection::Left);
+    const auto stops = stage.speech().stops().size();
+    const auto spoken = stage.speech().spoken();
+
+    stage.tap(*game.backViewButton());
+    stage.settle();
+    ASSERT_TRUE(stage.showsText("Quit Game"));
+    EXPECT_TRUE(stage.showsText("Do you want to quit the game?"));
+    ASSERT_TRUE(stage.chooseAlertAction("No"));
+    EXPECT_FALSE(stage.showsText("Quit Game"));
+    EXPECT_TRUE(stage.isGameOnTop());
+    EXPECT_EQ(game.cards.size(), 3u);
+    EXPECT_EQ(stage.progress(), "1 Topics, 2/4 cards");
+    EXPECT_EQ(stage.speech().stops().size(), stops);
+    EXPECT_EQ(stage.speech().spoken(), spoken);
+
+    stage.tap(*game.backViewButton());
+    stage.settle();
+    ASSERT_TRUE(stage.chooseAlertAction("Sure"));
+    EXPECT_EQ(stage.speech().stops().size(), stops + 1);
+    EXPECT_FALSE(stage.isGameOnTop());
+    EXPECT_EQ(stage.navigation().viewControllers().size(), 1u);
+}
+
+TEST(CardViewControllerTests, SharingTakesTheTopCardAsShownWithTheModesLeadIn)
+{
+    struct Case {
+        bool isZarvish;
+        std::string shared;
+    };
+    for (const auto& [isZarvish, shared] : {Case{true, "Zarvish never says no to dessert"},
+                                            Case{false, "would you rather sing or dance?"}}) {
+        CardScreenStage stage;
+        stage.write("cards", isZarvish ? R"(["Never says no to dessert"])" : R"(["Would you rather sing or dance?"])");
+        stage.data().store().set("true", "isSpeak");
+        auto& game = stage.open({.isZarvish = isZarvish});
+        EXPECT_EQ(game.nameApplabel()->text(), isZarvish ? "Zarvish" : "Tessarin");
+        // Read aloud with its capital kept, shared as displayed.
+        EXPECT_EQ(stage.speech().spoken(),
+                  Strings{isZarvish ? "Zarvish Never says no to dessert" : "Would you rather sing or dance?"});
+        stage.tap(*game.shareButton());
+        stage.tap(*game.shareButton());  // inside the throttle window: collapses into one more
+        stage.settle();
+        EXPECT_EQ(platform::RecordingServices::shared().sharedTexts, (Strings{shared, shared}));
+    }
+}
+
+TEST(CardViewControllerTests, TheSpeakerSwitchStopsSpeechFlipsTheStoredFlagAndReadsFromTheNextCard)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 4);
+    auto& game = stage.open();
+    const auto image = [&] { return game.speakButton()->currentImage().name(); };
+    EXPECT_EQ(image(), "icon_speak_unmute");
+    EXPECT_TRUE(stage.speech().spoken().empty());
+    const auto stops = stage.speech().stops().size();
+
+    stage.tap(*game.speakButton());
+    EXPECT_EQ(image(), "icon_speak_mute");
+    EXPECT_EQ(stage.data().store().string("isSpeak"), "true");
+    EXPECT_EQ(stage.speech().stops().size(), stops + 1);
+    stage.settle();
+    EXPECT_TRUE(stage.speech().spoken().empty()) << "the card on top is not read on switching on";
+
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_EQ(stage.speech().spoken(), Strings{"Zarvish Card 2"});
+
+    stage.tap(*game.speakButton());
+    EXPECT_EQ(image(), "icon_speak_unmute");
+    EXPECT_EQ(stage.data().store().string("isSpeak"), "false");
+    stage.swipeTop(SwipeDirection::Left);
+    EXPECT_EQ(stage.speech().spoken(), Strings{"Zarvish Card 2"});
+}
+
+TEST(CardViewControllerTests, NoLoadableCardShowsAnEmptyStackAndTheOutOfCardsAlertAtOnce)
+{
+    CardScreenStage stage;
+    stage.write("broken", R"(["One",)");
+    auto& game = stage.open({.files = {"absent", "broken"}, .topics = 2});
+    EXPECT_TRUE(stage.console().contains(" ===> Error: Could not find file 'json'"));
+    EXPECT_TRUE(std::any_of(stage.console().lines().begin(), stage.console().lines().end(),
+                            [](const std::string& line) { return line.starts_with("====> Error decoding JSON: "); }));
+    EXPECT_TRUE(game.cards.empty());
+    EXPECT_EQ(stage.topCell(), nullptr);
+    EXPECT_EQ(stage.progress(), "");
+    EXPECT_EQ(game.nameApplabel()->text(), "");
+    ASSERT_TRUE(stage.showsText("Out of cards?"));
+
+    stage.tap(*game.shareButton());  // under the alert: nothing happens
+    EXPECT_TRUE(platform::RecordingServices::shared().sharedTexts.empty());
+    ASSERT_TRUE(stage.chooseAlertAction("Yes"));
+    EXPECT_FALSE(stage.isGameOnTop());
+}
+
+TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndTheStackBottom)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 4);
+    auto& game = stage.open();
+    const double bottomMargin = platform::Screen::main().layoutMargins().bottom;
+    const double height = platform::Screen::main().bounds().height();
+    const auto gap = [&] { return game.numberTopicsLabel()->frame().minY() - game.backViewButton()->frame().maxY(); };
+    const auto stackBottom = [&] { return game.cardSwiper()->frame().maxY(); };
+    EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
+    EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);
+
+    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
+    stage.settle(10);
+    EXPECT_NEAR(gap(), platform::scaled(76), 0.01);
+    EXPECT_NEAR(stackBottom(), height - bottomMargin, 0.01);
+    const auto& slot = game.screenBannerContainer();
+    EXPECT_EQ(slot->superview(), game.view().get());
+    EXPECT_NEAR(slot->frame().height(), platform::scaled(50), 0.01);
+
+    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
+    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
+    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
+    stage.settle(10);
+    EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
+    EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);
+    // The slot keeps its place under the cover and the footer.
+    const auto& views = game.view()->subviews();
+    const auto position = [&](const platform::View* view) {
+        return std::find_if(views.begin(), views.end(), [&](const auto& child) { return child.get() == view; }) -
+               views.begin();
+    };
+    EXPECT_LT(position(slot.get()), position(game.modalView().get()));
+    EXPECT_LT(position(game.speakButton().get()), position(slot.get()));
+    EXPECT_EQ(position(game.titlefooterLabel().get()), static_cast<long>(views.size()) - 1);
+}
