@@ -321,8 +321,8 @@ TEST(CardViewControllerTests, SharingTakesTheTopCardAsShownWithTheModesLeadIn)
         bool isZarvish;
         std::string shared;
     };
-    for (const auto& [isZarvish, shared] : {Case{true, "Zarvish never says no to dessert"},
-                                            Case{false, "would you rather sing or dance?"}}) {
+    for (const auto& [isZarvish, shared] :
+         {Case{true, "Zarvish never says no to dessert"}, Case{false, "would you rather sing or dance?"}}) {
         CardScreenStage stage;
         stage.write("cards", isZarvish ? R"(["Never says no to dessert"])" : R"(["Would you rather sing or dance?"])");
         stage.data().store().set("true", "isSpeak");
