@@ -12,13 +12,15 @@ namespace platform {
 namespace {
 // Frames come out of transforms as doubles; a few decimals keep the answers readable
 // and stable.
-double rounded(double value) {
+double rounded(double value)
+{
     const double result = std::round(value * 1000) / 1000;
     return result == 0 ? 0 : result;
 }
 }  // namespace
 
-nlohmann::json ViewNode::describe(const View& view) {
+nlohmann::json ViewNode::describe(const View& view)
+{
     const Rect frame = view.convertRectToWindow(view.bounds());
     nlohmann::json node = {
         {"type", view.typeName()},
@@ -45,7 +47,8 @@ nlohmann::json ViewNode::describe(const View& view) {
     return node;
 }
 
-nlohmann::json ViewNode::describeTree(const View& view) {
+nlohmann::json ViewNode::describeTree(const View& view)
+{
     nlohmann::json node = describe(view);
     nlohmann::json children = nlohmann::json::array();
     for (const View* child : ViewNode::children(view)) children.push_back(describeTree(*child));
@@ -57,12 +60,12 @@ nlohmann::json ViewNode::describeTree(const View& view) {
 
 namespace platform {
 
-std::vector<View*> ViewNode::children(const View& view) {
+std::vector<View*> ViewNode::children(const View& view)
+{
     std::vector<View*> shown = subviewsInDrawingOrder(view);
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
-        std::erase_if(shown, [&](const View* child) {
-            return child == &button->titleLabel() || child == &button->imageView();
-        });
+        std::erase_if(
+            shown, [&](const View* child) { return child == &button->titleLabel() || child == &button->imageView(); });
     }
     return shown;
 }

@@ -1,0 +1,160 @@
+#include "App/Tour.h"
+
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "Platform/Automation/AutomationSession.h"
+
+using platform::AutomationSession;
+using platform::ViewQuery;
+
+namespace {
+
+constexpr platform::Milliseconds kSettle = 600;
+constexpr platform::Milliseconds kStep = 250;
+constexpr platform::Milliseconds kLongestWait = 20000;
+constexpr int kMostSwipes = 400;
+
+class Tour {
+public:
+    Tour(AutomationSession& session, std::filesystem::path dir) : session_(session), dir_(std::move(dir)) {}
+
+    void shoot(const std::string& name)
+    {
+        ++shots_;
+        const std::string prefix = (shots_ < 10 ? "0" : "") + std::to_string(shots_) + "-";
+        const auto path = dir_ / (prefix + name + ".png");
+        const auto answer = session_.screenshot(path);
+        if (!answer.value("ok", false)) report("screenshot " + path.string(), answer);
+    }
+
+    void advance(platform::Milliseconds ms) { session_.advance(ms); }
+
+    bool tap(const ViewQuery& query)
+    {
+        const auto answer = session_.tap(query);
+        if (!answer.value("ok", false) || answer.value("hit", nlohmann::json()).is_null()) {
+            report("tap " + query.description(), answer);
+            return false;
+        }
+        advance(kSettle);
+        return true;
+    }
+
+    // Taps the centre of the list cell of `type` that shows item `item`.
+    bool tapItem(const char* type, int item)
+    {
+        const auto answer = session_.find(ViewQuery::byType(type));
+        for (const auto& node : answer.value("views", nlohmann::json::array())) {
+            if (node.value("index", -1) != item) continue;
+            const auto& frame = node["frame"];
+            session_.tap(platform::Point{frame[0].get<double>() + frame[2].get<double>() / 2,
+                                         frame[1].get<double>() + frame[3].get<double>() / 2});
+            advance(kSettle);
+            return true;
+        }
+        std::cerr << "zarvish tour: no " << type << " shows item " << item << "\n";
+        return false;
+    }
+
+    [[nodiscard]] bool exists(const ViewQuery& query)
+    {
+        const auto answer = session_.find(query);
+        return answer.value("ok", false) && !answer["views"].empty();
+    }
+
+    [[nodiscard]] std::string topScreen() const
+    {
+        const auto stack = session_.screens()["stack"];
+        return stack.empty() ? std::string() : stack.back().get<std::string>();
+    }
+
+    // Lets time pass until `done`, at most kLongestWait.
+    bool waitUntil(const std::function<bool()>& done, const std::string& what)
+    {
+        for (platform::Milliseconds waited = 0; waited <= kLongestWait; waited += kStep) {
+            if (done()) return true;
+            advance(kStep);
+        }
+        std::cerr << "zarvish tour: gave up waiting for " << what << "\n";
+        return false;
+    }
+
+private:
+    static void report(const std::string& what, const nlohmann::json& answer)
+    {
+        std::cerr << "zarvish tour: " << what << " failed: " << answer.dump() << "\n";
+    }
+
+    AutomationSession& session_;
+    std::filesystem::path dir_;
+    int shots_ = 0;
+};
+
+ViewQuery typed(const char* type, std::size_t index)
+{
+    return ViewQuery::byType(type, index);
+}
+
+}  // namespace
+
+void runTour(AutomationSession& session, const std::filesystem::path& dir)
+{
+    Tour tour(session, dir);
+
+    tour.advance(100);
+    tour.shoot("root");
+
+    if (tour.waitUntil([&] { return tour.topScreen() == "OnBoardingViewController"; }, "the onboarding")) {
+        tour.advance(kSettle);
+        for (int page = 1; page <= 3; ++page) {
+            tour.shoot("onboarding-" + std::to_string(page));
+            tour.tap(ViewQuery::byId("continueButton"));
+        }
+    }
+    tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home");
+    tour.advance(kSettle);
+    tour.shoot("home-zarvish");
+
+    tour.tap(typed("TabBarButton", 1));
+    tour.shoot("home-tessarin");
+    tour.tap(typed("TabBarButton", 0));
+
+    // Two packs of the first row: a deck small enough to be swiped out.
+    tour.tapItem("CategoryCollectionViewCell", 1);
+    tour.tapItem("CategoryCollectionViewCell", 2);
+    tour.shoot("home-selected");
+
+    if (!tour.tap(ViewQuery::byId("playButton"))) return;
+    tour.waitUntil([&] { return tour.topScreen() == "CardViewController"; }, "the card screen");
+    tour.advance(kSettle);
+    tour.shoot("card-first");
+
+    for (int swipe = 0; swipe < 3; ++swipe) {
+        session.swipe(platform::SwipeDirection::Left);
+        tour.advance(kSettle);
+    }
+    tour.shoot("card-after-swipes");
+
+    if (tour.tap(ViewQuery::byId("backViewButton"))) {
+        tour.shoot("quit-alert");
+        tour.tap(ViewQuery::byText("No"));
+    }
+
+    const ViewQuery outOfCards = ViewQuery::byText("Out of cards?");
+    for (int swipe = 0; swipe < kMostSwipes && !tour.exists(outOfCards); ++swipe) {
+        // Anything shown over the game on the way (a rating prompt, an ad) is closed first.
+        if (session.screens()["presented"].empty()) {
+            session.swipe(platform::SwipeDirection::Left);
+        } else if (!tour.tap(ViewQuery::byType("Button"))) {
+            break;
+        }
+        tour.advance(kSettle);
+    }
+    if (tour.exists(outOfCards)) {
+        tour.shoot("out-of-cards");
+    } else {
+        std::cerr << "zarvish tour: the deck did not run out\n";
+    }
+}
