@@ -1,5 +1,7 @@
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 
+#include "Platform/Services/RecordingServices.h"
+
 #include "Platform/Services/EspeakSpeechSynthesizer.h"
 
 namespace platform {
@@ -34,11 +36,13 @@ RecordingSpeechSynthesizer::~RecordingSpeechSynthesizer() = default;
 void RecordingSpeechSynthesizer::speak(const SpeechUtterance& utterance) {
     spoken_.push_back(utterance.text);
     utterances_.push_back(utterance);
+    if (auto& services = RecordingServices::shared(); services.isRecording()) services.spoken.push_back(utterance.text);
     engine_->speak(utterance);
 }
 
 bool RecordingSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
     stops_.push_back(boundary);
+    if (auto& services = RecordingServices::shared(); services.isRecording()) ++services.speechStops;
     return engine_->stopSpeaking(boundary);
 }
 

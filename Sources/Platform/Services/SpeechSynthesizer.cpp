@@ -4,6 +4,7 @@
 
 #include "Platform/Services/EspeakSpeechSynthesizer.h"
 #include "Platform/Services/QtAudioOutput.h"
+#include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 
 namespace platform {
@@ -13,7 +14,8 @@ std::atomic<bool> recordingMode{false};
 }  // namespace
 
 std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::make() {
-    if (recordingMode) return std::make_shared<RecordingSpeechSynthesizer>();
+    // Automation and the tour record what is said instead of playing it.
+    if (recordingMode || RecordingServices::shared().isRecording()) return std::make_shared<RecordingSpeechSynthesizer>();
     return std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<QtAudioOutput>());
 }
 
