@@ -79,6 +79,32 @@ TEST(LaunchEndToEndTests, AFirstLaunchGoesThroughTheOnboardingAndALaterOneStraig
     }
 }
 
+TEST(LaunchEndToEndTests, AReturnToTheForegroundIsHandledOnlyAfterTheFirstRun)
+{
+    TemporaryDirectory data;
+    Zarvish app(data.path());
+    ASSERT_TRUE(app.started());
+    app.advance(2600);
+    const auto lifeCycle = [&](const char* event) { return app.sendCommand({{"cmd", "app"}, {"event", event}}); };
+
+    // During the first run the flag is set and stays set.
+    EXPECT_EQ(lifeCycle("background")["ok"], true);
+    EXPECT_EQ(app.defaults()["isEnterBackground"], "true");
+    EXPECT_EQ(app.sendCommand({{"cmd", "platform"}})["speech_stops"], 1) << "speech stops in the background";
+    lifeCycle("active");
+    EXPECT_EQ(app.defaults()["isEnterBackground"], "true");
+
+    for (int page = 0; page < 3; ++page) {
+        app.tapText("Continue");
+        app.advance(1000);
+    }
+    // After it, with the remote values in, the return clears it.
+    lifeCycle("background");
+    lifeCycle("active");
+    EXPECT_EQ(app.defaults()["isEnterBackground"], "false");
+    app.quit();
+}
+
 TEST(LaunchEndToEndTests, OnlyLinksWithTheHomePrefixAreAccepted)
 {
     TemporaryDirectory data;
