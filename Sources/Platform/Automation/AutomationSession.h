@@ -20,7 +20,7 @@ namespace platform {
 class VirtualMainQueue;
 class Window;
 
-// The in-process driver of a running application, as shared/automation.md describes
+// The in-process driver of a running application, as Documentation/Automation.md describes
 // `zarvish --automation`: each command is a method answering the protocol's JSON
 // (`{"ok":true, ...}` or `{"ok":false,"error":"..."}`). A command that fails changes
 // nothing. The stdin/stdout driver, the screenshot tour and end-to-end tests use it.
