@@ -160,6 +160,22 @@ TEST(PackSelectionTests, TheSelectedLookShowsARainbowBorderOfFourPoints)
     EXPECT_EQ(tile.gradientView->gradientLayers().size(), 1u);
 }
 
+TEST(PackSelectionTests, ThePlayButtonKeepsOneRightToLeftGradientAcrossLayoutPasses)
+{
+    PackStage<ZarvishViewController> stage;
+    auto& play = *stage.pack->playButton();
+    for (int pass = 0; pass < 5; ++pass) {
+        stage.tapTile(pass % 2);
+        play.setNeedsLayout();
+        stage.fixture().layout();
+    }
+    ASSERT_EQ(play.gradientView->gradientLayers().size(), 1u);
+    const auto& layer = play.gradientView->gradientLayers().front();
+    EXPECT_EQ(layer.startPoint, (platform::Point{1, 0.5}));
+    EXPECT_EQ(layer.endPoint, (platform::Point{0, 0.5}));
+    EXPECT_EQ(layer.frame, play.gradientView->bounds());
+}
+
 TEST(PackSelectionTests, QuickPlayTapsActAtOnceAndOnceMoreWhenTheWindowEnds)
 {
     PackStage<TessarinViewController> stage;

@@ -107,7 +107,10 @@ void PlayButton::showDisabled()
 void PlayButton::layoutSubviews()
 {
     View::layoutSubviews();
+    // One layer over the current bounds: adding one per pass would pile up layers (and
+    // drawing time) for as long as the screen lives, without changing what shows.
+    gradientView->removeAllGradientLayers();
     auto layer = RainbowGradient::layer({1, 0.5}, {0, 0.5});
     layer.frame = gradientView->bounds();
-    gradientView->insertGradientLayer(std::move(layer), gradientView->gradientLayers().size());
+    gradientView->insertGradientLayer(std::move(layer));
 }
