@@ -89,11 +89,21 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
                   << ")\n";
         return 1;
     }
-    AutomationSession session({virtualQueue, false, 2});
-    Application::shared().launch();
-    Application::shared().becomeActive();
-    openLaunchUrl(options);
-    tourScript(session, directory);
+    // The application's own console lines would drown the one line that matters here.
+    {
+        AutomationSession session({virtualQueue, true, 2});
+        Application::shared().launch();
+        Application::shared().becomeActive();
+        openLaunchUrl(options);
+        tourScript(session, directory);
+    }
+    std::size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        pictures += entry.path().extension() == ".png" ? 1 : 0;
+    }
+    std::cout << "Wrote " << pictures << " screenshots to " << directory.string() << '\n';
+    // Screens released as the process ends print too; the tour is over by then.
+    Console::setSink([](const std::string&) {});
     return 0;
 }
 
