@@ -31,6 +31,14 @@ public:
         command["cmd"] = "find";
         return sendCommand(command)["views"];
     }
+    // The three presses of "Continue" that end the onboarding.
+    void finishOnboarding()
+    {
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(tapText("Continue")["ok"], true) << "page " << page;
+            advance(1000);
+        }
+    }
     void quit()
     {
         send(R"({"cmd":"quit"})");
@@ -60,10 +68,7 @@ TEST(LaunchEndToEndTests, AFirstLaunchGoesThroughTheOnboardingAndALaterOneStraig
 
         app.advance(2000 + 500);
         EXPECT_EQ(app.stack(), (json{"RootViewController", "OnBoardingViewController"}));
-        for (int page = 0; page < 3; ++page) {
-            EXPECT_EQ(app.tapText("Continue")["ok"], true) << "page " << page;
-            app.advance(1000);
-        }
+        app.finishOnboarding();
         EXPECT_EQ(app.stack(), (json{"TabBarViewController"}));
         EXPECT_EQ(app.defaults()["isFirstLaunch"], "false");
         app.quit();
@@ -94,10 +99,7 @@ TEST(LaunchEndToEndTests, AReturnToTheForegroundIsHandledOnlyAfterTheFirstRun)
     lifeCycle("active");
     EXPECT_EQ(app.defaults()["isEnterBackground"], "true");
 
-    for (int page = 0; page < 3; ++page) {
-        app.tapText("Continue");
-        app.advance(1000);
-    }
+    app.finishOnboarding();
     // After it, with the remote values in, the return clears it.
     lifeCycle("background");
     lifeCycle("active");
@@ -126,10 +128,7 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
         Zarvish app(data.path());
         ASSERT_TRUE(app.started());
         app.advance(2600);
-        for (int page = 0; page < 3; ++page) {
-            app.tapText("Continue");
-            app.advance(1000);
-        }
+        app.finishOnboarding();
         ASSERT_EQ(app.stack(), (json{"TabBarViewController"}));
 
         // The first two packs of the grid, found by their item index, tapped where they are.
