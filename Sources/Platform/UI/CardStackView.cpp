@@ -383,13 +383,13 @@ void CardStackView::applyCellLayout(const Slot& slot, int depth, Size size)
 {
     CardStackCell& cell = *slot.cell;
     const Rect area = bounds();
-    const double side = stackingAbove_ ? -1 : 1;
+    const double side = stackingBelow_ ? 1 : -1;
     const double scale = std::max(0.0, 1 - scaleStep_ * depth);
     // The top card sits so that it and the waiting cards' edges together are centred. A
     // card taller than that keeps its top edge (and the waiting cards above it) inside the
     // stack and runs over the stack's bottom instead, so its beginning stays readable.
     const double centred = area.midY() - side * stackOffset_ / 2;
-    const double topAligned = area.minY() + (stackingAbove_ ? stackOffset_ : 0) + size.height / 2;
+    const double topAligned = area.minY() + (stackingBelow_ ? 0 : stackOffset_) + size.height / 2;
     const Point topCenter{area.midX(), std::max(centred, topAligned)};
     const double shift = stackOffset_ * depth / std::max(1, visibleCardCount_) + size.height * (1 - scale) / 2;
     cell.setBounds({cell.bounds().origin, size});
@@ -422,10 +422,10 @@ void CardStackView::setSideSwipingEnabled(bool enabled)
     sideSwipingEnabled_ = enabled;
 }
 
-void CardStackView::setStackingAbove(bool above)
+void CardStackView::setStackingBelow(bool below)
 {
-    if (above == stackingAbove_) return;
-    stackingAbove_ = above;
+    if (below == stackingBelow_) return;
+    stackingBelow_ = below;
     setNeedsLayout();
 }
 

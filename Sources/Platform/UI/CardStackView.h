@@ -25,7 +25,7 @@ class PanGestureRecognizer;
 // of the stack). The stack shows the card on top and up to `visibleCardCount` waiting
 // cards behind it, each one smaller than the card in front of it by `scaleStep` of the
 // top card's size, their edges sticking out past the top card's on one side
-// (`isStackingAbove`) by up to `stackOffset` points in equal steps. Only the shown cells
+// (`isStackingBelow`) by up to `stackOffset` points in equal steps. Only the shown cells
 // are subviews; the others wait in the reuse pool.
 //
 // Swiping: the card on top follows the finger (its cell's pan recogniser), tilted by up
@@ -106,9 +106,9 @@ public:
     // works either way).
     [[nodiscard]] bool isSideSwipingEnabled() const { return sideSwipingEnabled_; }
     void setSideSwipingEnabled(bool enabled);
-    // Whether the waiting cards stick out above the top card (on) or below it (off).
-    [[nodiscard]] bool isStackingAbove() const { return stackingAbove_; }
-    void setStackingAbove(bool above);
+    // Whether the waiting cards stick out below the top card (on) or above it (off).
+    [[nodiscard]] bool isStackingBelow() const { return stackingBelow_; }
+    void setStackingBelow(bool below);
     // How far, in points, the edge of the farthest waiting card sticks out past the top
     // card's edge; nearer cards stick out in equal steps of this length.
     [[nodiscard]] double stackOffset() const { return stackOffset_; }
@@ -164,7 +164,7 @@ private:
     int visibleCardCount_ = 3;
     bool scrollEnabled_ = true;
     bool sideSwipingEnabled_ = true;
-    bool stackingAbove_ = true;
+    bool stackingBelow_ = true;
     double stackOffset_ = 30;
     double scaleStep_ = 0.05;
 };

@@ -65,8 +65,8 @@ public:
     std::vector<std::string> take() { return std::exchange(log, {}); }
 };
 
-// A stack of 393 × 600 points at (0, 100) in the fixture's window, with the settings a
-// typical host screen makes: three waiting cards, stacking below, 50 points, 0.02 per card.
+// A stack of 393 × 600 points at (0, 100) in the fixture's window, with three waiting
+// cards stacking below, 50 points and 0.02 per card.
 class CardStackViewTest : public ::testing::Test {
 protected:
     ScreenFixture screen;
@@ -85,7 +85,7 @@ protected:
         stack->setDelegate(source);
         stack->setScrollEnabled(false);
         stack->setVisibleCardCount(3);
-        stack->setStackingAbove(false);
+        stack->setStackingBelow(true);
         stack->setStackOffset(50);
         stack->setScaleStep(0.02);
         screen.window().addSubview(stack);
@@ -182,6 +182,13 @@ TEST_F(CardStackViewTest, ACardTallerThanTheStackKeepsItsTopEdgeInside)
     const Rect top = stack->cellForCard(4)->frame();
     EXPECT_NEAR(top.minY(), 0, 1e-9) << "its beginning stays readable";
     EXPECT_GT(top.maxY(), stack->bounds().maxY());
+
+    // Stacking above, the waiting cards keep their edges inside too, the farthest at the top.
+    stack->setStackingBelow(false);
+    screen.layout();
+    EXPECT_NEAR(stack->cellForCard(4)->frame().minY(), 50, 1e-9);
+    EXPECT_NEAR(stack->cellForCard(1)->frame().minY(), 0, 1e-9);
+    EXPECT_LT(stack->cellForCard(2)->frame().minY(), stack->cellForCard(3)->frame().minY());
 }
 
 TEST_F(CardStackViewTest, SideSwipesReportWillWithTheSideThenDidAndAskTheCountAgain)

@@ -29,9 +29,11 @@ constexpr double kCardHeightRatio = 0.72;
 // Cards whose text shows once a card leaves: the one that moves into the visible stack.
 constexpr int kStackDepthBelowTop = 3;
 
-// Card stack appearance: the waiting cards stick out below the top card, up to
-// kStackOffset points, each 2 % smaller than the card in front of it.
-constexpr bool kStackingAbove = false;
+// Card stack appearance: the waiting cards stick out above the top card (stacking below
+// is off), up to kStackOffset points, each 2 % smaller than the card in front of it. The
+// card is taller than the stack and runs over the bottom of the screen, so cards stacked
+// below would never show.
+constexpr bool kStackingBelow = false;
 constexpr double kStackOffset = 50;
 constexpr double kStackScaleStep = 0.02;
 
@@ -108,7 +110,7 @@ const std::shared_ptr<platform::CardStackView>& CardViewController::cardSwiper()
         cardSwiper_->setScrollEnabled(false);
         cardSwiper_->setSideSwipingEnabled(true);
         cardSwiper_->setVisibleCardCount(stackCardCount);
-        cardSwiper_->setStackingAbove(kStackingAbove);
+        cardSwiper_->setStackingBelow(kStackingBelow);
         cardSwiper_->setStackOffset(kStackOffset);
         cardSwiper_->setScaleStep(kStackScaleStep);
         cardSwiper_->registerCell(CardCollectionViewCell::kReuseIdentifier,

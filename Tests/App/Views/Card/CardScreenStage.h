@@ -16,6 +16,7 @@
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/KeyCommand.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/TextToSpeechService.h"
 #include "Support/FakeAudioSession.h"
@@ -89,6 +90,7 @@ struct CardScreenOptions {
     RatingPopupModel rating{};
     // Keeps the deck in file order (the last card of the last file on top).
     bool unshuffled = true;
+    std::string device = platform::DevicePreset::defaultPreset().name;
 };
 
 // The card screen pushed over a pack screen in a real window on the virtual queue: a
@@ -146,7 +148,7 @@ public:
     {
         // A second game opens in a window of its own, after the first one has gone.
         closeWindow();
-        screen_ = std::make_unique<testing_support::ScreenFixture>();
+        screen_ = std::make_unique<testing_support::ScreenFixture>(*platform::DevicePreset::named(options.device));
         auto& remote = RemoteConfigManagerImpl::shared();
         remote.adsConfigPublisher.accept(options.ads);
         remote.ratingConfigPublisher.accept(options.rating);

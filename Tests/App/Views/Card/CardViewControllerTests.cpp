@@ -48,6 +48,33 @@ TEST(CardViewControllerTests, TheScreenWithTwoRealPacksShowsTheDeckInItsRainbowB
     EXPECT_EQ(stage.progress(), "2 Topics, 1/" + std::to_string(game.numberCard) + " cards");
 }
 
+// The card is taller than the space the layout gives the stack, so it runs over the
+// bottom of the screen: the three waiting cards show only where they stick out above it.
+TEST(CardViewControllerTests, TheThreeWaitingCardsShowAboveTheTopCardOnEveryDevice)
+{
+    for (const auto* device : {"tall", "compact"}) {
+        SCOPED_TRACE(device);
+        CardScreenStage stage;
+        stage.writeNumbered("cards", 10);
+        auto& game = stage.open({.device = device});
+        ASSERT_NE(stage.topCell(), nullptr);
+        const auto inWindow = [](const platform::View& view) { return view.convertRectToWindow(view.bounds()); };
+        const platform::Rect top = inWindow(*stage.topCell());
+        const double stackTop = inWindow(*game.cardSwiper()).minY();
+        const double nameBottom = inWindow(*game.nameApplabel()).maxY();
+        double nearerTop = top.minY();
+        for (const int index : {8, 7, 6}) {
+            ASSERT_NE(stage.cellFor(index), nullptr) << index;
+            const platform::Rect waiting = inWindow(*stage.cellFor(index));
+            EXPECT_LT(waiting.minY(), nearerTop - 1) << "card " << index << " sticks out past the one in front";
+            EXPECT_GE(waiting.minY(), stackTop - 0.01) << "card " << index << " stays under the mode's name";
+            EXPECT_GT(waiting.minY(), nameBottom) << index;
+            nearerTop = waiting.minY();
+        }
+        EXPECT_NEAR(nearerTop, stackTop, 0.01) << "the farthest one at the stack's top edge";
+    }
+}
+
 TEST(CardViewControllerTests, TheShuffleDrawsEachPositionFromItselfToTheLast)
 {
     std::vector<std::pair<std::size_t, std::size_t>> draws;
