@@ -160,6 +160,24 @@ TEST(PackSelectionTests, TheSelectedLookShowsARainbowBorderOfFourPoints)
     EXPECT_EQ(tile.gradientView->gradientLayers().size(), 1u);
 }
 
+TEST(PackSelectionTests, TheTilePictureFillsItsSquareWhileTheBadgeKeepsItsProportions)
+{
+    AppScreenStage stage;
+    stage.resources->write("zarvish_pack.json",
+                           R"([{"id":"W","name":"Wide","data":[],"thumb":"wide","icon_hot_content":"short"}])");
+    stage.resources->write("Images/wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"/>)");
+    stage.resources->write("Images/short.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="7"/>)");
+    auto pack = std::make_shared<ZarvishViewController>();
+    stage.show(pack);
+    auto& tile = dynamic_cast<CategoryCollectionViewCell&>(*pack->categoriesCollectionView->cellForItem({0, 0}));
+
+    const auto& thumb = *tile.thumbMainImage;
+    EXPECT_EQ(thumb.imageRect(), thumb.bounds()) << "the pack's picture fills its s(50) square";
+    const auto badge = tile.iconHotContentImage->imageRect();
+    EXPECT_DOUBLE_EQ(badge.height(), platform::scaled(14));
+    EXPECT_DOUBLE_EQ(badge.width(), platform::scaled(14) * 30 / 7);
+}
+
 TEST(PackSelectionTests, ThePlayButtonKeepsOneRightToLeftGradientAcrossLayoutPasses)
 {
     PackStage<ZarvishViewController> stage;
