@@ -284,6 +284,29 @@ TEST(PackSelectionTests, ReusedTilesShowTheirOwnPackBadgeAndLook)
     EXPECT_FALSE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 2})).isShowingSelected());
 }
 
+TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
+{
+    PackStage<TessarinViewController> stage;
+    auto& screen = *stage.pack;
+    const auto gap = [&] { return screen.contentView()->frame().y() - screen.settingsButton()->frame().maxY(); };
+    auto publish = [&](bool banners) {
+        AdsConfigModel config;
+        config.banner.enable = banners;
+        RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config);
+        stage.fixture().advance(10);
+    };
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(10)) << "banners are off until the configuration says otherwise";
+    EXPECT_EQ(screen.screenBannerContainer()->frame().height(), 0);
+
+    publish(true);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
+    EXPECT_DOUBLE_EQ(screen.screenBannerContainer()->frame().height(), platform::scaled(50));
+    publish(false);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(10));
+    publish(true);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
+}
+
 TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
 {
     AppScreenStage stage;
