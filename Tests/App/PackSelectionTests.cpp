@@ -160,6 +160,24 @@ TEST(PackSelectionTests, TheSelectedLookShowsARainbowBorderOfFourPoints)
     EXPECT_EQ(tile.gradientView->gradientLayers().size(), 1u);
 }
 
+TEST(PackSelectionTests, TheTilePictureFillsItsSquareWhileTheBadgeKeepsItsProportions)
+{
+    AppScreenStage stage;
+    stage.resources->write("zarvish_pack.json",
+                           R"([{"id":"W","name":"Wide","data":[],"thumb":"wide","icon_hot_content":"short"}])");
+    stage.resources->write("Images/wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"/>)");
+    stage.resources->write("Images/short.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="7"/>)");
+    auto pack = std::make_shared<ZarvishViewController>();
+    stage.show(pack);
+    auto& tile = dynamic_cast<CategoryCollectionViewCell&>(*pack->categoriesCollectionView->cellForItem({0, 0}));
+
+    const auto& thumb = *tile.thumbMainImage;
+    EXPECT_EQ(thumb.imageRect(), thumb.bounds()) << "the pack's picture fills its s(50) square";
+    const auto badge = tile.iconHotContentImage->imageRect();
+    EXPECT_DOUBLE_EQ(badge.height(), platform::scaled(14));
+    EXPECT_DOUBLE_EQ(badge.width(), platform::scaled(14) * 30 / 7);
+}
+
 TEST(PackSelectionTests, ThePlayButtonKeepsOneRightToLeftGradientAcrossLayoutPasses)
 {
     PackStage<ZarvishViewController> stage;
@@ -264,6 +282,29 @@ TEST(PackSelectionTests, ReusedTilesShowTheirOwnPackBadgeAndLook)
     EXPECT_TRUE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 0})).isShowingSelected());
     EXPECT_TRUE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 1})).isShowingSelected());
     EXPECT_FALSE(dynamic_cast<CategoryCollectionViewCell&>(*grid.cellForItem({0, 2})).isShowingSelected());
+}
+
+TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
+{
+    PackStage<TessarinViewController> stage;
+    auto& screen = *stage.pack;
+    const auto gap = [&] { return screen.contentView()->frame().y() - screen.settingsButton()->frame().maxY(); };
+    auto publish = [&](bool banners) {
+        AdsConfigModel config;
+        config.banner.enable = banners;
+        RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config);
+        stage.fixture().advance(10);
+    };
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(10)) << "banners are off until the configuration says otherwise";
+    EXPECT_EQ(screen.screenBannerContainer()->frame().height(), 0);
+
+    publish(true);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
+    EXPECT_DOUBLE_EQ(screen.screenBannerContainer()->frame().height(), platform::scaled(50));
+    publish(false);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(10));
+    publish(true);
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
 }
 
 TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)

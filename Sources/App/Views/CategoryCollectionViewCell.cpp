@@ -43,7 +43,6 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
     gradientView->setCornerRadius(kContentRadius);
     gradientView->setClipsToBounds(true);
     containerView->setBackgroundColor(kContainerColor);
-    thumbMainImage->setContentMode(platform::ContentMode::ScaleAspectFit);
     iconImage->setContentMode(platform::ContentMode::ScaleAspectFit);
     iconHotContentImage->setContentMode(platform::ContentMode::ScaleAspectFit);
     nameLabel->setTextColor(Color::white());
