@@ -146,8 +146,10 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
 
     if (verb == "advance") {
         const auto ms = command.find("ms");
-        if (ms == command.end() || !ms->is_number() || ms->get<double>() < 0) {
-            return errorAnswer("advance needs \"ms\", a number of milliseconds from 0");
+        if (ms == command.end() || !ms->is_number() || ms->get<double>() < 0 ||
+            ms->get<double>() > static_cast<double>(kMaxAdvance)) {
+            return errorAnswer("advance needs \"ms\", a number of milliseconds from 0 to " +
+                               std::to_string(kMaxAdvance));
         }
         return advance(static_cast<Milliseconds>(ms->get<double>()));
     }

@@ -46,6 +46,8 @@ class AutomationSession {
     static constexpr double kDefaultSwipeDistance = 300;
     static constexpr int kSwipeSteps = 10;
     static constexpr Milliseconds kSwipeDuration = 150;
+    // The longest single `advance` (ten years): beyond it the clocks would overflow.
+    static constexpr Milliseconds kMaxAdvance = 10LL * 366 * 24 * 3600 * 1000;
 
     explicit AutomationSession(Options options);
     ~AutomationSession();

@@ -213,6 +213,7 @@ TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing) {
         R"({"cmd":"fly"})",
         R"({"cmd":"advance"})",
         R"({"cmd":"advance","ms":-5})",
+        R"({"cmd":"advance","ms":1e300})",
         R"({"cmd":"tap"})",
         R"({"cmd":"tap","id":"missing"})",
         R"({"cmd":"tap","text":"Next","index":1})",
