@@ -61,6 +61,7 @@ Point centreInWindow(const View& view) {
 
 AutomationSession::AutomationSession(Options options) : options_(std::move(options)) {
     realStart_ = SystemClock().monotonicMilliseconds();
+    consoleLines_.swap(options_.earlierConsoleLines);
     if (options_.captureConsole) {
         Console::setSink([this](const std::string& line) { consoleLines_.push_back(line); });
     }

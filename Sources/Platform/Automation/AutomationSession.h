@@ -41,6 +41,9 @@ class AutomationSession {
         bool captureConsole = true;
         // The pixel ratio of `screenshot`.
         double screenshotPixelRatio = 2;
+        // Lines printed before the session began (while the process was being set up),
+        // the first that `console` returns.
+        std::vector<std::string> earlierConsoleLines;
     };
 
     static constexpr double kDefaultSwipeDistance = 300;

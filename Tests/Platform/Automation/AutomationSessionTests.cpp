@@ -26,7 +26,7 @@ class AutomationSessionTest : public testing::Test {
         platform::MainQueue::install(queue_);
         platform::Application::resetShared();
         platform::RecordingServices::shared().clear();
-        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2});
+        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}});
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
