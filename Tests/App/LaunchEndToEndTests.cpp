@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/AppPaths.h"
 #include "Support/AutomationProcess.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -11,9 +12,10 @@ using nlohmann::json;
 // Zarvish itself under the automation driver, on virtual time, with its own data folder.
 class Zarvish : public AutomationProcess {
 public:
-    explicit Zarvish(const std::filesystem::path& dataFolder)
-        : AutomationProcess(builtExecutable("zarvish"), {"--automation", "--virtual-time", "--data-dir",
-                                                         QString::fromStdString(dataFolder.string())})
+    explicit Zarvish(const std::filesystem::path& dataFolder, const QStringList& more = {})
+        : AutomationProcess(builtExecutable("zarvish"), QStringList{"--automation", "--virtual-time", "--data-dir",
+                                                                    QString::fromStdString(dataFolder.string())} +
+                                                            more)
     {
     }
 
@@ -104,6 +106,23 @@ TEST(LaunchEndToEndTests, AReturnToTheForegroundIsHandledOnlyAfterTheFirstRun)
     lifeCycle("background");
     lifeCycle("active");
     EXPECT_EQ(app.defaults()["isEnterBackground"], "false");
+    app.quit();
+}
+
+TEST(LaunchEndToEndTests, LinesPrintedBeforeTheDriverStartsStayOffTheAnswers)
+{
+    TemporaryDirectory data;
+    TemporaryDirectory resources;
+    std::filesystem::copy(platform::AppPaths::resourcesDirectory(), resources.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    resources.write("Info.json", "{broken");
+
+    Zarvish app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
+    ASSERT_TRUE(app.started());
+    const auto answer = app.sendCommand({{"cmd", "console"}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_TRUE(hasLine(answer["lines"].get<std::vector<std::string>>(), "Bundle: ignoring unreadable "))
+        << answer.dump();
     app.quit();
 }
 

@@ -61,6 +61,7 @@ Point centreInWindow(const View& view) {
 
 AutomationSession::AutomationSession(Options options) : options_(std::move(options)) {
     realStart_ = SystemClock().monotonicMilliseconds();
+    consoleLines_.swap(options_.earlierConsoleLines);
     if (options_.captureConsole) {
         Console::setSink([this](const std::string& line) { consoleLines_.push_back(line); });
     }
@@ -146,8 +147,10 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
 
     if (verb == "advance") {
         const auto ms = command.find("ms");
-        if (ms == command.end() || !ms->is_number() || ms->get<double>() < 0) {
-            return errorAnswer("advance needs \"ms\", a number of milliseconds from 0");
+        if (ms == command.end() || !ms->is_number() || ms->get<double>() < 0 ||
+            ms->get<double>() > static_cast<double>(kMaxAdvance)) {
+            return errorAnswer("advance needs \"ms\", a number of milliseconds from 0 to " +
+                               std::to_string(kMaxAdvance));
         }
         return advance(static_cast<Milliseconds>(ms->get<double>()));
     }

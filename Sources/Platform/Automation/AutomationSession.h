@@ -41,11 +41,16 @@ class AutomationSession {
         bool captureConsole = true;
         // The pixel ratio of `screenshot`.
         double screenshotPixelRatio = 2;
+        // Lines printed before the session began (while the process was being set up),
+        // the first that `console` returns.
+        std::vector<std::string> earlierConsoleLines;
     };
 
     static constexpr double kDefaultSwipeDistance = 300;
     static constexpr int kSwipeSteps = 10;
     static constexpr Milliseconds kSwipeDuration = 150;
+    // The longest single `advance` (ten years): beyond it the clocks would overflow.
+    static constexpr Milliseconds kMaxAdvance = 10LL * 366 * 24 * 3600 * 1000;
 
     explicit AutomationSession(Options options);
     ~AutomationSession();

@@ -65,9 +65,11 @@ void openLaunchUrl(const LaunchOptions& options) {
     }
 }
 
-int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue) {
+int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
+                  std::vector<std::string> earlierConsoleLines)
+{
     std::FILE* answers = takeStandardOutputForAnswers();
-    AutomationSession session({virtualQueue, true, 2});
+    AutomationSession session({virtualQueue, true, 2, std::move(earlierConsoleLines)});
     Application::shared().launch();
     Application::shared().becomeActive();
     openLaunchUrl(options);
@@ -91,7 +93,7 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
     }
     // The application's own console lines would drown the one line that matters here.
     {
-        AutomationSession session({virtualQueue, true, 2});
+        AutomationSession session({virtualQueue, true, 2, {}});
         Application::shared().launch();
         Application::shared().becomeActive();
         openLaunchUrl(options);
@@ -164,6 +166,13 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         return 2;
     }
 
+    // Headless runs keep standard output for their answers: what setting up the process
+    // prints (an unreadable settings file, say) is held for the driver's `console`.
+    auto earlierConsoleLines = std::make_shared<std::vector<std::string>>();
+    if (options.automation || tourDirectory) {
+        Console::setSink([earlierConsoleLines](const std::string& line) { earlierConsoleLines->push_back(line); });
+    }
+
     // The tour starts as a fresh installation unless told otherwise.
     QTemporaryDir freshData;
     if (tourDirectory && !options.automation && !options.dataDirectory) {
@@ -184,7 +193,7 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
 
     int status = 0;
     if (options.automation) {
-        status = runAutomation(options, virtualQueue);
+        status = runAutomation(options, virtualQueue, std::move(*earlierConsoleLines));
     } else if (tourDirectory) {
         status = runTour(options, virtualQueue, tourScript, *tourDirectory);
     } else {

@@ -13,7 +13,9 @@ std::string Color::hexString() const
     std::snprintf(text, sizeof text, "#%02X%02X%02X", component(red), component(green), component(blue));
     std::string result = text;
     if (alpha < 1.0) {
-        std::snprintf(text, sizeof text, "@%.3g", std::max(0.0, alpha));
+        // Three decimals at most; an opacity just short of 1 must not read as 1.
+        const double shown = std::min(std::round(std::max(0.0, alpha) * 1000) / 1000, 0.999);
+        std::snprintf(text, sizeof text, "@%g", shown);
         result += text;
     }
     return result;

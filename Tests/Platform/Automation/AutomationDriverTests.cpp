@@ -76,7 +76,7 @@ TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
 }
 
 TEST(AutomationDriver, AnswersEachLineInOrderAndStopsAtQuit) {
-    platform::AutomationSession session({nullptr, true, 2});
+    platform::AutomationSession session({nullptr, true, 2, {}});
     std::istringstream input(
         "{\"cmd\":\"idle\"}\n\n{\"cmd\":\"nope\"}\r\n{\"cmd\":\"quit\"}\n{\"cmd\":\"idle\"}\n");
     std::FILE* output = std::tmpfile();

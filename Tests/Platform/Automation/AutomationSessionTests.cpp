@@ -26,7 +26,7 @@ class AutomationSessionTest : public testing::Test {
         platform::MainQueue::install(queue_);
         platform::Application::resetShared();
         platform::RecordingServices::shared().clear();
-        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2});
+        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}});
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
@@ -213,6 +213,7 @@ TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing) {
         R"({"cmd":"fly"})",
         R"({"cmd":"advance"})",
         R"({"cmd":"advance","ms":-5})",
+        R"({"cmd":"advance","ms":1e300})",
         R"({"cmd":"tap"})",
         R"({"cmd":"tap","id":"missing"})",
         R"({"cmd":"tap","text":"Next","index":1})",

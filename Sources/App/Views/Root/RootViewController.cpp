@@ -28,7 +28,10 @@ platform::Milliseconds waitLimit()
 
 RootViewController::RootViewController() : obViewModel(std::make_shared<OnBoardingViewModel>()) {}
 
-RootViewController::~RootViewController() { platform::MainQueue::main().cancel(waitLimitTask_); }
+RootViewController::~RootViewController()
+{
+    platform::MainQueue::main().cancel(waitLimitTask_);
+}
 
 const std::shared_ptr<platform::ImageView>& RootViewController::splashImage()
 {
@@ -79,14 +82,15 @@ void RootViewController::setupRx()
     BaseViewController::setupRx();
     if (!platform::ProtectionCheck::run()) return;
 
-    const std::weak_ptr<RootViewController> weak =
-        std::static_pointer_cast<RootViewController>(shared_from_this());
+    const std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
     RemoteConfigManagerImpl::shared()
         .didGetAllValue()
         .observeOnMain()
         .subscribe([weak](const bool& ready) {
             auto self = weak.lock();
             if (!self || !ready) return;
+            // The values are in: from here the route waits only for its own delay.
+            platform::MainQueue::main().cancel(self->waitLimitTask_);
             self->preload();
             // The task holds the screen until it has run.
             platform::MainQueue::main().postAfter(kRouteDelay, [self] { self->route(); });

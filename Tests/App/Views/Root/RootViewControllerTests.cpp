@@ -150,3 +150,25 @@ TEST_F(RootViewControllerTests, ALaterRealTimeUpdateDoesNotRouteAgain)
     EXPECT_EQ(stack().size(), 2u);
 }
 }  // namespace
+
+namespace {
+TEST_F(RootViewControllerTests, ValuesArrivingLateAreStillFollowedByTheTwoSecondDelay)
+{
+    UserDefaultService::shared().isFirstLaunch.setValue(false);
+    platform::RemoteConfigClient::resetSharedForTesting(
+        platform::RemoteConfigClient::make("file://" + remoteFile.string(), std::nullopt));
+    start();
+    fixture.advance(4000);
+    ASSERT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
+
+    // The values arrive, by a real-time update, one second before the wait limit.
+    platform::writeFileAtomically(remoteFile, remoteDocument("onboarding_v1"));
+    ASSERT_TRUE(waitForValues());
+    fixture.advance(1500);
+    EXPECT_EQ(stack(), std::vector<std::string>{"RootViewController"}) << "the wait ended when the values came";
+    fixture.advance(500);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"RootViewController", "TabBarViewController"}));
+    fixture.advance(10'000);
+    EXPECT_EQ(stack().size(), 2u);
+}
+}  // namespace
