@@ -1,6 +1,8 @@
 #include "Platform/Foundation/AppPaths.h"
 
 #include <QStandardPaths>
+
+#include "Platform/Foundation/Bundle.h"
 #include <cstdlib>
 
 namespace platform {
@@ -18,17 +20,14 @@ Folders& folders()
     return instance;
 }
 
+// The application's own folder inside the platform's generic one.
 std::filesystem::path standardFolder(QStandardPaths::StandardLocation location, const char* homeFallback)
 {
+    const std::string name = Bundle::main().executableName();
     const QString found = QStandardPaths::writableLocation(location);
-    if (!found.isEmpty()) {
-        std::filesystem::path path = found.toStdString();
-        // Without an application name Qt answers the generic folder; keep ours apart.
-        if (path.filename() != "zarvish" && path.filename() != "Zarvish") path /= "zarvish";
-        return path;
-    }
+    if (!found.isEmpty()) return std::filesystem::path(found.toStdString()) / name;
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / homeFallback / "zarvish";
+    return std::filesystem::path(home ? home : ".") / homeFallback / name;
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ public:
     [[nodiscard]] static std::filesystem::path dataDirectory();
     static void setDataDirectory(std::filesystem::path directory);
 
-    // The user's configuration folder for Zarvish (deployment setting overrides).
+    // The user's configuration folder for the application (deployment setting overrides).
     [[nodiscard]] static std::filesystem::path configDirectory();
     static void setConfigDirectory(std::filesystem::path directory);
 

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Bundle.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "Platform/Foundation/AppPaths.h"
@@ -45,7 +46,10 @@ const Bundle& Bundle::main()
     return *bundle;
 }
 
-void Bundle::reloadMain() { mainBundle().reset(); }
+void Bundle::reloadMain()
+{
+    mainBundle().reset();
+}
 
 std::optional<std::filesystem::path> Bundle::path(std::string_view name, std::string_view type) const
 {
@@ -67,6 +71,20 @@ std::optional<std::filesystem::path> Bundle::imagePath(std::string_view name) co
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
     }
     return std::nullopt;
+}
+
+std::string Bundle::displayName() const
+{
+    if (auto name = infoString("CFBundleDisplayName")) return *name;
+    if (auto name = infoString("CFBundleName")) return *name;
+    return executableName();
+}
+
+std::string Bundle::executableName() const
+{
+    if (auto name = infoString("CFBundleExecutable"); name && isPlainName(*name)) return *name;
+    const QString running = QCoreApplication::applicationName();
+    return running.isEmpty() ? std::string("application") : running.toStdString();
 }
 
 std::optional<std::string> Bundle::infoString(std::string_view key) const

@@ -37,6 +37,13 @@ public:
     [[nodiscard]] std::optional<bool> infoBoolean(std::string_view key) const;
     [[nodiscard]] const nlohmann::json& infoDictionary() const { return info_; }
 
+    // The name people see: "CFBundleDisplayName", else "CFBundleName", else the
+    // executable's name.
+    [[nodiscard]] std::string displayName() const;
+    // The program's name, for command lines, messages and folders: "CFBundleExecutable",
+    // else the running program's file name.
+    [[nodiscard]] std::string executableName() const;
+
 private:
     std::filesystem::path root_;
     nlohmann::json info_ = nlohmann::json::object();

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Services/UrlHandoff.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
@@ -26,6 +27,9 @@
 namespace platform {
 
 namespace {
+
+// The program's name for messages and folders.
+std::string programName() { return Bundle::main().executableName(); }
 
 bool hasArgument(int argc, char** argv, std::string_view name) {
     for (int index = 1; index < argc; ++index) {
@@ -81,13 +85,13 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
 int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
             const TourScript& tourScript, const std::filesystem::path& directory) {
     if (!tourScript) {
-        std::cerr << "zarvish: this application has no screenshot tour\n";
+        std::cerr << programName() << ": this application has no screenshot tour\n";
         return 1;
     }
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
-        std::cerr << "zarvish: cannot make the tour folder " << directory.string() << " (" << error.message()
+        std::cerr << programName() << ": cannot make the tour folder " << directory.string() << " (" << error.message()
                   << ")\n";
         return 1;
     }
@@ -138,7 +142,7 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("zarvish"));
+    QGuiApplication::setApplicationName(QString::fromStdString(Bundle::main().executableName()));
 
     auto parsed = LaunchOptions::parse(argc, argv);
     if (const auto* error = std::get_if<LaunchOptions::Error>(&parsed)) {
@@ -154,15 +158,15 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
     std::optional<std::filesystem::path> tourDirectory = options.tourDirectory;
     if (noDisplay) {
         if (!tourScript) {
-            std::cerr << "zarvish: no display found, so there is no window to open\n";
+            std::cerr << programName() << ": no display found, so there is no window to open\n";
             return 1;
         }
-        tourDirectory = std::filesystem::temp_directory_path() / "zarvish-tour";
-        std::cerr << "zarvish: no display found; writing the screenshot tour to " << tourDirectory->string()
+        tourDirectory = std::filesystem::temp_directory_path() / (programName() + "-tour");
+        std::cerr << programName() << ": no display found; writing the screenshot tour to " << tourDirectory->string()
                   << " instead\n";
     }
     if (options.virtualTime && !options.automation && !tourDirectory) {
-        std::cerr << "zarvish: --virtual-time needs --automation or --tour\n";
+        std::cerr << programName() << ": --virtual-time needs --automation or --tour\n";
         return 2;
     }
 

@@ -1,5 +1,7 @@
 #include "Platform/Host/HostWindow.h"
 
+#include "Platform/Foundation/Bundle.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,7 +39,7 @@ bool isWindowAlive(const Window* window) {
 }  // namespace
 
 HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); }) {
-    setTitle(QStringLiteral("Zarvish"));
+    setTitle(QString::fromStdString(Bundle::main().displayName()));
     const Size device = Screen::main().device().size;
     QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
     if (const QScreen* display = screen()) {

@@ -36,7 +36,7 @@ std::string deviceNames() {
 std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
     const std::vector<std::string>& arguments) {
     LaunchOptions options;
-    const auto fail = [](std::string message) { return Error{"zarvish: " + std::move(message)}; };
+    const auto fail = [](std::string message) { return Error{Bundle::main().executableName() + ": " + std::move(message)}; };
 
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         std::string name = arguments[index];
@@ -103,8 +103,9 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(int argc,
 }
 
 std::string LaunchOptions::usage() {
-    return "usage: zarvish [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]\n"
-           "               [--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]\n"
+    const std::string name = Bundle::main().executableName();
+    return "usage: " + name + " [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]\n" +
+           std::string(name.size() + 8, ' ') + "[--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]\n"
            "  --automation     drive the application with JSON commands on standard input\n"
            "  --virtual-time   time passes only when the driver lets it\n"
            "  --data-dir DIR   the folder of the settings store, caches and logs\n"

@@ -24,13 +24,7 @@ namespace {
 
 constexpr const char* kRecordFile = "store_review.json";
 
-std::string applicationName()
-{
-    const Bundle& bundle = Bundle::main();
-    if (auto name = bundle.infoString("CFBundleDisplayName")) return *name;
-    if (auto name = bundle.infoString("CFBundleName")) return *name;
-    return "this app";
-}
+std::string applicationName() { return Bundle::main().displayName(); }
 
 // The screen a prompt goes over: the key window's root, or what it presents, outermost last.
 ViewController* presentingScreen(const WindowScene& scene)

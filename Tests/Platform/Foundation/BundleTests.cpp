@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
@@ -36,6 +38,24 @@ TEST(BundleTests, InfoLookUpsAnswerNothingForMissingOrMistypedKeys)
     EXPECT_EQ(bundle.infoInteger("CFBundleShortVersionString"), 2);
     EXPECT_EQ(bundle.infoBoolean("flag"), true);
     EXPECT_EQ(bundle.infoString("CFBundleDisplayName"), std::nullopt);
+}
+
+TEST(BundleTests, TheApplicationsNamesComeFromTheInformationDictionary)
+{
+    TemporaryDirectory folder;
+    folder.write("named/Info.json", R"({"CFBundleDisplayName":"Party Cards","CFBundleName":"Cards","CFBundleExecutable":"cards"})");
+    folder.write("short/Info.json", R"({"CFBundleName":"Cards","CFBundleExecutable":"../escape"})");
+    const Bundle named(folder / "named");
+    EXPECT_EQ(named.displayName(), "Party Cards");
+    EXPECT_EQ(named.executableName(), "cards");
+
+    const Bundle shortNamed(folder / "short");
+    EXPECT_EQ(shortNamed.displayName(), "Cards");
+    EXPECT_EQ(shortNamed.executableName(), QCoreApplication::applicationName().toStdString())
+        << "a name that is not a plain file name is not used";
+
+    const Bundle empty(folder / "none");
+    EXPECT_EQ(empty.displayName(), empty.executableName());
 }
 
 TEST(BundleTests, DeploymentSettingsLayerTheBundleTheUserFileAndTheCommandLine)
