@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Services/RecordingServices.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ class TextToSpeechServiceTests : public testing::Test {
     void SetUp() override {
         platform::MainQueue::install(queue);
         platform::AudioSession::install(session);
-        platform::SpeechSynthesizer::setRecordingMode(true);
+        platform::RecordingServices::shared().setRecording(true);
         TextToSpeechService::resetSharedForTesting();
         recording = std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(service().synthesizer);
         ASSERT_NE(recording, nullptr);
@@ -31,7 +33,8 @@ class TextToSpeechServiceTests : public testing::Test {
     }
     void TearDown() override {
         TextToSpeechService::resetSharedForTesting();
-        platform::SpeechSynthesizer::setRecordingMode(false);
+        platform::RecordingServices::shared().setRecording(false);
+        platform::RecordingServices::shared().clear();
         platform::AudioSession::install(nullptr);
         platform::MainQueue::install(nullptr);
     }
@@ -138,7 +141,7 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) 
 }
 
 TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing) {
-    platform::SpeechSynthesizer::setRecordingMode(true);
+    platform::RecordingServices::shared().setRecording(true);
     SpeechManager::resetSharedForTesting();
     const auto recording =
         std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(SpeechManager::shared().speechSynthesizer);
@@ -148,7 +151,8 @@ TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing) {
     EXPECT_TRUE(recording->spoken().empty());
     SpeechManager::resetSharedForTesting();
     TextToSpeechService::resetSharedForTesting();
-    platform::SpeechSynthesizer::setRecordingMode(false);
+    platform::RecordingServices::shared().setRecording(false);
+    platform::RecordingServices::shared().clear();
 }
 
 }  // namespace

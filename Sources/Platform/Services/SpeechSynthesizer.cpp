@@ -1,7 +1,5 @@
 #include "Platform/Services/SpeechSynthesizer.h"
 
-#include <atomic>
-
 #include "Platform/Services/EspeakSpeechSynthesizer.h"
 #include "Platform/Services/QtAudioOutput.h"
 #include "Platform/Services/RecordingServices.h"
@@ -9,22 +7,11 @@
 
 namespace platform {
 
-namespace {
-std::atomic<bool> recordingMode{false};
-}  // namespace
-
 std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::make() {
     // Automation and the tour record what is said instead of playing it.
-    if (recordingMode || RecordingServices::shared().isRecording()) return std::make_shared<RecordingSpeechSynthesizer>();
+    if (RecordingServices::shared().isRecording()) return std::make_shared<RecordingSpeechSynthesizer>();
     return std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<QtAudioOutput>());
 }
 
-void SpeechSynthesizer::setRecordingMode(bool recording) {
-    recordingMode = recording;
-}
-
-bool SpeechSynthesizer::isRecordingMode() {
-    return recordingMode;
-}
 
 }  // namespace platform

@@ -41,12 +41,10 @@ class SpeechSynthesizer {
     std::function<void(const SpeechReport&)> onUtteranceEnd;
 
     // The process's synthesizer: the espeak-ng one that plays through the default audio
-    // output, or a `RecordingSpeechSynthesizer` while recording mode is on.
+    // output, or, while the platform services record (`RecordingServices::isRecording`,
+    // automation and the tour), a `RecordingSpeechSynthesizer` that synthesises and
+    // records without playing.
     [[nodiscard]] static std::shared_ptr<SpeechSynthesizer> make();
-
-    // Recording mode is for automation: speech is synthesised and recorded, not played.
-    static void setRecordingMode(bool recording);
-    [[nodiscard]] static bool isRecordingMode();
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Services/RecordingServices.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,7 +109,7 @@ TEST_F(EspeakSpeechSynthesizerTests, WordStopPlaysOnToTheStartOfTheNextWord) {
 }
 
 TEST_F(EspeakSpeechSynthesizerTests, TheRealSynthesizerSpeaksToTheEndWithOrWithoutAnAudioDevice) {
-    platform::SpeechSynthesizer::setRecordingMode(false);
+    ASSERT_FALSE(platform::RecordingServices::shared().isRecording());
     const auto real = platform::SpeechSynthesizer::make();
     ASSERT_NE(std::dynamic_pointer_cast<platform::EspeakSpeechSynthesizer>(real), nullptr);
     real->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };

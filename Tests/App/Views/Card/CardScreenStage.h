@@ -104,12 +104,11 @@ public:
         resources_ = std::make_unique<ResourceFolder>();
         std::filesystem::copy(images, resources_->path() / "Images", std::filesystem::copy_options::recursive);
         platform::AudioSession::install(audio_);
-        platform::SpeechSynthesizer::setRecordingMode(true);
+        platform::RecordingServices::shared().clear();
+        platform::RecordingServices::shared().setRecording(true);
         TextToSpeechService::resetSharedForTesting();
         speech_ =
             std::dynamic_pointer_cast<platform::RecordingSpeechSynthesizer>(TextToSpeechService::shared().synthesizer);
-        platform::RecordingServices::shared().clear();
-        platform::RecordingServices::shared().setRecording(true);
         platform::KeyCommand::removeAll();
     }
 
@@ -122,7 +121,6 @@ public:
         RemoteConfigManagerImpl::resetSharedForTesting();
         platform::RemoteConfigClient::resetSharedForTesting();
         TextToSpeechService::resetSharedForTesting();
-        platform::SpeechSynthesizer::setRecordingMode(false);
         platform::AudioSession::install(nullptr);
     }
 
