@@ -46,10 +46,9 @@ View* findTopCard(View& view) {
 }
 
 std::optional<SwipeDirection> parseDirection(std::string_view text) {
-    if (text == "left") return SwipeDirection::Left;
-    if (text == "right") return SwipeDirection::Right;
-    if (text == "up") return SwipeDirection::Up;
-    if (text == "down") return SwipeDirection::Down;
+    for (const auto direction : {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up, SwipeDirection::Down}) {
+        if (text == swipeDirectionName(direction)) return direction;
+    }
     return std::nullopt;
 }
 

@@ -19,6 +19,17 @@ enum class SwipeDirection : std::uint8_t { None = 0, Right = 1, Left = 2, Up = 4
     return direction != SwipeDirection::None && (set & direction) == direction;
 }
 
+// "left", "right", "up" or "down" for a single direction, "none" otherwise.
+[[nodiscard]] constexpr const char* swipeDirectionName(SwipeDirection direction) {
+    switch (direction) {
+        case SwipeDirection::Left: return "left";
+        case SwipeDirection::Right: return "right";
+        case SwipeDirection::Up: return "up";
+        case SwipeDirection::Down: return "down";
+        default: return "none";
+    }
+}
+
 // Recognises a quick stroke: the touch travels at least kMinimumDistance points, mostly
 // along one axis, in one of the allowed directions, within kMaximumDuration of touching
 // down. It fails as soon as the stroke heads in a direction that is not allowed or takes

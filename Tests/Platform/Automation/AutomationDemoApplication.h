@@ -53,21 +53,6 @@ inline std::shared_ptr<Button> makeButton(std::string title, std::string identif
     return button;
 }
 
-inline const char* directionName(SwipeDirection direction) {
-    switch (direction) {
-        case SwipeDirection::Left:
-            return "left";
-        case SwipeDirection::Right:
-            return "right";
-        case SwipeDirection::Up:
-            return "up";
-        case SwipeDirection::Down:
-            return "down";
-        default:
-            return "none";
-    }
-}
-
 // The view that the driver's `swipe` aims at by default.
 class DemoCardView : public View {
   public:
@@ -131,8 +116,8 @@ class DemoHomeViewController : public ViewController {
         recognizer->onAction = [weakSwipes](GestureRecognizer& gesture) {
             const auto direction = static_cast<SwipeGestureRecognizer&>(gesture).direction();
             if (auto label = weakSwipes.lock())
-                label->setText(std::string("Swiped ") + directionName(direction));
-            Console::print(std::string("Swiped ") + directionName(direction));
+                label->setText(std::string("Swiped ") + swipeDirectionName(direction));
+            Console::print(std::string("Swiped ") + swipeDirectionName(direction));
         };
         card->addGestureRecognizer(recognizer);
         view()->addSubview(card);

@@ -25,21 +25,6 @@ class TouchLogView : public View {
     void touchesCancelled(const Touch&) override { log.push_back("cancelled"); }
 };
 
-std::string name(SwipeDirection direction) {
-    switch (direction) {
-        case SwipeDirection::Left:
-            return "left";
-        case SwipeDirection::Right:
-            return "right";
-        case SwipeDirection::Up:
-            return "up";
-        case SwipeDirection::Down:
-            return "down";
-        default:
-            return "none";
-    }
-}
-
 // A window with one 300 × 300 view at (40, 100) carrying a tap, a swipe in every
 // direction and a pan; each recogniser writes what it saw into `recognised`.
 struct GestureStage {
@@ -56,7 +41,7 @@ struct GestureStage {
         screen.window().addSubview(target);
         tap->onAction = [this](GestureRecognizer&) { recognised.push_back("tap"); };
         swipe->onAction = [this](GestureRecognizer&) {
-            recognised.push_back("swipe " + name(swipe->direction()));
+            recognised.push_back("swipe " + std::string(swipeDirectionName(swipe->direction())));
         };
         pan->onAction = [this](GestureRecognizer& recognizer) {
             if (recognizer.state() == GestureState::Began) recognised.push_back("pan");
