@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include "Support/AutomationProcess.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace {
@@ -12,7 +13,7 @@ struct CheckRun {
 
 CheckRun runCheck(const std::filesystem::path& folder)
 {
-    const auto tool = std::filesystem::path(ZARVISH_BINARY).parent_path() / "zarvish-content-check";
+    const auto tool = AutomationProcess::builtExecutable("zarvish-content-check");
     QProcess process;
     process.start(QString::fromStdString(tool.string()), {QString::fromStdString(folder.string())});
     process.waitForFinished(30000);
