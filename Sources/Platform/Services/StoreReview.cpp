@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kRecordFile = "store_review.json";
 
-std::string applicationName() { return Bundle::main().displayName(); }
-
 // The screen a prompt goes over: the key window's root, or what it presents, outermost last.
 ViewController* presentingScreen(const WindowScene& scene)
 {
@@ -99,7 +97,7 @@ void StoreReview::requestReview(const WindowScene& scene)
     ViewController* screen = presentingScreen(scene);
     if (!screen) return;
 
-    auto alert = std::make_shared<AlertController>("Enjoying " + applicationName() + "?",
+    auto alert = std::make_shared<AlertController>("Enjoying " + Bundle::main().displayName() + "?",
                                                    "Tap Rate to write a review in the store.");
     alert->addAction({"Not Now", AlertActionStyle::Cancel, {}});
     alert->addAction({"Rate", AlertActionStyle::Default, [] {
