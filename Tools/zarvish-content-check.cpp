@@ -13,7 +13,6 @@
 #include "App/Views/OnBoarding/OnboardingModel.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Services/CategoryModel.h"
 
@@ -57,9 +56,8 @@ bool readsWrongLowercased(const QString& card)
 void checkCardFile(const platform::Bundle& bundle, const std::string& name, Report& report,
                    std::map<std::string, std::string>& firstSeen, int& cardTotal)
 {
-    const auto path = bundle.path(name, "json");
     const std::string file = name + ".json";
-    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    const auto text = bundle.contents(name, "json");
     if (!text) return;
     const auto decoded =
         platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
@@ -91,8 +89,7 @@ void checkCardFile(const platform::Bundle& bundle, const std::string& name, Repo
 void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report& report, int& packTotal, int& cardTotal)
 {
     const std::string file = std::string(packFile) + ".json";
-    const auto path = bundle.path(packFile, "json");
-    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    const auto text = bundle.contents(packFile, "json");
     if (!text) {
         report.error(file, "1", "missing: the mode would show no packs");
         return;
@@ -135,8 +132,7 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
 void checkOnboardingFile(const platform::Bundle& bundle, Report& report)
 {
     const std::string file = "data_onboarding.json";
-    const auto path = bundle.path("data_onboarding", "json");
-    const auto text = path ? platform::readFile(*path) : std::nullopt;
+    const auto text = bundle.contents("data_onboarding", "json");
     if (!text) {
         report.error(file, "1", "missing: the first run would show no onboarding pages");
         return;

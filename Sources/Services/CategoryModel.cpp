@@ -1,7 +1,6 @@
 #include "Services/CategoryModel.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/FileSystem.h"
 
 CategoryModel CategoryModel::decode(const platform::JsonReader& reader)
 {
@@ -11,9 +10,7 @@ CategoryModel CategoryModel::decode(const platform::JsonReader& reader)
 
 std::optional<std::vector<CategoryModel>> CategoryModel::loadList(std::string_view fileName)
 {
-    const auto path = platform::Bundle::main().path(fileName, "json");
-    if (!path) return std::nullopt;
-    const auto text = platform::readFile(*path);
+    const auto text = platform::Bundle::main().contents(fileName, "json");
     if (!text) return std::nullopt;
     return platform::decodeJson(*text, [](const platform::JsonReader& reader) {
                return reader.array(CategoryModel::decode);

@@ -62,6 +62,12 @@ std::optional<std::filesystem::path> Bundle::path(std::string_view name, std::st
     return candidate;
 }
 
+std::optional<std::string> Bundle::contents(std::string_view name, std::string_view type) const
+{
+    const auto file = path(name, type);
+    return file ? readFile(*file) : std::nullopt;
+}
+
 std::optional<std::filesystem::path> Bundle::imagePath(std::string_view name) const
 {
     if (!isPlainName(name)) return std::nullopt;

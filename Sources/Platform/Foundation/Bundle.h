@@ -27,6 +27,9 @@ public:
     // Names that would leave the bundle (path separators, "..") are never found.
     [[nodiscard]] std::optional<std::filesystem::path> path(std::string_view name, std::string_view type) const;
 
+    // The contents of `path(name, type)`; nothing when it is missing or unreadable.
+    [[nodiscard]] std::optional<std::string> contents(std::string_view name, std::string_view type) const;
+
     // The image asset of that name: `Images/name.svg`, else `Images/name.png`.
     [[nodiscard]] std::optional<std::filesystem::path> imagePath(std::string_view name) const;
 

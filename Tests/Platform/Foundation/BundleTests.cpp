@@ -22,6 +22,8 @@ TEST(BundleTests, FindsResourcesByNameAndTypeAndNothingOutsideTheBundle)
     EXPECT_EQ(bundle.path("missing", "json"), std::nullopt);
     EXPECT_EQ(bundle.path("../secret", "json"), std::nullopt);
     EXPECT_EQ(bundle.path("..", ""), std::nullopt);
+    EXPECT_EQ(bundle.contents("zarvish_pack", "json"), "[]");
+    EXPECT_EQ(bundle.contents("../secret", "json"), std::nullopt);
     EXPECT_EQ(bundle.imagePath("icon_back_left"), folder / "bundle/Images/icon_back_left.svg");
     EXPECT_EQ(bundle.imagePath("photo"), folder / "bundle/Images/photo.png");
     EXPECT_EQ(bundle.imagePath(""), std::nullopt);

@@ -1,7 +1,6 @@
 #include "App/Views/OnBoarding/OnboardingModel.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/FileSystem.h"
 
 OnboardingModel OnboardingModel::decode(const platform::JsonReader& reader)
 {
@@ -11,9 +10,7 @@ OnboardingModel OnboardingModel::decode(const platform::JsonReader& reader)
 
 std::optional<std::vector<OnboardingModel>> OnboardingModel::loadList()
 {
-    const auto path = platform::Bundle::main().path("data_onboarding", "json");
-    if (!path) return std::nullopt;
-    const auto text = platform::readFile(*path);
+    const auto text = platform::Bundle::main().contents("data_onboarding", "json");
     if (!text) return std::nullopt;
     return platform::decodeJson(
                *text, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); })
