@@ -117,8 +117,7 @@ void BaseViewController::setupBanner()
     // Adding it again would move it to the front and drop its constraints.
     if (slot->superview() != root.get()) root->addSubview(slot);
     if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) return;
-    if (!bannerLaidOut_) {
-        bannerLaidOut_ = true;
+    if (slot->constraints().empty()) {
         Constraint::activate({
             slot->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor(), platform::scaled(60)),
             slot->leadingAnchor().equalTo(root->leadingAnchor()),

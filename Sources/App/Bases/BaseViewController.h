@@ -59,6 +59,5 @@ private:
     std::shared_ptr<platform::ImageView> backgroundImageView_;
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::View> screenBannerContainer_;
-    bool bannerLaidOut_ = false;
     std::string releaseDescription_;
 };
