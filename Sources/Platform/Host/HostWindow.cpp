@@ -78,7 +78,9 @@ void HostWindow::attachKeyWindow() {
 void HostWindow::scheduleFrame() {
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
-    requestUpdate();
+    // A raster window paints on an update request only where something is marked dirty;
+    // `update()` marks the window and asks for the frame (coalesced to the display's pace).
+    update();
 }
 
 QRectF HostWindow::deviceRect() const {
