@@ -259,10 +259,114 @@ Rect Label::drawingExtent() const
     return {bounds.x() - margin, top, bounds.width() + 2 * margin, bottom - top};
 }
 
+// Text costs far more to draw than to copy: at large sizes Qt draws every glyph from its
+// outline, and outlined titles are stroked path by path. So the label keeps what it drew
+// in an image at device resolution and copies that while the same pixels are wanted. The
+// key holds everything that changes them: the display generation (every setter of the
+// label or a subclass calls setNeedsDisplay), the bounds' size, the device scale and,
+// for an unrotated label, the fraction of a device pixel where it lands, so that the copy
+// is drawn on whole pixels, without resampling. A rotated label (a tilted card) is drawn
+// from an upright image at its scale, with smooth resampling.
+//
+// An image is made only for a key seen on two frames running: text whose scale or
+// position changes every frame (an animation) is drawn directly, as before.
+struct Label::BackingStore {
+    struct Key {
+        std::uint64_t generation = 0;
+        double width = 0;
+        double height = 0;
+        double scale = 0;
+        double phaseX = 0;
+        double phaseY = 0;
+        bool upright = true;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    Key key;
+    bool hasImage = false;
+    QImage image;
+    Rect extent;
+};
+
+namespace {
+
+// Larger text is drawn directly: its image would cost more memory than it saves time.
+constexpr double kMaxBackingStorePixels = 2048.0 * 1024.0;
+
+// The fraction of a device pixel, rounded so that float noise does not miss the cache.
+double phase(double position)
+{
+    const double fraction = position - std::floor(position);
+    return std::round(fraction * 256) / 256;
+}
+
+}  // namespace
+
 void Label::drawContent(GraphicsContext& context) const
 {
     if (text_.empty()) return;
-    drawText(context, presentedBounds());
+    const Rect bounds = presentedBounds();
+    QPainter& painter = QtGraphicsContext::painterOf(context);
+    const QTransform device = painter.deviceTransform();
+    const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 && std::abs(device.m12() + device.m21()) < 1e-9 &&
+                            device.type() <= QTransform::TxRotate;
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    const Rect extent = drawingExtent();
+    if (!similarity || scale <= 0 || extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
+        backingStore_.reset();
+        drawText(context, bounds);
+        return;
+    }
+
+    const bool upright = device.type() <= QTransform::TxScale && device.m11() > 0;
+    BackingStore::Key key{displayGeneration(), bounds.width(), bounds.height(), scale, 0, 0, upright};
+    QPoint pixel;
+    if (upright) {
+        const QPointF origin = device.map(QPointF(extent.x(), extent.y()));
+        key.phaseX = phase(origin.x());
+        key.phaseY = phase(origin.y());
+        pixel = QPoint(static_cast<int>(std::lround(origin.x() - key.phaseX)),
+                       static_cast<int>(std::lround(origin.y() - key.phaseY)));
+    }
+    if (!backingStore_) backingStore_ = std::make_unique<BackingStore>();
+    BackingStore& store = *backingStore_;
+    if (!(store.key == key)) {
+        store.key = key;
+        store.hasImage = false;
+        store.image = QImage();
+        drawText(context, bounds);
+        return;
+    }
+    if (!store.hasImage) {
+        const int width = static_cast<int>(std::ceil(extent.width() * scale + key.phaseX)) + 1;
+        const int height = static_cast<int>(std::ceil(extent.height() * scale + key.phaseY)) + 1;
+        store.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        store.image.fill(Qt::transparent);
+        store.extent = extent;
+        {
+            QPainter imagePainter(&store.image);
+            imagePainter.setRenderHints(painter.renderHints());
+            imagePainter.setTransform(QTransform::fromTranslate(-extent.x(), -extent.y()) *
+                                      QTransform::fromScale(scale, scale) *
+                                      QTransform::fromTranslate(key.phaseX, key.phaseY));
+            QtGraphicsContext imageContext(imagePainter);
+            drawText(imageContext, bounds);
+        }
+        store.hasImage = true;
+    }
+
+    // The world transform that puts the image's pixels where they belong on the device
+    // (the device may add a scale of its own, as a high-resolution window does).
+    const QTransform world = painter.worldTransform();
+    const QTransform deviceExtra = world.inverted() * device;
+    painter.save();
+    if (upright) {
+        painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * deviceExtra.inverted());
+    } else {
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale) *
+                                  QTransform::fromTranslate(store.extent.x(), store.extent.y()) * world);
+    }
+    painter.drawImage(QPointF(0, 0), store.image);
+    painter.restore();
 }
 
 void Label::drawText(GraphicsContext& context, const Rect& rect) const

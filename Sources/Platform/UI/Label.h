@@ -99,6 +99,10 @@ private:
     // Drawing and measuring use different widths; each keeps its own layout.
     mutable std::unique_ptr<TextLayout> drawLayout_;
     mutable std::unique_ptr<TextLayout> measureLayout_;
+    // The drawn text at device resolution, reused while nothing that changes its pixels
+    // changes (see Label.cpp).
+    struct BackingStore;
+    mutable std::unique_ptr<BackingStore> backingStore_;
 };
 
 }  // namespace platform

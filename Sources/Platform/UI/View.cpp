@@ -440,6 +440,7 @@ void View::setContentCompressionResistancePriority(LayoutAxis axis, float priori
 
 void View::setNeedsDisplay()
 {
+    ++displayGeneration_;
     if (Window* host = window()) host->requestDisplay();
 }
 
