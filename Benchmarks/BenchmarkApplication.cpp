@@ -75,11 +75,20 @@ int BenchmarkApplication::run(int argc, char** argv, const std::function<void()>
         });
 }
 
-AutomationSession& BenchmarkApplication::session() { return *current; }
+AutomationSession& BenchmarkApplication::session()
+{
+    return *current;
+}
 
-platform::Window& BenchmarkApplication::window() { return *current->keyWindow(); }
+platform::Window& BenchmarkApplication::window()
+{
+    return *current->keyWindow();
+}
 
-void BenchmarkApplication::advance(long long milliseconds) { current->advance(milliseconds); }
+void BenchmarkApplication::advance(long long milliseconds)
+{
+    current->advance(milliseconds);
+}
 
 std::string BenchmarkApplication::topScreen()
 {
@@ -96,8 +105,8 @@ bool BenchmarkApplication::showHome()
         tap(ViewQuery::byText("Yes"));
         return waitFor("TabBarViewController");
     }
-    for (long long waited = 0; waited <= kLongestWait && topScreen() != "OnBoardingViewController" &&
-                               topScreen() != "TabBarViewController";
+    for (long long waited = 0;
+         waited <= kLongestWait && topScreen() != "OnBoardingViewController" && topScreen() != "TabBarViewController";
          waited += kStep) {
         advance(kStep);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,9 @@
 
 // Frames of the real application's screens as the window paints them, at device pixel
 // ratios 1, 2 and 3: each iteration is one frame, timed alone (manual time), and the
-// counters give the median and the 99th percentile over every frame of the run. The
-// empty frame (a bare window of the same size) is the baseline of the same run.
+// counters give the median and the 99th percentile over every frame of the run, in wall
+// time and in the processor time of the whole process. The empty frame (a bare window of
+// the same size) is the baseline of the same run.
 
 using namespace platform;
 
@@ -33,28 +35,42 @@ public:
     ~FrameTimer()
     {
         if (frames_.empty()) return;
-        std::sort(frames_.begin(), frames_.end());
-        auto percentile = [&](double p) {
-            const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(frames_.size()))) - 1;
-            return frames_[std::min(index, frames_.size() - 1)] * 1e3;
+        auto percentile = [](std::vector<double>& values, double p) {
+            std::sort(values.begin(), values.end());
+            const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+            return values[std::min(index, values.size() - 1)] * 1e3;
         };
-        state_.counters["p50_ms"] = percentile(0.50);
-        state_.counters["p99_ms"] = percentile(0.99);
+        state_.counters["p50_ms"] = percentile(frames_, 0.50);
+        state_.counters["p99_ms"] = percentile(frames_, 0.99);
+        state_.counters["cpu_p50_ms"] = percentile(processorTimes_, 0.50);
+        state_.counters["cpu_p99_ms"] = percentile(processorTimes_, 0.99);
     }
 
     template <typename Frame>
     void time(const Frame& frame)
     {
+        const double processorStart = processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         frame();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state_.SetIterationTime(seconds);
         frames_.push_back(seconds);
+        processorTimes_.push_back(processorSeconds() - processorStart);
     }
 
 private:
+    // The processor time of every thread of the process: on a busy machine, what a frame
+    // costs apart from the time it waited for a processor.
+    static double processorSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     benchmark::State& state_;
     std::vector<double> frames_;
+    std::vector<double> processorTimes_;
 };
 
 // What the host window does for one frame: lay out, then paint the tree over black at

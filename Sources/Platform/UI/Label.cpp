@@ -301,15 +301,34 @@ double phase(double position)
 
 }  // namespace
 
+// Plain text in the colour of the opaque background right behind it cannot be seen (a
+// card that hides its text until it comes to the top): it is not drawn at all. Only when
+// nothing else is drawn between that background and the label.
+bool Label::isHiddenByBackground() const
+{
+    if (typeid(*this) != typeid(Label) || textColor_.alpha < 1) return false;
+    const View* parent = superview();
+    if (!parent || !presentedBackgroundColor().isClear() || !gradientLayers().empty()) return false;
+    if (parent->presentedBackgroundColor() != textColor_ || !parent->gradientLayers().empty()) return false;
+    if (parent->borderWidth() > 0 && !parent->presentedBorderColor().isClear()) return false;
+    const Rect area = frame();
+    for (const View* sibling : subviewsInDrawingOrder(*parent)) {
+        if (sibling == this) return true;
+        if (!sibling->isHidden() && sibling->presentedAlpha() > 0.001 && sibling->frame().intersects(area)) return false;
+    }
+    return false;
+}
+
 void Label::drawContent(GraphicsContext& context) const
 {
-    if (text_.empty()) return;
+    if (text_.empty() || isHiddenByBackground()) return;
     const Rect bounds = presentedBounds();
     QPainter& painter = QtGraphicsContext::painterOf(context);
     const QTransform device = painter.deviceTransform();
     const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 && std::abs(device.m12() + device.m21()) < 1e-9 &&
                             device.type() <= QTransform::TxRotate;
-    const double scale = std::sqrt(std::abs(device.determinant()));
+    // Rounded, so that the float noise of a rotation does not miss the backing store.
+    const double scale = std::round(std::sqrt(std::abs(device.determinant())) * 4096) / 4096;
     const Rect extent = drawingExtent();
     if (!similarity || scale <= 0 || extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
         backingStore_.reset();

@@ -87,6 +87,7 @@ private:
     struct TextLayout;
     const TextLayout& layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const;
     void textChanged();
+    [[nodiscard]] bool isHiddenByBackground() const;
 
     std::string text_;
     Font font_;

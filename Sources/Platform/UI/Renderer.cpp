@@ -3,8 +3,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 #include "Platform/UI/QtGeometry.h"
@@ -119,6 +123,29 @@ bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
 }
 
 void drawView(const View& view, QtGraphicsContext& context);
+
+// Qt 6.4's raster engine cuts every blended fill taller than about a hundred device lines
+// into segments, hands them to QThreadPool::globalInstance() and waits for them
+// (QT_THREAD_PARALLEL_FILLS in its draw helpers), unless the painting thread is one of
+// that pool's own threads. A frame makes hundreds of such fills, and each hand-off and
+// wait costs more than the fill saves, the more so on a busy machine. So a frame is
+// painted on one of the pool's threads while the calling thread waits for it: one hand-off
+// per frame, and every fill stays on the thread that paints. The caller is blocked
+// throughout, so the view tree is never touched by two threads at once.
+void paintOnPoolThread(const std::function<void()>& paint)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
+}
 
 // Everything of `view` in its bounds coordinates, without its alpha.
 void drawBody(const View& view, QtGraphicsContext& context)
@@ -263,7 +290,7 @@ void Renderer::renderWindow(Window& window, GraphicsContext& context)
     // scaled by their own transforms.
     QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                                          QPainter::TextAntialiasing);
-    renderView(window, context);
+    paintOnPoolThread([&] { renderView(window, context); });
 }
 
 QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)
