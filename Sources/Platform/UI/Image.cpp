@@ -73,6 +73,17 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
     return data;
 }
 
+bool isOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const QImage& Image::Data::raster(int width, int height, const std::optional<Color>& tint) const
@@ -97,6 +108,9 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
             painter.fillRect(QRectF(0, 0, width, height), toQColor(*tint));
         }
     }
+    // An opaque raster (a photograph, a full-screen background) is kept without alpha:
+    // Qt then copies its rows instead of blending every pixel.
+    if (isOpaque(image)) image = image.convertToFormat(QImage::Format_RGB32);
     if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
     rasters.push_back({width, height, tintKey, std::move(image)});
     return rasters.back().image;
