@@ -123,6 +123,13 @@ int runWindow(const LaunchOptions& options) {
 
     Application::shared().launch();
     HostWindow host;
+    if (const auto delay = options.quitAfterFirstFrame) {
+        host.onFramePainted = [&host, delay = *delay] {
+            host.onFramePainted = nullptr;
+            std::cerr << programName() << ": first frame painted\n" << std::flush;
+            MainQueue::main().postAfter(delay, [] { QGuiApplication::quit(); });
+        };
+    }
     host.attachKeyWindow();
     host.show();
     host.requestActivate();

@@ -119,6 +119,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     painting_ = false;
+    if (onFramePainted) onFramePainted();
 }
 
 bool HostWindow::event(QEvent* event) {

@@ -269,8 +269,29 @@ Rect Label::drawingExtent() const
 // from an upright image at its scale, with smooth resampling.
 //
 // An image is made only for a key seen on two frames running: text whose scale or
-// position changes every frame (an animation) is drawn directly, as before.
+// position changes every frame (an animation) is drawn directly, as before. And only where
+// it pays: text too large for Qt's glyph cache (drawn from outlines) or drawn by a
+// subclass (outlines, several passes), within a budget shared by every label; small
+// plain text is drawn from the glyph cache as fast as an image would be copied.
 struct Label::BackingStore {
+    BackingStore() = default;
+    BackingStore(const BackingStore&) = delete;
+    BackingStore& operator=(const BackingStore&) = delete;
+    ~BackingStore() { release(); }
+
+    void release()
+    {
+        bytesHeld() -= static_cast<std::size_t>(image.sizeInBytes());
+        image = QImage();
+        hasImage = false;
+    }
+    // What every label's backing store holds together.
+    static std::size_t& bytesHeld()
+    {
+        static std::size_t bytes = 0;
+        return bytes;
+    }
+
     struct Key {
         std::uint64_t generation = 0;
         double width = 0;
@@ -291,6 +312,11 @@ namespace {
 
 // Larger text is drawn directly: its image would cost more memory than it saves time.
 constexpr double kMaxBackingStorePixels = 2048.0 * 1024.0;
+// What all labels' images may hold together; beyond it, text is drawn directly.
+constexpr std::size_t kBackingStoreBudgetBytes = 12u << 20;
+// The largest glyph, in device pixels, that Qt's glyph cache keeps; larger text is drawn
+// from outlines every time.
+constexpr double kGlyphCacheLimit = 64;
 
 // The fraction of a device pixel, rounded so that float noise does not miss the cache.
 double phase(double position)
@@ -330,7 +356,9 @@ void Label::drawContent(GraphicsContext& context) const
     // Rounded, so that the float noise of a rotation does not miss the backing store.
     const double scale = std::round(std::sqrt(std::abs(device.determinant())) * 4096) / 4096;
     const Rect extent = drawingExtent();
-    if (!similarity || scale <= 0 || extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
+    const bool pays = typeid(*this) != typeid(Label) || font_.size() * scale > kGlyphCacheLimit;
+    if (!pays || !similarity || scale <= 0 ||
+        extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
         backingStore_.reset();
         drawText(context, bounds);
         return;
@@ -350,15 +378,20 @@ void Label::drawContent(GraphicsContext& context) const
     BackingStore& store = *backingStore_;
     if (!(store.key == key)) {
         store.key = key;
-        store.hasImage = false;
-        store.image = QImage();
+        store.release();
         drawText(context, bounds);
         return;
     }
     if (!store.hasImage) {
         const int width = static_cast<int>(std::ceil(extent.width() * scale + key.phaseX)) + 1;
         const int height = static_cast<int>(std::ceil(extent.height() * scale + key.phaseY)) + 1;
+        const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) {
+            drawText(context, bounds);
+            return;
+        }
         store.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        BackingStore::bytesHeld() += static_cast<std::size_t>(store.image.sizeInBytes());
         store.image.fill(Qt::transparent);
         store.extent = extent;
         {
