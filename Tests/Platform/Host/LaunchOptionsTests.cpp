@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      EXPECT_EQ(options.url, "zarvish://home");
                                      EXPECT_EQ(options.clockStartSeconds(), 1'900'000'000);
                                  }},
+                    AcceptedCase{"QuitAfterFirstFrame",
+                                 {"--quit-after-first-frame", "250"},
+                                 [](const LaunchOptions& options) {
+                                     EXPECT_EQ(options.quitAfterFirstFrame, 250);
+                                     EXPECT_FALSE(options.automation);
+                                 }},
                     AcceptedCase{"InlineValuesAndLaterSetWins",
                                  {"--data-dir=/tmp/x", "--set=k=first", "--set", "k=second=with=equals",
                                   "--device=tall"},
@@ -100,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"ClockStartNotANumber",
                      {"--set", "clock.start=soon"},
                      "zarvish: --set clock.start needs whole seconds since 1970, got soon"},
+        RejectedCase{"QuitAfterNoNumber",
+                     {"--quit-after-first-frame", "soon"},
+                     "zarvish: --quit-after-first-frame needs milliseconds"},
+        RejectedCase{"QuitAfterNegative",
+                     {"--quit-after-first-frame=-5"},
+                     "zarvish: --quit-after-first-frame needs milliseconds"},
         RejectedCase{"FlagWithValue", {"--automation=yes"}, "zarvish: --automation takes no value"},
         RejectedCase{"TwoUrls",
                      {"zarvish://a", "zarvish://b"},
