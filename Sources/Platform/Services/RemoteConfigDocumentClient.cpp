@@ -46,7 +46,7 @@ std::optional<RemoteConfigDocumentClient::Values> RemoteConfigDocumentClient::pa
     Values values;
     for (const auto& [key, value] : json->items()) {
         if (value.is_null()) continue;
-        values.emplace(key, value.is_string() ? value.get<std::string>() : value.dump());
+        values.emplace(key, value.is_string() ? value.get<std::string>() : compactJsonText(value));
     }
     return values;
 }

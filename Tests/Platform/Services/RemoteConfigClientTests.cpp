@@ -13,6 +13,7 @@
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 #include "Platform/Services/RemoteConfigClient.h"
+#include "Support/FileContents.h"
 #include "Support/LocalHttpServer.h"
 
 namespace platform {
@@ -336,7 +337,7 @@ TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored) {
 
     ASSERT_EQ(console.lines().size(), 1u);
     EXPECT_NE(console.lines()[0].find("unreadable"), std::string::npos) << console.lines()[0];
-    EXPECT_EQ(readFile(cache.string() + ".unreadable"), "{\"version\": 1, \"source\": ");
+    EXPECT_EQ(fileContents(cache.string() + ".unreadable"), "{\"version\": 1, \"source\": ");
     EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
     EXPECT_EQ(server.requestCount("/config"), 1u);
     EXPECT_TRUE(activate(*client));
