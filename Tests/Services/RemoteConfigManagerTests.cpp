@@ -48,6 +48,18 @@ protected:
         server.setResponse("/config", LocalHttpServer::Response::json(json.dump(), etag));
     }
 
+    // Waits until the fetch the manager started (if any) has ended: a fetch of ours joins
+    // it, and its completion comes after the manager's, whose own posted work then runs.
+    bool waitForTheManagersFetch()
+    {
+        bool done = false;
+        platform::RemoteConfigClient::shared().fetch(
+            0, [&done](platform::FetchStatus, std::optional<std::string>) { done = true; });
+        const bool ended = queue->runUntil([&] { return done; }, 5s);
+        queue->runDueTasks();
+        return ended;
+    }
+
     // Waits (in real time, for the loopback network) until `line` has been printed.
     bool waitForLine(const std::string& line)
     {
@@ -131,7 +143,7 @@ TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialV
 {
     server.shutDown();
     auto& manager = RemoteConfigManagerImpl::shared();
-    queue->runUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitForTheManagersFetch());
     queue->advance(60'000);
     EXPECT_TRUE(console.lines().empty());
     EXPECT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
@@ -163,8 +175,8 @@ TEST_F(RemoteConfigManagerTests, ATrippedProtectionCheckMakesNoRequest)
 {
     platform::DeploymentSettings::load(platform::Bundle::main(), {{"RemoteConfigURL", "http://192.0.2.7/config"}});
     auto& manager = RemoteConfigManagerImpl::shared();
-    queue->runUntil([] { return false; }, 200ms);
-    EXPECT_TRUE(server.requests().empty());
+    ASSERT_TRUE(waitForTheManagersFetch());
+    EXPECT_FALSE(console.contains("RC FETCH"));
     EXPECT_EQ(manager.currentOnboarding(), "");
 }
 }  // namespace

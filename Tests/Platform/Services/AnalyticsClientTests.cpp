@@ -167,8 +167,9 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
 
     client.logEvent("during_backoff");
     queue_->advance(29'999);
-    queue_->runUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(server_.requests().size(), 1u) << "nothing is sent before the back-off ends";
+    // A send starts inside the task that makes it: none has started by now.
+    EXPECT_FALSE(client.isSending()) << "nothing is sent before the back-off ends";
+    EXPECT_EQ(server_.requests().size(), 1u);
 
     queue_->advance(1);
     ASSERT_TRUE(waitForRequests(2));

@@ -24,6 +24,7 @@ class HttpRemoteConfigServiceTestApi {
         : service_(dynamic_cast<HttpRemoteConfigService&>(client)) {}
     [[nodiscard]] int streamAttempts() const { return service_.streamAttempts_; }
     [[nodiscard]] bool streamOpen() const { return service_.streamReply_ != nullptr; }
+    [[nodiscard]] bool streamAnswered() const { return service_.streamOpenedAt_.has_value(); }
 
   private:
     HttpRemoteConfigService& service_;
@@ -206,7 +207,12 @@ TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates) {
     updates.clear();
     std::ofstream(file, std::ios::trunc)
         << R"({"onboarding": "onboarding_v2", "ads_config": {"banner": {"enable": false}}})";
-    ASSERT_TRUE(waitFor([&] { return !updates.empty(); }));
+    // Announcements are coalesced: the fetch for this one may wait out the spacing.
+    for (int step = 0; step < 100 && updates.empty(); ++step) {
+        queue->advance(RemoteConfigDocumentClient::kMinimumUpdateSpacing / 10);
+        queue->runUntil([&] { return !updates.empty(); }, 50ms);
+    }
+    ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.back().keys, std::set<std::string>{"onboarding"});
     EXPECT_TRUE(activate(*client));
     EXPECT_EQ(client->string("onboarding"), "onboarding_v2");
@@ -429,10 +435,18 @@ TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResets
         expectNextAttemptAfter(delay);
     }
 
+    // A stream that answers and ends at once is no success: the delay stays long.
+    ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+    server.setResponse("/config/stream", Response::json(""));
+    expectNextAttemptAfter(60'000);
+    expectNextAttemptAfter(60'000);
+
+    // One that stays open a while is: the next delay is the first again.
     ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
     server.setResponse("/config/stream", Response::stream());
     expectNextAttemptAfter(60'000);
-    ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config/stream") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return api.streamAnswered(); }));
+    queue->advance(HttpRemoteConfigServiceOptions().healthyStreamDuration);
     server.dropStreams();
     expectNextAttemptAfter(1'000);
     registration.remove();
