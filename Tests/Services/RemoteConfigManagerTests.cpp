@@ -139,6 +139,35 @@ TEST_F(RemoteConfigManagerTests, AValueThatFailsToDecodeStopsTheRunWhereItFails)
     }
 }
 
+// A document whose values do not decode is not what the next launch starts from: the
+// values before it are put back and the next launch asks the service again, within the
+// expiration too, so once the service is mended its values apply at once.
+TEST_F(RemoteConfigManagerTests, ValuesThatFailToDecodeAreNotKeptForLaterLaunches)
+{
+    auto badAds = kAds;
+    badAds["interstital"]["count"] = "five";
+    serve(document(kRating, badAds), "bad");
+    (void)RemoteConfigManagerImpl::shared();
+    ASSERT_TRUE(queue->runUntil([&] { return console.contains("Error: $.interstital.count: expected an integer, found a string"); }, 5s));
+    EXPECT_EQ(platform::RemoteConfigClient::shared().bytes("ads_config"), "")
+        << "the values active before (none) are active again";
+
+    // The next launch, well within the 1800 s expiration.
+    RemoteConfigManagerImpl::resetSharedForTesting();
+    platform::RemoteConfigClient::resetSharedForTesting(
+        platform::RemoteConfigClient::make(server.url("/config"), server.url("/config/stream")));
+    queue->advance(60'000);
+    serve(document(), "good");
+    const auto requestsBefore = server.requestCount("/config");
+    console.take();
+    (void)RemoteConfigManagerImpl::shared();
+    ASSERT_TRUE(waitForLine("RC GET ALL VALUE!!!"));
+    EXPECT_EQ(server.requestCount("/config"), requestsBefore + 1);
+    const auto conditional = server.requests().back().header("if-none-match");
+    EXPECT_EQ(conditional, "") << "the bad answer's validator is forgotten";
+    EXPECT_TRUE(RemoteConfigManagerImpl::shared().currentAdsConfig().interstital.enable);
+}
+
 TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialValue)
 {
     server.shutDown();

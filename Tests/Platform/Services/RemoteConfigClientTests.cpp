@@ -452,5 +452,103 @@ TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResets
     registration.remove();
 }
 
+// A document nested past any sensible depth, and a large one: the first fails with a
+// reason and keeps the values, the second is read off the main thread and applied.
+TEST_F(RemoteConfigClientTests, ADeepDocumentFailsAndALargeOneIsApplied) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    auto client = makeHttp();
+    ASSERT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    activate(*client);
+
+    server.setResponse("/config", Response::json("{\"onboarding\":" + std::string(100'000, '[') +
+                                                 std::string(100'000, ']') + "}"));
+    const auto deep = fetch(*client, 0);
+    EXPECT_EQ(deep.status, FetchStatus::Failure);
+    EXPECT_NE(deep.error.value_or("").find("nested deeper than 64 levels"), std::string::npos) << *deep.error;
+    EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+
+    const std::string large(900 * 1024, 'x');
+    ASSERT_GT(large.size(), RemoteConfigDocumentClient::kBackgroundParseBytes);
+    server.setResponse("/config", Response::json(R"({"onboarding": ")" + large + R"(", "ads_config": [[1]]})"));
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    EXPECT_TRUE(activate(*client));
+    EXPECT_EQ(client->string("onboarding"), large);
+    EXPECT_EQ(client->bytes("ads_config"), "[[1]]");
+}
+
+// A reply that trickles in, a byte now and then, never trips the transfer time-out; the
+// overall deadline ends it, and the next fetch is not held up by it.
+TEST_F(RemoteConfigClientTests, AReplyThatTricklesInFailsAtTheDeadline) {
+    server.setResponse("/config", Response::stream());  // 200, then whatever is pushed
+    auto client = makeHttp();
+    FetchResult result;
+    client->fetch(0, [&result](FetchStatus status, std::optional<std::string> error) {
+        result = {true, status, std::move(error)};
+    });
+    ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config") == 1; }));
+    const Milliseconds deadline = HttpRemoteConfigServiceOptions().requestDeadline;
+    for (Milliseconds waited = 0; waited <= deadline && !result.done; waited += 3000) {
+        server.push("/config", " ");
+        queue->advance(3000);
+        queue->runUntil([&] { return result.done; }, 20ms);
+    }
+    ASSERT_TRUE(waitFor([&] { return result.done; }));
+    EXPECT_EQ(result.status, FetchStatus::Failure);
+    EXPECT_NE(result.error.value_or("").find("no complete answer within 30000 ms"), std::string::npos)
+        << result.error.value_or("");
+
+    server.setResponse("/config", Response::json(kFirstDocument));
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+}
+
+// Redirects are followed within the address's own origin only.
+TEST_F(RemoteConfigClientTests, RedirectsAreFollowedOnlyToTheSameOrigin) {
+    const auto redirectTo = [](const std::string& location) {
+        auto response = Response::withStatus(302);
+        response.headers.emplace_back("Location", location);
+        return response;
+    };
+    server.setResponse("/moved", Response::json(kFirstDocument));
+    server.setResponse("/config", redirectTo("/moved"));
+    auto client = makeHttp();
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    activate(*client);
+    EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+
+    server.setResponse("/elsewhere", Response::json(kChangedAds));
+    for (const std::string& location : {"http://localhost:" + std::to_string(server.port()) + "/elsewhere",
+                                        std::string("http://127.0.0.1:1/elsewhere")}) {
+        SCOPED_TRACE(location);
+        server.setResponse("/config", redirectTo(location));
+        const auto result = fetch(*client, 0);
+        EXPECT_EQ(result.status, FetchStatus::Failure);
+        EXPECT_NE(result.error.value_or("").find("redirected to another origin"), std::string::npos)
+            << result.error.value_or("");
+    }
+    EXPECT_EQ(server.requestCount("/elsewhere"), 0u);
+    EXPECT_FALSE(activate(*client));
+}
+
+// A stream that answers and closes at once, with junk, in a loop: reconnections back off
+// as for any failure, and fetches follow no faster than they do.
+TEST_F(RemoteConfigClientTests, AStreamThatAnswersAndClosesAtOnceBacksOff) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    server.setResponse("/config/stream", Response::json("data: junk\n\ndata: more\n\n:\n\n"));
+    auto client = makeHttp();
+    HttpRemoteConfigServiceTestApi api(*client);
+    auto registration =
+        client->addOnConfigUpdateListener([](const std::set<std::string>&, std::optional<std::string>) {});
+    for (int second = 0; second < 120; ++second) {
+        ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+        queue->advance(1000);
+    }
+    ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+    // Attempts at about 0, 1, 3, 7, 15, 31 and 63 seconds.
+    EXPECT_LE(api.streamAttempts(), 8);
+    EXPECT_GE(api.streamAttempts(), 6);
+    EXPECT_LE(server.requestCount("/config"), static_cast<std::size_t>(api.streamAttempts()) + 1);
+    registration.remove();
+}
+
 }  // namespace
 }  // namespace platform
