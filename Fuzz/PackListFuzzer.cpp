@@ -7,11 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto input = fuzzing::text(data, size);
-    (void)platform::decodeJson(input, [](const platform::JsonReader& reader) {
-        return reader.array(CategoryModel::decode);
-    });
-    (void)platform::decodeJson(input, [](const platform::JsonReader& reader) {
-        return reader.array(OnboardingModel::decode);
-    });
+    (void)platform::decodeJson(input,
+                               [](const platform::JsonReader& reader) { return reader.array(CategoryModel::decode); });
+    (void)platform::decodeJson(
+        input, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); });
     return 0;
 }

@@ -60,8 +60,7 @@ TEST(DataFolderTests, ASecondStartOnTheSameDataFolderEndsWithoutTouchingTheStore
                                          onData(data.path(), {"--automation", "--virtual-time"})}) {
         const auto ended = runToEnd(arguments, environment);
         EXPECT_EQ(ended.status, 1) << arguments.join(' ').left(80).toStdString() << "\n" << ended.errors;
-        EXPECT_NE(ended.errors.find("another process uses " + data.path().string()), std::string::npos)
-            << ended.errors;
+        EXPECT_NE(ended.errors.find("another process uses " + data.path().string()), std::string::npos) << ended.errors;
         EXPECT_NE(ended.errors.find("ending without touching it"), std::string::npos) << ended.errors;
         EXPECT_EQ(std::count(ended.errors.begin(), ended.errors.end(), '\n'), 1) << ended.errors;
         EXPECT_EQ(fileContents(store), before);
@@ -79,14 +78,16 @@ TEST(DataFolderTests, AStartRemovesTheTemporaryFilesOfKilledWrites)
 {
     TemporaryDirectory data;
     data.write("UserDefaults.json", R"({"isFirstOpen":"false"})");
-    for (const char* name : {"UserDefaults.json.new-481", "UserDefaults.json.new-482", "RemoteConfigCache.json.new-9"}) {
+    for (const char* name :
+         {"UserDefaults.json.new-481", "UserDefaults.json.new-482", "RemoteConfigCache.json.new-9"}) {
         data.write(name, "{\"torn");
     }
     AutomationProcess app(AutomationProcess::builtExecutable("zarvish"),
                           onData(data.path(), {"--automation", "--virtual-time"}));
     ASSERT_TRUE(app.started());
     EXPECT_EQ(app.sendCommand({{"cmd", "defaults"}})["values"]["isFirstOpen"], "false");
-    for (const char* name : {"UserDefaults.json.new-481", "UserDefaults.json.new-482", "RemoteConfigCache.json.new-9"}) {
+    for (const char* name :
+         {"UserDefaults.json.new-481", "UserDefaults.json.new-482", "RemoteConfigCache.json.new-9"}) {
         EXPECT_FALSE(std::filesystem::exists(data / name)) << name;
     }
     app.send(R"({"cmd":"quit"})");

@@ -14,7 +14,7 @@ public:
     // Takes the lock of `folder`, creating the folder when it is missing. Nothing when
     // another process holds it, or when it cannot be taken (`problem` says which).
     [[nodiscard]] static std::optional<DataFolderLock> acquire(const std::filesystem::path& folder,
-                                                              std::string& problem);
+                                                               std::string& problem);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;

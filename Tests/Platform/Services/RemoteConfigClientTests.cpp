@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -348,6 +349,29 @@ TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored) {
     EXPECT_EQ(server.requestCount("/config"), 1u);
     EXPECT_TRUE(activate(*client));
     EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+}
+
+// A cache that is a FIFO or a link to an endless device is set aside at once, and the
+// client fetches as if there were none.
+TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    for (const std::string kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        const auto cache = dataPath("RemoteConfigCache.json");
+        std::filesystem::remove(cache.string() + ".unreadable");
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(kind, cache);
+        }
+        ConsoleCapture console;
+        auto client = makeHttp();
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_NE(console.lines()[0].find("it is not a regular file"), std::string::npos) << console.lines()[0];
+        EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache)));
+        std::filesystem::remove(cache);
+    }
 }
 
 TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
