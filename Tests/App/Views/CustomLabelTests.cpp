@@ -6,8 +6,8 @@
 #include "App/Views/Card/CardCollectionViewCell.h"
 #include "App/Views/CustomLabel.h"
 #include "App/Views/RainbowGradient.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Screen.h"
 
 using platform::Color;
 

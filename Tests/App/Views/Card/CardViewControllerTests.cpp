@@ -5,7 +5,7 @@
 #include <map>
 
 #include "App/Views/Card/CardScreenStage.h"
-#include "Platform/UI/Renderer.h"
+#include "Platform/UI/Core/Renderer.h"
 
 using platform::SwipeDirection;
 using Strings = std::vector<std::string>;
