@@ -9,8 +9,8 @@
 
 #include "App/AppDelegate.h"
 #include "Platform/Automation/AutomationSession.h"
-#include "Platform/Host/ApplicationHost.h"
-#include "Platform/UI/Window.h"
+#include "Platform/Launcher/ApplicationLauncher.h"
+#include "Platform/UI/Core/Window.h"
 
 using platform::AutomationSession;
 using platform::ViewQuery;

@@ -1,5 +1,7 @@
 #include "Platform/Automation/AutomationSession.h"
 
+#include "Platform/Foundation/StrictJson.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -10,13 +12,12 @@
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Host/HostWindow.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/TabBarController.h"
-#include "Platform/UI/ViewController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Screens/TabBarController.h"
+#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -42,7 +43,7 @@ View* findTopCard(View& view) {
         if (child->isHidden()) continue;
         if (View* found = findTopCard(*child)) return found;
     }
-    return view.isCardStackTopCard() && !view.isHidden() ? &view : nullptr;
+    return ViewNode::isTopCard(view) && !view.isHidden() ? &view : nullptr;
 }
 
 std::optional<SwipeDirection> parseDirection(std::string_view text) {
@@ -112,12 +113,10 @@ void AutomationSession::letTimePass(Milliseconds milliseconds) {
 // --- Dispatch ------------------------------------------------------------------------
 
 nlohmann::json AutomationSession::performLine(std::string_view line) {
-    nlohmann::json command;
-    try {
-        command = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::exception&) {
-        return errorAnswer("malformed line: not JSON");
-    }
+    // The strict entry bounds the nesting, so no walk over the command can run out of stack.
+    auto parsed = parseJson(line);
+    if (!parsed) return errorAnswer("malformed line: not JSON");
+    const nlohmann::json command = std::move(*parsed);
     if (!command.is_object()) return errorAnswer("malformed line: a command is a JSON object");
     try {
         return perform(command);
@@ -237,7 +236,7 @@ nlohmann::json AutomationSession::screens() const {
     nlohmann::json presented = nlohmann::json::array();
     nlohmann::json tab = nullptr;
     Window* window = Window::keyWindow();
-    ViewController* root = window ? window->rootViewController() : nullptr;
+    ViewController* root = window ? rootViewController(*window) : nullptr;
     if (root) {
         auto* navigation = findContainer<NavigationController>(root);
         if (navigation) {
@@ -390,9 +389,10 @@ nlohmann::json AutomationSession::platformRecords() const {
 
 nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) {
     if (!Window::keyWindow()) return errorAnswer("there is no key window");
+    if (!options_.writeScreenshot) return errorAnswer("this session cannot take screenshots");
     // The host reports a failure on the console; the answer says it too.
     const std::size_t before = consoleLines_.size();
-    if (!HostWindow::writeScreenshot(path, options_.screenshotPixelRatio)) {
+    if (!options_.writeScreenshot(path, options_.screenshotPixelRatio)) {
         std::string message = "cannot write the screenshot " + path.string();
         if (options_.captureConsole && consoleLines_.size() > before) message = consoleLines_.back();
         return errorAnswer(message);

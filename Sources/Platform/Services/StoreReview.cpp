@@ -14,9 +14,9 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ ViewController* presentingScreen(const WindowScene& scene)
         if (windows.empty()) return nullptr;
         window = windows.front();
     }
-    ViewController* screen = window->rootViewController();
+    ViewController* screen = rootViewController(*window);
     while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
     return screen;
 }
@@ -59,13 +59,15 @@ std::filesystem::path StoreReview::recordPath()
 std::vector<std::int64_t> StoreReview::promptDates() const
 {
     const auto path = recordPath();
-    if (!std::filesystem::exists(path)) return {};
-    const auto text = readFile(path);
+    if (!pathExists(path)) return {};
+    std::string problem;
+    // A few dates: anything much larger was not written by this application.
+    const auto text = readFile(path, 64 * 1024, &problem);
     auto decoded = text ? decodeJson(*text,
                                      [](const JsonReader& reader) {
                                          return reader.array([](const JsonReader& date) { return date.integer(); });
                                      })
-                        : Decoded<std::vector<std::int64_t>>(DecodingError{"unreadable file"});
+                        : Decoded<std::vector<std::int64_t>>(DecodingError{problem.empty() ? "unreadable file" : problem});
     if (!decoded) {
         Console::print("StoreReview: ignoring the unreadable prompt record " + path.string() + ": " +
                        decoded.error().description);

@@ -4,8 +4,8 @@
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Support/TemporaryDirectory.h"
 
 using platform::LaunchOptions;
@@ -112,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"QuitAfterNegative",
                      {"--quit-after-first-frame=-5"},
                      "zarvish: --quit-after-first-frame needs milliseconds"},
+        RejectedCase{"ClockStartOverflowingMilliseconds",
+                     {"--set", "clock.start=9223372036854775"},
+                     "zarvish: --set clock.start needs whole seconds from 0 to 253402300799, got 9223372036854775"},
+        RejectedCase{"ClockStartBefore1970",
+                     {"--set", "clock.start=-1"},
+                     "zarvish: --set clock.start needs whole seconds from 0 to 253402300799, got -1"},
+        RejectedCase{"ClockStartBeyondInt64",
+                     {"--set", "clock.start=99999999999999999999"},
+                     "zarvish: --set clock.start needs whole seconds since 1970, got 99999999999999999999"},
         RejectedCase{"FlagWithValue", {"--automation=yes"}, "zarvish: --automation takes no value"},
         RejectedCase{"TwoUrls",
                      {"zarvish://a", "zarvish://b"},
