@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -58,6 +59,19 @@ std::string platformVariable()
     return variable;
 }
 
+double highWaterMiB(const std::string& statusFile)
+{
+    FILE* file = std::fopen(statusFile.c_str(), "r");
+    if (!file) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+    }
+    std::fclose(file);
+    return kib / 1024.0;
+}
+
 Run runProcess(const std::vector<std::string>& arguments, std::vector<std::string> extraEnvironment)
 {
     extraEnvironment.push_back(platformVariable());
@@ -95,7 +109,15 @@ Run runProcess(const std::vector<std::string>& arguments, std::vector<std::strin
     }
     std::string seen;
     char buffer[4096];
-    for (ssize_t count; (count = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    while (true) {
+        // The peak is read from the running process (VmHWM): the resource usage that
+        // wait4 reports would count the memory of this process, which spawned it.
+        run.peakMiB = std::max(run.peakMiB, highWaterMiB(statusFile));
+        pollfd readable{errors[0], POLLIN, 0};
+        if (poll(&readable, 1, 50) == 0) continue;
+        const ssize_t count = read(errors[0], buffer, sizeof buffer);
+        if (count <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(count));
         if (run.firstFrameMilliseconds < 0 && seen.find(kFirstFrame) != std::string::npos) {
             run.firstFrameMilliseconds =
@@ -104,9 +126,7 @@ Run runProcess(const std::vector<std::string>& arguments, std::vector<std::strin
     }
     close(errors[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+    waitpid(child, &status, 0);
     return run;
 }
 
