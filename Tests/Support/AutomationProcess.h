@@ -19,7 +19,7 @@ public:
     [[nodiscard]] bool started();
 
     // Sends one command line and answers the one line that comes back (or an object
-    // saying why there was none).
+    // saying why there was none). Qt's events of this process are handled while it waits.
     nlohmann::json send(const std::string& line);
     nlohmann::json send(const char* line) { return send(std::string(line)); }
     nlohmann::json sendCommand(const nlohmann::json& command) { return send(command.dump()); }

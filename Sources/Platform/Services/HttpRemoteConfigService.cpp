@@ -52,9 +52,14 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       reconnectDelay_(options.firstReconnectDelay),
       lifetime_(std::make_shared<HttpRemoteConfigService*>(this)) {
     network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    inFlight_ = InFlightInput::addSource([this]() -> std::size_t {
+        const bool streamPending = streamReply_ && (!streamAnswered_ || streamReply_->bytesAvailable() > 0);
+        return (fetchReply_ ? 1 : 0) + (streamPending ? 1 : 0);
+    });
 }
 
 HttpRemoteConfigService::~HttpRemoteConfigService() {
+    inFlight_.remove();
     discard(fetchReply_, context_.get());
     discard(streamReply_, context_.get());
 }
@@ -144,12 +149,14 @@ void HttpRemoteConfigService::connectStream() {
 
     QNetworkReply* reply = network_->get(request);
     streamReply_ = reply;
+    streamAnswered_ = false;
     auto parser = std::make_shared<ServerSentEventParser>();
     auto answered = std::make_shared<bool>(false);
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, reply, answered] {
         if (*answered || statusOf(*reply) != 200) return;
         *answered = true;
+        streamAnswered_ = true;
         reconnectDelay_ = options_.firstReconnectDelay;
         serviceAnnouncedUpdate();
     });

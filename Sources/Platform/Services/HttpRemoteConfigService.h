@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
 class QNetworkAccessManager;
@@ -40,7 +41,8 @@ struct HttpRemoteConfigServiceOptions {
 // one, since events may have been missed meanwhile. Lost streams are opened again with
 // exponential back-off on the main queue.
 //
-// Network work runs in Qt's event loop of the main thread and never blocks it.
+// Network work runs in Qt's event loop of the main thread and never blocks it. The fetch
+// on its way and a stream not yet answered or with bytes waiting count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
   public:
     HttpRemoteConfigService(std::string address, std::string streamAddress,
@@ -75,7 +77,10 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     std::uint64_t followGeneration_ = 0;  // a reconnection scheduled for an older one is stale
     Milliseconds reconnectDelay_;
     int streamAttempts_ = 0;
+    bool streamAnswered_ = false;
     std::shared_ptr<HttpRemoteConfigService*> lifetime_;
+    // The fetch on its way, and the stream until it is answered or while bytes wait.
+    InFlightInput::Source inFlight_;
 };
 
 }  // namespace platform
