@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/LayoutItem.h"
+#include "Platform/UI/ViewTransition.h"
 #include "Platform/UI/Window.h"
 
 namespace platform {
@@ -457,6 +459,9 @@ View* View::hitTest(Point point)
 {
     if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
     if (!pointInside(point)) return nullptr;
+    // A view on its way (an animation that does not allow interaction, a screen coming
+    // in) takes no touches; what lies behind it does.
+    if (Animation::isHoldingTouches(*this) || ViewTransition::isHoldingTouches(*this)) return nullptr;
     const auto ordered = subviewsInDrawingOrder(*this);
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         View* child = *it;

@@ -75,8 +75,7 @@ void Window::sendTouch(const Touch& touch) {
 }
 
 bool Window::isIgnoringInteraction() const {
-    return ignoringInteraction_ > 0 || ViewTransition::isBlockingInteraction() ||
-           Animation::isBlockingInteraction();
+    return ignoringInteraction_ > 0;
 }
 
 bool Window::isKeyWindow() const {

@@ -34,8 +34,9 @@ class Window : public View {
     // Delivers one touch (locations in window points) through hit testing and the
     // gesture recognisers; see TouchDispatcher for the rules.
     void sendTouch(const Touch& touch);
-    // While ignoring, new touches are dropped: during screen transitions, animations
-    // that block interaction, and between begin/endIgnoringInteraction.
+    // While ignoring, new touches are dropped everywhere: between
+    // begin/endIgnoringInteraction only. Animations and screen transitions hold back
+    // touches on the views they move, never on the whole window (see View::hitTest).
     [[nodiscard]] bool isIgnoringInteraction() const;
     void beginIgnoringInteraction() { ++ignoringInteraction_; }
     void endIgnoringInteraction() {
