@@ -59,7 +59,7 @@ TEST(LiveAutomationTests, OnRealTimeTheApplicationFetchesItsConfigurationWhileNo
     }
     EXPECT_TRUE(onboarding);
     EXPECT_EQ(app.sendCommand({{"cmd", "quit"}}), (json{{"ok", true}}));
-    EXPECT_TRUE(app.process().waitForFinished(10'000));
+    EXPECT_TRUE(app.waitForExit(10'000));
 }
 
 TEST(LiveAutomationTests, SettleWaitsForTheAnswerOnTheWayWithoutLettingVirtualTimePass)
@@ -86,7 +86,7 @@ TEST(LiveAutomationTests, SettleWaitsForTheAnswerOnTheWayWithoutLettingVirtualTi
     EXPECT_EQ(app.sendCommand({{"cmd", "settle"}}), (json{{"ok", true}, {"pending", 0}}));
     EXPECT_EQ(app.sendCommand({{"cmd", "advance"}, {"ms", 0}})["now_ms"], started) << "settling let no time pass";
     EXPECT_EQ(app.sendCommand({{"cmd", "quit"}}), (json{{"ok", true}}));
-    EXPECT_TRUE(app.process().waitForFinished(10'000));
+    EXPECT_TRUE(app.waitForExit(10'000));
 }
 
 }  // namespace

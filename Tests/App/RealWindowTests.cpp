@@ -156,7 +156,7 @@ TEST_F(RealWindowTests, TheWindowShowsWhatTheDriverSeesAtLaunchOnboardingAndInAG
     }
 
     app.sendCommand({{"cmd", "quit"}});
-    EXPECT_TRUE(app.process().waitForFinished(10'000));
+    EXPECT_TRUE(app.waitForExit(10'000));
 }
 
 }  // namespace

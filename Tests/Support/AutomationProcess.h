@@ -25,6 +25,9 @@ public:
     nlohmann::json sendCommand(const nlohmann::json& command) { return send(command.dump()); }
 
     [[nodiscard]] QProcess& process() { return process_; }
+    // Waits up to `milliseconds` for the process to end; true once it has ended (also when
+    // it ended already, while an answer was awaited).
+    bool waitForExit(int milliseconds);
 
     // The executables built beside the test binary.
     [[nodiscard]] static std::filesystem::path builtExecutable(const std::string& name);

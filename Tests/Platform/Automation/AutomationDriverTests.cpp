@@ -57,7 +57,7 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x40, 0x20, 0x60));
 
     EXPECT_EQ(demo.send(R"({"cmd":"quit"})"), (json{{"ok", true}}));
-    ASSERT_TRUE(demo.process().waitForFinished(10'000));
+    ASSERT_TRUE(demo.waitForExit(10'000));
     EXPECT_EQ(demo.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.process().exitCode(), 0);
     EXPECT_TRUE(demo.process().readAllStandardOutput().isEmpty());
@@ -66,7 +66,7 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
 TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
     DemoProcess demo({"--automation", "--frobnicate"});
     ASSERT_TRUE(demo.started());
-    ASSERT_TRUE(demo.process().waitForFinished(10'000));
+    ASSERT_TRUE(demo.waitForExit(10'000));
     EXPECT_EQ(demo.process().exitCode(), 2);
     // Qt may say something about the environment first; the last line is ours.
     const std::string errors = demo.process().readAllStandardError().toStdString();
