@@ -351,7 +351,8 @@ platform::Size CardViewController::sizeForCard(platform::CardStackView& stack)
     // corners included, is on screen.
     const platform::Rect bounds = view()->bounds();
     const double room = stack.bounds().height() - stack.stackOffset();
-    const double height = room > 0 ? std::min(bounds.height() * kCardHeightRatio, room) : bounds.height() * kCardHeightRatio;
+    const double tallest = bounds.height() * kCardHeightRatio;
+    const double height = room > 0 ? std::min(tallest, room) : tallest;
     return {bounds.width() * kCardWidthRatio, height};
 }
 
