@@ -73,6 +73,10 @@ TEST(CardViewControllerTests, TheThreeWaitingCardsShowAboveTheTopCardOnEveryDevi
             nearerTop = waiting.minY();
         }
         EXPECT_NEAR(nearerTop, stackTop, 0.01) << "the farthest one at the stack's top edge";
+        // The whole card is in the stack's area, its bottom edge and corners on screen.
+        EXPECT_LE(top.maxY(), inWindow(*game.cardSwiper()).maxY() + 0.01);
+        EXPECT_LE(top.maxY(), platform::Screen::main().bounds().maxY());
+        EXPECT_NEAR(top.width(), platform::Screen::main().bounds().width() * 0.94, 0.01);
     }
 }
 
