@@ -87,8 +87,9 @@ class AutomationSession {
     nlohmann::json tree(const std::optional<ViewQuery>& root = std::nullopt);
     nlohmann::json find(const ViewQuery& query);
     // A touch down and up at the view's centre (or the point). `hit` is the node of the
-    // view that hit testing found there, null when nothing takes touches there or the
-    // window ignores interaction (a screen transition runs).
+    // view that hit testing found there (passing over views held back by an animation or
+    // a screen coming in), null when nothing takes touches there or the window ignores
+    // interaction.
     nlohmann::json tap(const ViewQuery& query);
     nlohmann::json tap(Point pointInWindow);
     nlohmann::json swipe(SwipeDirection direction, const std::optional<ViewQuery>& target = std::nullopt,
