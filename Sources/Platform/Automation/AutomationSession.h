@@ -12,13 +12,12 @@
 
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/UI/Geometry.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
-#include "Platform/UI/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Core/Touch.h"
 
 namespace platform {
 
-class HostWindow;
 class VirtualMainQueue;
 class Window;
 
@@ -48,10 +47,18 @@ class AutomationSession {
         // Lines printed before the session began (while the process was being set up),
         // the first that `console` returns.
         std::vector<std::string> earlierConsoleLines;
-        // The real window that shows the key window, if any: `screenshot` then waits for
-        // the frame the tree asked for and is drawn at the window's own pixel ratio, so
-        // that it is what the display shows.
-        HostWindow* hostWindow = nullptr;
+        // Writes a PNG of the key window at `pixelRatio` to `path`, answering false (with
+        // a console line) when it cannot. The host hands its writer in; without one,
+        // `screenshot` answers an error.
+        std::function<bool(const std::filesystem::path& path, double pixelRatio)> writeScreenshot;
+        // The real window that shows the key window, if there is one: `screenshot` then
+        // waits (in real time, up to kFrameWait) for the frame the window still owes and
+        // is drawn at the window's own pixel ratio, so that it is what the display shows.
+        struct ShownWindow {
+            std::function<bool()> isFramePending;
+            std::function<double()> pixelRatio;
+        };
+        std::optional<ShownWindow> shownWindow;
     };
 
     static constexpr double kDefaultSwipeDistance = 300;
