@@ -84,7 +84,12 @@ void HostWindow::showRemembering(WindowStateStore store) {
 }
 
 void HostWindow::toggleFullScreen() {
-    setWindowStates((windowStates() & ~Qt::WindowMinimized) ^ Qt::WindowFullScreen);
+    if (windowStates().testFlag(Qt::WindowFullScreen)) {
+        // Desktops drop the maximised flag while full screen; the window remembers it.
+        setWindowStates(chosen_.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    } else {
+        setWindowStates((windowStates() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    }
 }
 
 void HostWindow::noteChosenState() {
@@ -92,11 +97,13 @@ void HostWindow::noteChosenState() {
     if (states.testFlag(Qt::WindowMinimized)) return;
     WindowState next = chosen_;
     next.fullScreen = states.testFlag(Qt::WindowFullScreen);
-    next.maximized = states.testFlag(Qt::WindowMaximized);
-    // A window the size of the whole screen is one becoming full screen before its state
-    // says so, not a size the user dragged it to.
+    // Full screen hides whether the window underneath is maximised: it stays as it was.
+    if (!next.fullScreen) next.maximized = states.testFlag(Qt::WindowMaximized);
+    // A window that fills the screen, or with its frame the desktop's work area, is one
+    // changing state before its state says so, not a size the user dragged it to.
     const QScreen* display = screen();
-    const bool screenSized = display && size() == display->geometry().size();
+    const bool screenSized = display && (size() == display->geometry().size() ||
+                                         frameGeometry().size() == display->availableGeometry().size());
     const bool measurable = width() >= WindowState::kMinimumLength && height() >= WindowState::kMinimumLength &&
                             width() <= WindowState::kMaximumLength && height() <= WindowState::kMaximumLength;
     if (!next.fullScreen && !next.maximized && !screenSized && measurable) {
