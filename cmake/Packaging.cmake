@@ -31,8 +31,11 @@ if(NOT zarvish_changelog_head MATCHES "^zarvish \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "Packaging/changelog does not start with version ${PROJECT_VERSION}: ${zarvish_changelog_head}")
 endif()
 
+# The package installs under /usr; the entry names the game by its full path, since
+# /usr/games is not on every session's search path (root's, some desktops' launchers).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 function(zarvish_configure_desktop_entry)
-  set(EXEC zarvish)
+  set(EXEC ${CPACK_PACKAGING_INSTALL_PREFIX}/games/zarvish)
   set(SCHEME ${zarvish_url_scheme})
   configure_file(${zarvish_packaging}/zarvish.desktop.in ${zarvish_package_files}/zarvish.desktop @ONLY)
 endfunction()
@@ -108,7 +111,6 @@ set(CPACK_PACKAGE_DESCRIPTION
     "too, for a television or a projector.")
 # (No semicolons in the text: CMake would take them for list separators.)
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
