@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "Platform/UI/Image.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace {
 

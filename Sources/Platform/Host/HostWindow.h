@@ -8,9 +8,9 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/WindowState.h"
 #include "Platform/Host/WindowStateStore.h"
-#include "Platform/UI/Geometry.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Touch.h"
 
 class QImage;
 
