@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Application.h"
@@ -38,7 +39,12 @@ bool isWindowAlive(const Window* window) {
 
 }  // namespace
 
-HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); }) {
+HostWindow::HostWindow()
+    : onKey([](const KeyPress& press) {
+          platform::Window* key = platform::Window::keyWindow();
+          return key && key->sendKey(press);
+      }),
+      accessibility_(std::make_unique<AccessibilityBridge>(*this)) {
     setTitle(QString::fromStdString(Bundle::main().displayName()));
     const Size device = Screen::main().device().size;
     QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
@@ -53,6 +59,7 @@ HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); 
 }
 
 HostWindow::~HostWindow() {
+    accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
 }
 
@@ -115,6 +122,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     painting_ = false;
+    accessibility_->frameDidPaint();
 }
 
 bool HostWindow::event(QEvent* event) {
@@ -205,25 +213,44 @@ void HostWindow::touchEvent(QTouchEvent* event) {
     }
 }
 
-void HostWindow::keyPressEvent(QKeyEvent* event) {
+std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+    KeyModifiers held = KeyModifiers::None;
+    if (modifiers.testFlag(Qt::ShiftModifier)) held = held | KeyModifiers::Shift;
+    if (modifiers.testFlag(Qt::ControlModifier)) held = held | KeyModifiers::Control;
+    if (modifiers.testFlag(Qt::AltModifier)) held = held | KeyModifiers::Alt;
     std::optional<Key> key;
-    switch (event->key()) {
-        case Qt::Key_Left:
-            key = Key::Left;
+    switch (qtKey) {
+        case Qt::Key_Left: key = Key::Left; break;
+        case Qt::Key_Right: key = Key::Right; break;
+        case Qt::Key_Up: key = Key::Up; break;
+        case Qt::Key_Down: key = Key::Down; break;
+        case Qt::Key_PageUp: key = Key::PageUp; break;
+        case Qt::Key_PageDown: key = Key::PageDown; break;
+        case Qt::Key_Space: key = Key::Space; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: key = Key::Return; break;
+        case Qt::Key_Escape: key = Key::Escape; break;
+        case Qt::Key_Tab: key = Key::Tab; break;
+        // Shift+Tab arrives as its own key.
+        case Qt::Key_Backtab:
+            key = Key::Tab;
+            held = held | KeyModifiers::Shift;
             break;
-        case Qt::Key_Right:
-            key = Key::Right;
-            break;
-        case Qt::Key_Up:
-            key = Key::Up;
-            break;
-        case Qt::Key_Down:
-            key = Key::Down;
-            break;
+        case Qt::Key_F11: key = Key::F11; break;
         default:
+            if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
+                key = keyForCharacter(static_cast<char>(qtKey));
+            }
             break;
     }
-    if (key && onKey && onKey(*key)) {
+    if (!key) return std::nullopt;
+    return KeyPress{*key, held};
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
+    attachKeyWindow();
+    const auto press = keyPressFor(event->key(), event->modifiers());
+    if (press && onKey && onKey(*press)) {
         event->accept();
         return;
     }

@@ -3,16 +3,18 @@
 #include <QRasterWindow>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Platform/UI/Geometry.h"
-#include "Platform/UI/KeyCommand.h"
+#include "Platform/UI/Key.h"
 #include "Platform/UI/Touch.h"
 
 class QImage;
 
 namespace platform {
 
+class AccessibilityBridge;
 class Window;
 
 // The one desktop window of the process. It shows the key Window's tree as the device
@@ -21,7 +23,8 @@ class Window;
 // (`Window::onNeedsDisplay`), so an idle application uses no processor time.
 //
 // Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
-// the arrow keys go to `onKey`. The application's life cycle follows the window: active
+// key presses go to `onKey`. Assistive tools see the tree through the window's
+// AccessibilityBridge. The application's life cycle follows the window: active
 // when it is exposed and focused, in the background when it is minimised or hidden.
 // Closing it quits the Qt application. Main thread only.
 class HostWindow final : public QRasterWindow {
@@ -34,9 +37,14 @@ class HostWindow final : public QRasterWindow {
     // frame and each input event.
     void attachKeyWindow();
 
-    // Offered each Left, Right, Up and Down key press; answers whether it was taken.
-    // Default: `KeyCommand::perform`.
-    std::function<bool(Key)> onKey;
+    // Offered each press of a key the platform knows (Key.h), with its modifiers;
+    // answers whether it was taken. Default: the key window's `Window::sendKey`.
+    std::function<bool(const KeyPress&)> onKey;
+    // The key press a Qt key event stands for; nothing for keys the platform ignores.
+    [[nodiscard]] static std::optional<KeyPress> keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers);
+
+    // What assistive tools see of this window.
+    [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
 
     // Where the device is drawn, in this window's logical pixels.
     [[nodiscard]] QRectF deviceRect() const;
@@ -75,6 +83,7 @@ class HostWindow final : public QRasterWindow {
     bool painting_ = false;
     bool mouseDown_ = false;
     int paintCount_ = 0;
+    std::unique_ptr<AccessibilityBridge> accessibility_;
 };
 
 }  // namespace platform

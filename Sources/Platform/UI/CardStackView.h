@@ -39,6 +39,8 @@ class PanGestureRecognizer;
 // the restacking and deleteCards' animation hold other touches back while they run; the
 // spring back does not.
 //
+// To assistive tools only the card on top is there; the waiting cards are hidden.
+//
 // The data source and the delegate are held weakly; a stack whose data source is gone
 // shows no cards. Main thread only.
 class CardStackView : public View {

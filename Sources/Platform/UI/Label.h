@@ -84,6 +84,8 @@ public:
                        TextDrawingMode mode = TextDrawingMode::Fill, double lineWidth = 0) const;
 
 protected:
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::Label; }
+    [[nodiscard]] std::string defaultAccessibilityLabel() const override { return text_; }
     // The drawing hook: draws the text in `rect` (the bounds). The default fills it in
     // the text colour.
     virtual void drawText(QPainter& painter, const Rect& rect) const;

@@ -256,4 +256,18 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                                    }});
 }
 
+void ViewController::addKeyCommand(KeyCommand command) {
+    keyCommands_.push_back(std::move(command));
+}
+
+bool ViewController::performKeyCommand(const KeyPress& press) {
+    // Copied, so that an action may add commands or release the screen meanwhile.
+    const auto keepAlive = weak_from_this().lock();
+    const std::vector<KeyCommand> commands = keyCommands_;
+    for (const auto& command : commands) {
+        if (command.matches(press) && command.action && command.action()) return true;
+    }
+    return false;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/UI/Animated.h"
+#include "Platform/UI/KeyCommand.h"
 #include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/View.h"
 
@@ -91,6 +92,17 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     void endAppearanceTransition();
     [[nodiscard]] bool isAppeared() const { return appearance_ == Appearance::Appeared; }
 
+    // --- Keys -----------------------------------------------------------------------
+    // Adds a key this screen answers while it is its window's key screen or contains
+    // it (Window::sendKey); commands are offered in the order they were added. They
+    // live as long as the screen.
+    void addKeyCommand(KeyCommand command);
+    // Offers `press` to this screen's own commands; answers whether one took it.
+    bool performKeyCommand(const KeyPress& press);
+    // For containers: the child on screen that keys go to before this screen (the top
+    // of a navigation stack, the selected tab). Default: none.
+    [[nodiscard]] virtual ViewController* childForKeys() const { return nullptr; }
+
   protected:
     // Makes the view; the default is a plain view of the screen's size.
     virtual void loadView();
@@ -139,6 +151,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     std::shared_ptr<ViewTransition> presentationTransition_;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
     TabBarItem tabBarItem_;
+    std::vector<KeyCommand> keyCommands_;
     Appearance appearance_ = Appearance::Disappeared;
     bool appearanceAnimated_ = false;
     bool loadingView_ = false;

@@ -74,6 +74,41 @@ void Window::sendTouch(const Touch& touch) {
     touchDispatcher_->send(touch);
 }
 
+ViewController* Window::keyScreen() const {
+    ViewController* screen = rootViewController_.get();
+    while (screen) {
+        if (ViewController* presented = screen->presentedViewController();
+            presented && presented->presentingViewController() != nullptr && presented != screen) {
+            screen = presented;
+        } else if (ViewController* child = screen->childForKeys()) {
+            screen = child;
+        } else {
+            break;
+        }
+    }
+    return screen;
+}
+
+bool Window::sendKey(const KeyPress& press) {
+    if (isIgnoringInteraction()) return false;
+    layoutIfNeeded();
+    ViewController* screen = keyScreen();
+    if (screen && !screen->isAppeared()) return false;
+    // Held, so that a command may pop or dismiss the screens it runs in.
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (ViewController* responder = screen; responder; responder = responder->parent()) {
+        chain.push_back(responder->shared_from_this());
+    }
+    for (const auto& responder : chain) {
+        if (responder->performKeyCommand(press)) return true;
+    }
+    const std::vector<KeyCommand> commands = keyCommands_;
+    for (const auto& command : commands) {
+        if (command.matches(press) && command.action && command.action()) return true;
+    }
+    return false;
+}
+
 bool Window::isIgnoringInteraction() const {
     return ignoringInteraction_ > 0 || ViewTransition::isBlockingInteraction() ||
            Animation::isBlockingInteraction();

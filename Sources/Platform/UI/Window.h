@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/UI/KeyCommand.h"
 #include "Platform/UI/View.h"
 
 namespace platform {
@@ -42,6 +43,19 @@ class Window : public View {
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
+    // Delivers one key press. It goes to the key screen (below) and then up through its
+    // containers to the root screen, each offering it to its key commands, and last to
+    // the window's own commands; the first command that takes it ends the walk. Screens
+    // covered by a presented one get no keys, so an alert's keys are the only ones while
+    // it shows. Dropped, like touches, while the window ignores interaction or the key
+    // screen is not (yet) on screen. Answers whether a command took it.
+    bool sendKey(const KeyPress& press);
+    // The top-most screen shown: from the root, the screen presented over it if any,
+    // else the child its container shows (ViewController::childForKeys), and so on.
+    [[nodiscard]] ViewController* keyScreen() const;
+    // A key of the window itself (the host's), offered after every screen.
+    void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
+
     // Called (on the main thread) when a view of this tree needs to be drawn again or
     // laid out again; the host schedules a frame.
     std::function<void()> onNeedsDisplay;
@@ -65,6 +79,7 @@ class Window : public View {
   private:
     std::shared_ptr<ViewController> rootViewController_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    std::vector<KeyCommand> keyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;

@@ -12,7 +12,6 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Application.h"
-#include "Platform/UI/KeyCommand.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 #include "Support/IsolatedDataFolder.h"
@@ -142,18 +141,60 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
-TEST_F(HostWindowTest, ArrowKeysGoToTheKeyCommands) {
-    int lefts = 0;
-    auto command = platform::KeyCommand::add(platform::Key::Left, [&] {
-        ++lefts;
-        return true;
-    });
-    for (int key : {Qt::Key_Left, Qt::Key_A, Qt::Key_Left}) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform) {
+    using platform::Key;
+    using platform::KeyModifiers;
+    using platform::KeyPress;
+    std::vector<KeyPress> presses;
+    host_->onKey = [&](const KeyPress& press) {
+        presses.push_back(press);
+        return press.key != Key::Escape;
+    };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<KeyPress> expected;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_Right, Qt::NoModifier, KeyPress{Key::Right}},
+        {Qt::Key_PageDown, Qt::NoModifier, KeyPress{Key::PageDown}},
+        {Qt::Key_PageUp, Qt::NoModifier, KeyPress{Key::PageUp}},
+        {Qt::Key_Space, Qt::NoModifier, KeyPress{Key::Space}},
+        {Qt::Key_Enter, Qt::KeypadModifier, KeyPress{Key::Return}},
+        {Qt::Key_Escape, Qt::NoModifier, KeyPress{Key::Escape}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, KeyPress{Key::Tab, KeyModifiers::Shift}},
+        {Qt::Key_S, Qt::NoModifier, KeyPress{*platform::keyForCharacter('S')}},
+        {Qt::Key_1, Qt::ControlModifier, KeyPress{*platform::keyForCharacter('1'), KeyModifiers::Control}},
+        {Qt::Key_F11, Qt::NoModifier, KeyPress{Key::F11}},
+        {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_Exclam, Qt::ShiftModifier, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        presses.clear();
+        QKeyEvent event(QEvent::KeyPress, testCase.qtKey, testCase.modifiers);
         QCoreApplication::sendEvent(host_.get(), &event);
+        if (!testCase.expected) {
+            EXPECT_TRUE(presses.empty()) << testCase.qtKey;
+            continue;
+        }
+        ASSERT_EQ(presses.size(), 1u) << testCase.qtKey;
+        EXPECT_EQ(presses.front(), *testCase.expected) << testCase.qtKey;
+        EXPECT_EQ(event.isAccepted(), testCase.expected->key != Key::Escape) << "a key nobody takes goes on";
     }
-    EXPECT_EQ(lefts, 2);
-    command.dispose();
+}
+
+TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens) {
+    auto* window = platform::Window::keyWindow();
+    ASSERT_NE(window, nullptr);
+    int escapes = 0;
+    window->addKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [&] {
+                               ++escapes;
+                               return true;
+                           }});
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &event);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_TRUE(event.isAccepted());
 }
 
 TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {
