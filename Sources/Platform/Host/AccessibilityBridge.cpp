@@ -174,8 +174,9 @@ QAccessible::Role AccessibilityBridge::qtRole(AccessibilityRole role)
         case AccessibilityRole::Image:
             return QAccessible::Graphic;
         case AccessibilityRole::Button:
-        case AccessibilityRole::ToggleButton:
             return QAccessible::Button;
+        case AccessibilityRole::ToggleButton:
+            return QAccessible::CheckBox;
         case AccessibilityRole::PageTab:
             return QAccessible::PageTab;
     }

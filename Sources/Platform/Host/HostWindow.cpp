@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -211,6 +212,10 @@ void HostWindow::touchEvent(QTouchEvent* event) {
     if (event->type() == QEvent::TouchCancel && event->points().isEmpty()) {
         deliver(kFirstTouchPointId, TouchPhase::Cancelled, {});
     }
+}
+
+QAccessibleInterface* HostWindow::accessibleRoot() const {
+    return QAccessible::queryAccessibleInterface(const_cast<HostWindow*>(this));
 }
 
 std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers) {

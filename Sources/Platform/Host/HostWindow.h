@@ -45,6 +45,8 @@ class HostWindow final : public QRasterWindow {
 
     // What assistive tools see of this window.
     [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
+    // The window's interface for assistive tools (the bridge's frame).
+    [[nodiscard]] QAccessibleInterface* accessibleRoot() const override;
 
     // Where the device is drawn, in this window's logical pixels.
     [[nodiscard]] QRectF deviceRect() const;

@@ -20,7 +20,8 @@ std::string AccessibilityElement::roleName() const
         case AccessibilityRole::Button:
             return "push button";
         case AccessibilityRole::ToggleButton:
-            return "toggle button";
+            // How the desktop's tools present a two-state button (Qt shows it as one).
+            return "check box";
         case AccessibilityRole::PageTab:
             return "page tab";
     }
@@ -38,6 +39,7 @@ std::vector<std::string> AccessibilityElement::stateNames() const
     // In the order of AT-SPI's state numbers, as assistive tools list them.
     const bool checked = hasTrait(traits, AccessibilityTraits::Checked);
     std::vector<std::string> names;
+    if (active) names.emplace_back("active");
     if (role == AccessibilityRole::ToggleButton && checked) names.emplace_back("checked");
     if (isEnabled()) names.emplace_back("enabled");
     if (isFocusable()) names.emplace_back("focusable");
@@ -49,7 +51,6 @@ std::vector<std::string> AccessibilityElement::stateNames() const
     names.emplace_back("showing");
     names.emplace_back("visible");
     if (hasTrait(traits, AccessibilityTraits::Default)) names.emplace_back("is-default");
-    if (role == AccessibilityRole::ToggleButton) names.emplace_back("checkable");
     return names;
 }
 

@@ -24,6 +24,8 @@ struct AccessibilityElement {
     AccessibilityTraits traits = AccessibilityTraits::None;
     // Whether it has the accessibility focus (AccessibilityTree::setFocus).
     bool focused = false;
+    // For the window's frame: whether the application is active (in front).
+    bool active = false;
     // Where it is shown, in window points, cut to what its clipping ancestors show.
     Rect frame;
     std::vector<AccessibilityElement> children;

@@ -1,9 +1,11 @@
 #include "Platform/UI/AccessibilityTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
+#include "Platform/UI/Application.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
@@ -52,6 +54,17 @@ bool spans(const Rect& outer, const Rect& inner)
            outer.minY() <= inner.minY() + kEdgeTolerance && outer.maxY() >= inner.maxY() - kEdgeTolerance;
 }
 
+// Reading order: top to bottom, then left to right, whatever order the views were
+// added or reused in.
+void sortForReading(std::vector<AccessibilityElement>& elements) {
+    std::stable_sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) {
+        const double ay = std::round(a.frame.minY());
+        const double by = std::round(b.frame.minY());
+        if (ay != by) return ay < by;
+        return std::round(a.frame.minX()) < std::round(b.frame.minX());
+    });
+}
+
 // Builds the elements of one window: first every shown view in drawing order, to know
 // which views lie above which, then the elements.
 class Builder {
@@ -78,6 +91,7 @@ public:
         if (role == AccessibilityRole::Label && element.name.empty()) return;
         if (!isLeaf(role)) {
             for (View* child : subviewsInDrawingOrder(view)) collect(*child, childClip, element.children);
+            sortForReading(element.children);
         }
         into.push_back(std::move(element));
     }
@@ -142,7 +156,9 @@ AccessibilityElement AccessibilityTree::build(Window& window, std::string name)
     Builder builder(&window);
     AccessibilityElement root = Builder::describe(window, AccessibilityRole::Frame, window.bounds());
     root.name = std::move(name);
+    root.active = Application::shared().state() == ApplicationState::Active;
     for (View* child : subviewsInDrawingOrder(window)) builder.collect(*child, window.bounds(), root.children);
+    sortForReading(root.children);
     return root;
 }
 
@@ -153,6 +169,7 @@ AccessibilityElement AccessibilityTree::buildSubtree(View& root)
     const Rect clip = window ? window->bounds() : root.convertRectToWindow(root.bounds());
     std::vector<AccessibilityElement> elements;
     builder.collect(root, clip, elements);
+    sortForReading(elements);
     if (elements.size() == 1 && elements.front().view == &root) return std::move(elements.front());
     AccessibilityElement holder;
     holder.view = &root;

@@ -107,7 +107,14 @@ void FocusGroup::refresh()
     if (ring_->superview() != shown) shown->addSubview(ring_);
     shown->bringSubviewToFront(*ring_);
     ring_->setFrame(shown->bounds());
-    ring_->setCornerRadius(shown->cornerRadius());
+    // The ring follows the target's visible outline: its own corners, or those of the
+    // subview that fills it (a cell's rounded content).
+    double radius = shown->cornerRadius();
+    for (const auto& child : shown->subviews()) {
+        if (radius > 0) break;
+        if (child != ring_ && child->frame() == shown->bounds()) radius = child->cornerRadius();
+    }
+    ring_->setCornerRadius(radius);
 }
 
 }  // namespace platform
