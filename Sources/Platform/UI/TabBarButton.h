@@ -39,7 +39,7 @@ class TabBarButton : public View {
     // (View::isReachableByTouch). Answers whether it did.
     bool performTap();
 
-    void drawContent(QPainter& painter) const override;
+    void drawContent(GraphicsContext& context) const override;
     void touchesEnded(const Touch& touch) override;
 
   protected:
