@@ -416,9 +416,10 @@ void CardViewController::updateTopCard()
     textCard = cards.back();
     if (!top) return;
     // A screen reader reads each card once as it comes on top.
-    if (announcedDeckSize_ != cards.size()) {
+    platform::View* text = top->textLabel().get();
+    if (announcedDeckSize_ != cards.size() || platform::AccessibilityTree::focusedView() != text) {
         announcedDeckSize_ = cards.size();
-        platform::AccessibilityTree::setFocus(top->textLabel().get());
+        platform::AccessibilityTree::setFocus(text);
     }
     auto swipe = std::make_shared<platform::SwipeGestureRecognizer>(platform::SwipeDirection::Up);
     swipe->onAction = [weak = weakSelf()](platform::GestureRecognizer& recognizer) {
