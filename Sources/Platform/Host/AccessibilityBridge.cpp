@@ -22,6 +22,11 @@ AccessibilityBridge*& listeningBridge()
     return bridge;
 }
 
+std::function<void(QAccessibleEvent&)>& testSink() {
+    static std::function<void(QAccessibleEvent&)> sink;
+    return sink;
+}
+
 QAccessibleInterface* hostWindowFactory(const QString&, QObject* object)
 {
     if (auto* host = dynamic_cast<HostWindow*>(object)) return new AccessibleHostWindow(*host);
@@ -57,10 +62,29 @@ void AccessibilityBridge::installFactory()
     (void)installed;
 }
 
+bool AccessibilityBridge::isListening()
+{
+    return testSink() || QAccessible::isActive();
+}
+
+void AccessibilityBridge::setListenerForTesting(std::function<void(QAccessibleEvent&)> sink)
+{
+    testSink() = std::move(sink);
+}
+
+void AccessibilityBridge::tell(QAccessibleEvent& event)
+{
+    if (const auto& sink = testSink()) {
+        sink(event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void AccessibilityBridge::frameDidPaint()
 {
     stale_ = true;
-    if (!QAccessible::isActive()) return;
+    if (!isListening()) return;
     const std::vector<Snapshot> before = snapshot();
     rebuild();
     notifyChanges(before);
@@ -222,7 +246,7 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
     };
     if (!std::equal(before.begin(), before.end(), after.begin(), after.end(), sameShape)) {
         QAccessibleEvent reordered(windowInterface(), QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
+        tell(reordered);
         return;
     }
     for (std::size_t index = 0; index < after.size(); ++index) {
@@ -230,7 +254,7 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
         if (!element) continue;
         if (after[index].name != before[index].name) {
             QAccessibleEvent named(interfaceFor(*element), QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&named);
+            tell(named);
         }
         if (after[index].traits != before[index].traits || after[index].focused != before[index].focused) {
             QAccessible::State changed;
@@ -239,7 +263,7 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
             changed.disabled = true;
             changed.focused = true;
             QAccessibleStateChangeEvent states(interfaceFor(*element), changed);
-            QAccessible::updateAccessibility(&states);
+            tell(states);
         }
     }
 }
@@ -247,11 +271,11 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
 void AccessibilityBridge::focusMoved(View* view)
 {
     stale_ = true;
-    if (!QAccessible::isActive() || !view) return;
+    if (!isListening() || !view) return;
     const AccessibilityElement* focused = element(view);
     if (!focused) return;
     QAccessibleEvent event(interfaceFor(*focused), QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    tell(event);
 }
 
 }  // namespace platform

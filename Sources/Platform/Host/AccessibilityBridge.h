@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,13 @@ public:
 
     // Installs, once per process, the factory that gives each HostWindow its interface.
     static void installFactory();
+
+    // Whether an assistive tool listens: QAccessible::isActive(), or the test hook below.
+    [[nodiscard]] static bool isListening();
+    // Test hook: while set, the bridge works as if a tool listened and hands every event
+    // to `sink` instead of Qt (the off-screen platform has no accessibility of its own,
+    // so Qt would drop them). Nothing restores the default.
+    static void setListenerForTesting(std::function<void(QAccessibleEvent&)> sink);
 
     // A frame was drawn: the tree may have changed.
     void frameDidPaint();
@@ -75,6 +83,7 @@ private:
     void forgetGoneViews();
     void notifyChanges(const std::vector<Snapshot>& before);
     void focusMoved(View* view);
+    static void tell(QAccessibleEvent& event);
     [[nodiscard]] std::vector<Snapshot> snapshot() const;
 
     HostWindow& host_;

@@ -1,7 +1,11 @@
 #include "Platform/Host/HostWindow.h"
 
+#include "Platform/Host/AccessibilityBridge.h"
+
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -11,6 +15,7 @@
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/UI/AccessibilityTree.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
@@ -209,3 +214,94 @@ TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the bridge told the assistive tools, as "<event> <name>".
+std::vector<std::string>& toldTools() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+void recordEvent(QAccessibleEvent& event) {
+    QAccessibleInterface* target = event.accessibleInterface();
+    toldTools().push_back(std::to_string(static_cast<int>(event.type())) + " " +
+                          (target ? target->text(QAccessible::Name).toStdString() : std::string()));
+}
+
+std::vector<std::string> childNames(QAccessibleInterface* parent) {
+    std::vector<std::string> names;
+    for (int index = 0; index < parent->childCount(); ++index) {
+        QAccessibleInterface* child = parent->child(index);
+        EXPECT_EQ(child->parent(), parent);
+        EXPECT_EQ(parent->indexOfChild(child), index);
+        names.push_back(child->text(QAccessible::Name).toStdString());
+    }
+    return names;
+}
+
+// Assistive tools listening, with what the bridge tells them recorded.
+struct ListeningTools {
+    ListeningTools() {
+        toldTools().clear();
+        platform::AccessibilityBridge::setListenerForTesting(recordEvent);
+    }
+    ~ListeningTools() { platform::AccessibilityBridge::setListenerForTesting(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterfaces) {
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    ListeningTools tools;
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(host_.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(host_->accessibleRoot(), frame);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Hello", "No swipe", "Next"}));
+    QAccessibleInterface* next = frame->child(2);
+    EXPECT_EQ(next->role(), QAccessible::Button);
+    EXPECT_TRUE(next->state().focusable);
+    EXPECT_FALSE(next->state().disabled);
+    EXPECT_TRUE(host_->geometry().contains(next->rect().center()));
+    EXPECT_EQ(frame->childAt(next->rect().center().x(), next->rect().center().y()), next);
+    EXPECT_EQ(frame->child(2), next) << "one interface per view, kept";
+
+    // Focus moves are told, so a reader reads the control.
+    platform::AccessibilityTree::setFocus(&view("nextButton"));
+    EXPECT_EQ(toldTools(), (std::vector<std::string>{std::to_string(QAccessible::Focus) + " Next"}));
+    EXPECT_EQ(frame->focusChild(), next);
+    EXPECT_TRUE(next->state().focused);
+
+    // A new screen: the frame's children are told to have changed.
+    toldTools().clear();
+    const QPointF centre = next->rect().center() - host_->mapToGlobal(QPoint(0, 0));
+    sendMouse(QEvent::MouseButtonPress, centre);
+    sendMouse(QEvent::MouseButtonRelease, centre);
+    queue_->advance(1000);
+    const int painted = host_->paintCount();
+    host_->update();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
+    EXPECT_NE(std::find(toldTools().begin(), toldTools().end(), std::to_string(QAccessible::ObjectReorder) + " Zarvish"),
+              toldTools().end())
+        << testing::PrintToString(toldTools());
+    EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Details", "Present"}));
+    EXPECT_FALSE(next->isValid()) << "the old screen's button is no longer on screen";
+}
+
+TEST_F(HostWindowTest, TheBridgeTellsNothingWhileNoToolListens) {
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    // Qt's own path: no tool is active on this platform, so nothing may be sent.
+    ASSERT_FALSE(QAccessible::isActive());
+    std::vector<std::string>& told = toldTools();
+    told.clear();
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) { recordEvent(*event); });
+    platform::AccessibilityTree::setFocus(&view("nextButton"));
+    const int painted = host_->paintCount();
+    host_->update();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
+    EXPECT_TRUE(told.empty());
+    QAccessible::installUpdateHandler(previous);
+}
