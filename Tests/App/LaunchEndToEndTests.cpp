@@ -183,3 +183,71 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
     }
 }
 }  // namespace
+
+namespace {
+// The first element of an `accessible` tree with this role, depth first.
+const json* findRole(const json& node, const std::string& role)
+{
+    if (node["role"] == role) return &node;
+    for (const auto& child : node["children"]) {
+        if (const json* found = findRole(child, role)) return found;
+    }
+    return nullptr;
+}
+
+bool hasState(const json& node, const std::string& state)
+{
+    const auto& states = node["states"];
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+}  // namespace
+
+TEST(LaunchEndToEndTests, TheDriverPressesKeysAndShowsWhatAssistiveToolsSee)
+{
+    TemporaryDirectory data;
+    Zarvish app(data.path());
+    ASSERT_TRUE(app.started());
+    app.advance(2600);
+    app.finishOnboarding();
+
+    const json home = app.sendCommand({{"cmd", "accessible"}});
+    ASSERT_EQ(home["ok"], true);
+    EXPECT_EQ(home["tree"]["role"], "frame");
+    EXPECT_EQ(home["tree"]["name"], "Zarvish");
+    const json* tile = findRole(home["tree"], "check box");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(hasState(*tile, "checked"));
+    ASSERT_NE(findRole(home["tree"], "page tab list"), nullptr);
+
+    // Tab focuses the first tile, Space toggles it, as a tap would.
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "Tab"}}), (json{{"ok", true}, {"handled", true}}));
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "Space"}})["handled"], true);
+    const json chosen = app.sendCommand({{"cmd", "accessible"}});
+    const json* first = findRole(chosen["tree"], "check box");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["name"], (*tile)["name"]);
+    EXPECT_TRUE(hasState(*first, "checked"));
+    EXPECT_TRUE(hasState(*first, "focused"));
+    const json play = app.sendCommand({{"cmd", "accessible"}, {"root", {{"id", "button"}}}});
+    ASSERT_EQ(play["ok"], true) << play.dump();
+    EXPECT_EQ(play["tree"]["role"], "push button");
+    EXPECT_EQ(play["tree"]["name"].get<std::string>().rfind("Play Now, 1 topics, ", 0), 0u) << play.dump();
+
+    // Ctrl+2 picks the second tab; a key no screen answers is not handled.
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "2"}, {"modifiers", {"ctrl"}}})["handled"], true);
+    app.advance(500);
+    EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["tab"], 1);
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "q"}})["handled"], false);
+
+    // Bad keys and modifiers are refused and change nothing.
+    for (const json& bad : {json{{"cmd", "key"}}, json{{"cmd", "key"}, {"key", "Home"}},
+                            json{{"cmd", "key"}, {"key", "Tab"}, {"modifiers", {"meta"}}},
+                            json{{"cmd", "key"}, {"key", "Tab"}, {"modifiers", "ctrl"}},
+                            json{{"cmd", "accessible"}, {"root", {{"id", "nothing"}}}}}) {
+        const json answer = app.sendCommand(bad);
+        EXPECT_EQ(answer["ok"], false) << bad.dump();
+        EXPECT_TRUE(answer["error"].is_string()) << bad.dump();
+    }
+    EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["tab"], 1);
+    app.quit();
+}
