@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <algorithm>
+#include <fstream>
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Support/AutomationProcess.h"
@@ -250,4 +253,84 @@ TEST(LaunchEndToEndTests, TheDriverPressesKeysAndShowsWhatAssistiveToolsSee)
     }
     EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["tab"], 1);
     app.quit();
+}
+
+namespace {
+// An X server of its own (Xvfb on a free display), for the application in a real window.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(5000)) return;
+        // Xvfb writes the display number it took once it is ready.
+        for (int waited = 0; waited < 100 && !server_.canReadLine(); ++waited) server_.waitForReadyRead(100);
+        const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+        if (!number.isEmpty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    [[nodiscard]] const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+std::string storedText(const std::filesystem::path& data, const std::string& key)
+{
+    std::ifstream file(data / "UserDefaults.json");
+    const json stored = json::parse(file, nullptr, false);
+    if (!stored.is_object() || !stored.contains(key) || !stored[key].is_string()) return {};
+    return stored[key].get<std::string>();
+}
+}  // namespace
+
+TEST(LaunchEndToEndTests, KeysTypedOnARealDisplayReachTheScreens)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    TemporaryDirectory data;
+    {
+        Zarvish onboarded(data.path());
+        ASSERT_TRUE(onboarded.started());
+        onboarded.advance(2600);
+        onboarded.finishOnboarding();
+        onboarded.quit();
+    }
+    ASSERT_EQ(storedText(data.path(), "isSpeak"), "");
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display.name());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.start(QString::fromStdString(AutomationProcess::builtExecutable("zarvish").string()),
+                 {"--data-dir", QString::fromStdString(data.path().string())});
+    ASSERT_TRUE(window.waitForStarted(5000));
+    QProcess typist;
+    typist.setProcessEnvironment(environment);
+
+    // From the home: focus the first tile, select it, focus play, play; then S on the card
+    // screen turns the speaker on, which the store shows. A round typed before a screen is
+    // ready does nothing, or less, so the rounds repeat until the store shows it.
+    bool speakerOn = false;
+    for (int round = 0; round < 30 && !speakerOn; ++round) {
+        typist.start("xdotool", {"key", "--delay", "150", "Tab", "space", "shift+Tab", "Return"});
+        typist.waitForFinished(5000);
+        window.waitForFinished(600);
+        typist.start("xdotool", {"key", "s"});
+        typist.waitForFinished(5000);
+        window.waitForFinished(400);
+        speakerOn = storedText(data.path(), "isSpeak") == "true";
+    }
+    EXPECT_TRUE(speakerOn);
+    EXPECT_EQ(window.state(), QProcess::Running);
+    window.terminate();
+    window.waitForFinished(5000);
 }
