@@ -417,7 +417,8 @@ void CardViewController::updateTopCard()
     if (!top) return;
     // A screen reader reads each card once as it comes on top.
     platform::View* text = top->textLabel().get();
-    if (announcedDeckSize_ != cards.size() || platform::AccessibilityTree::focusedView() != text) {
+    const bool shown = !top->textLabel()->text().empty();
+    if (shown && (announcedDeckSize_ != cards.size() || platform::AccessibilityTree::focusedView() != text)) {
         announcedDeckSize_ = cards.size();
         platform::AccessibilityTree::setFocus(text);
     }
