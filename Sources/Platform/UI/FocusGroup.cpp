@@ -8,6 +8,25 @@
 
 namespace platform {
 
+namespace {
+// The corner radius of what shows as the view's outline: its own corners, else those of
+// a subview that fills it (a cell's rounded content), else those of the superviews it
+// fills (a button over a rounded body).
+double outlineRadius(const View& view)
+{
+    if (view.cornerRadius() > 0) return view.cornerRadius();
+    for (const auto& child : view.subviews()) {
+        if (child->cornerRadius() > 0 && child->frame() == view.bounds()) return child->cornerRadius();
+    }
+    for (const View* filled = &view; filled->superview(); filled = filled->superview()) {
+        const View& holder = *filled->superview();
+        if (filled->frame().size != holder.bounds().size) break;
+        if (holder.cornerRadius() > 0) return holder.cornerRadius();
+    }
+    return 0;
+}
+}  // namespace
+
 FocusGroup::FocusGroup(Source source) : source_(std::move(source)), ring_(std::make_shared<View>())
 {
     ring_->setUserInteractionEnabled(false);
@@ -107,14 +126,7 @@ void FocusGroup::refresh()
     if (ring_->superview() != shown) shown->addSubview(ring_);
     shown->bringSubviewToFront(*ring_);
     ring_->setFrame(shown->bounds());
-    // The ring follows the target's visible outline: its own corners, or those of the
-    // subview that fills it (a cell's rounded content).
-    double radius = shown->cornerRadius();
-    for (const auto& child : shown->subviews()) {
-        if (radius > 0) break;
-        if (child != ring_ && child->frame() == shown->bounds()) radius = child->cornerRadius();
-    }
-    ring_->setCornerRadius(radius);
+    ring_->setCornerRadius(outlineRadius(*shown));
 }
 
 }  // namespace platform
