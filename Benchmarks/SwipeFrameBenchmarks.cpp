@@ -8,12 +8,12 @@
 
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/HostWindow.h"
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 

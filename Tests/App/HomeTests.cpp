@@ -5,9 +5,9 @@
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/TabBarButton.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Controls/TabBarButton.h"
 #include "Support/AccessibilityOutline.h"
 
 using platform::Color;

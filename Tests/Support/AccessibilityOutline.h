@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/AccessibilityElement.h"
+#include "Platform/UI/Core/AccessibilityElement.h"
 
 namespace testing_support {
 

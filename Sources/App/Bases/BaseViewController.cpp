@@ -3,10 +3,10 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ProtectionCheck.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 using platform::Constraint;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/UI/AccessibilityElement.h"
+#include "Platform/UI/Core/AccessibilityElement.h"
 
 namespace platform {
 

@@ -7,10 +7,10 @@
 #include "Platform/Host/AccessibleHostWindow.h"
 #include "Platform/Host/AccessibleViewElement.h"
 #include "Platform/Host/HostWindow.h"
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/View.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/View.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -22,7 +22,8 @@ AccessibilityBridge*& listeningBridge()
     return bridge;
 }
 
-std::function<void(QAccessibleEvent&)>& testSink() {
+std::function<void(QAccessibleEvent&)>& testSink()
+{
     static std::function<void(QAccessibleEvent&)> sink;
     return sink;
 }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/UI/AccessibilityElement.h"
+#include "Platform/UI/Core/AccessibilityElement.h"
 
 class QAccessibleInterface;
 

@@ -4,8 +4,8 @@
 
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/HostWindow.h"
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/HostWindow.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 

@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/UI/Geometry.h"
-#include "Platform/UI/Key.h"
-#include "Platform/UI/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Core/Key.h"
+#include "Platform/UI/Core/Touch.h"
+#include "Platform/UI/Core/KeyCommand.h"
 
 class QImage;
 

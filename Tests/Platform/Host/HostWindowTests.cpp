@@ -15,10 +15,10 @@
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -133,7 +133,7 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
     sendMouse(QEvent::MouseButtonRelease, {394, 862});
     queue_->advance(500);
     auto* navigation =
-        dynamic_cast<platform::NavigationController*>(platform::Window::keyWindow()->rootViewController());
+        dynamic_cast<platform::NavigationController*>(platform::rootViewController(*platform::Window::keyWindow()));
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Support/TemporaryDirectory.h"
 
 using platform::LaunchOptions;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Platform/UI/AccessibilityTree.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Support/AccessibilityOutline.h"
 #include "Support/ScreenFixture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Screens/TabBarController.h"
 #include "Support/ScreenFixture.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(KeyCommandTests, KeysGoToTheTopMostScreenThenUpThroughItsContainers)
     fixture.setRoot(navigation);
     fixture.advance(1000);
 
-    EXPECT_EQ(fixture.window().keyScreen(), first.get());
+    EXPECT_EQ(navigation->keyScreen(), first.get());
     EXPECT_FALSE(fixture.key(Key::Left)) << "the screen did not take it and nobody else answers Left";
     EXPECT_TRUE(fixture.key(Key::Escape));
     EXPECT_EQ(log, (Log{"first Left", "first Escape", "tabs Escape"}));

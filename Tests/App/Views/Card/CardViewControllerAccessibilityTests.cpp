@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CardScreenStage.h"
-#include "Platform/UI/AccessibilityTree.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Support/AccessibilityOutline.h"
 
 using Lines = std::vector<std::string>;
@@ -50,7 +50,8 @@ TEST(CardViewControllerAccessibilityTests, ToolsSeeTheTopCardTheCountersAndTheNa
 
     // The speaker button says what it will be after the tap.
     stage.tap(*game.speakButton());
-    EXPECT_EQ(accessibleOutline(stage)[6], R"(  push button "Speaker off" [enabled focusable sensitive showing visible])");
+    EXPECT_EQ(accessibleOutline(stage)[6],
+              R"(  push button "Speaker off" [enabled focusable sensitive showing visible])");
 
     // The quit alert is a dialog over a screen the tools no longer see.
     stage.settle(400);

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "CardScreenStage.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Key.h"
+#include "Platform/UI/Core/Key.h"
+#include "Platform/UI/Screens/AlertController.h"
 
 using platform::Key;
 using platform::KeyModifiers;
@@ -41,7 +41,8 @@ GameState observe(CardScreenStage& stage)
     state.progress = stage.progress();
     state.spoken = stage.speech().spoken();
     state.speechStops = stage.speech().stops().size();
-    if (auto* alert = dynamic_cast<platform::AlertController*>(game.presentedViewController())) state.alert = alert->title();
+    if (auto* alert = dynamic_cast<platform::AlertController*>(game.presentedViewController()))
+        state.alert = alert->title();
     state.isSpeak = stage.data().store().string("isSpeak").value_or("");
     state.speaker = game.speakButton()->accessibilityLabel();
     state.screens = stage.navigation().viewControllers().size();
