@@ -1,6 +1,5 @@
 #include "Platform/UI/Core/View.h"
 
-#include <QPainter>
 #include <algorithm>
 
 #include "Platform/UI/Core/GestureRecognizer.h"
@@ -445,7 +444,7 @@ void View::setNeedsDisplay()
     if (ViewTreeHost* host = treeHost()) host->requestDisplay();
 }
 
-void View::drawContent(QPainter&) const {}
+void View::drawContent(GraphicsContext&) const {}
 
 // --- Touches ------------------------------------------------------------------------
 

@@ -14,13 +14,12 @@
 #include "Platform/UI/Layout/LayoutAnchor.h"
 #include "Platform/UI/Core/Touch.h"
 
-class QPainter;
-
 namespace platform {
 
 class GestureRecognizer;
 class ViewLayoutItem;
 class ViewTreeHost;
+class GraphicsContext;
 class Window;
 class View;
 
@@ -193,7 +192,7 @@ public:
     void setNeedsDisplay();
     // Draws the view's own content in its bounds coordinates, after background,
     // gradients and border; subviews are drawn after it by the renderer.
-    virtual void drawContent(QPainter& painter) const;
+    virtual void drawContent(GraphicsContext& context) const;
     // The area `drawContent` may paint, in bounds coordinates; the renderer clips a
     // subtree to its ancestor's rounded corners only where this reaches them. Content
     // that can overflow the bounds (an aspect-filled image) says so here.
