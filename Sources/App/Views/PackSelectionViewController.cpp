@@ -9,7 +9,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 using platform::scaled;
@@ -97,7 +97,7 @@ void PackSelectionViewController::setupViews()
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(
-        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManagerImpl::shared().currentAdsConfig()));
+        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManager::shared().currentAdsConfig()));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -142,7 +142,7 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .observeOnMain()
         .subscribe([weak](const AdsConfigModel& config) {

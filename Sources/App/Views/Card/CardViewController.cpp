@@ -13,7 +13,7 @@
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Color;
 using platform::Constraint;
@@ -158,7 +158,7 @@ void CardViewController::setupViews()
     BaseViewController::setupViews();
     const auto& root = view();
     const auto& margins = root->layoutMarginsGuide();
-    const bool banner = RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable;
+    const bool banner = RemoteConfigManager::shared().currentAdsConfig().banner.enable;
 
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
@@ -259,7 +259,7 @@ void CardViewController::setupRx()
 
     // The rating popup's controls are bound here once the popup arrives.
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
@@ -423,7 +423,7 @@ void CardViewController::updateTopCard()
 
 bool CardViewController::isInterstitialRuleHolding() const
 {
-    const auto interstital = RemoteConfigManagerImpl::shared().currentAdsConfig().interstital;
+    const auto interstital = RemoteConfigManager::shared().currentAdsConfig().interstital;
     // A count of 0 or below paces nothing (the rule would divide by it).
     if (!interstital.enable || interstital.count <= 0) return false;
     return numberCardSwipe % interstital.count == 0;
@@ -431,7 +431,7 @@ bool CardViewController::isInterstitialRuleHolding() const
 
 bool CardViewController::isGameRatingRuleHolding() const
 {
-    const auto game = RemoteConfigManagerImpl::shared().currentRatingConfig().game;
+    const auto game = RemoteConfigManager::shared().currentRatingConfig().game;
     return userDefaults.isFirstPlayGame.value() && game.enable && numberCardSwipe == game.count;
 }
 
