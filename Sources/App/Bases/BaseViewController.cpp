@@ -110,13 +110,13 @@ void BaseViewController::setupHeaderButtons()
     });
 }
 
-void BaseViewController::setupBanner()
+void BaseViewController::setupBanner(const AdsConfigModel& config)
 {
     const auto& root = view();
     const auto& slot = screenBannerContainer();
     // Adding it again would move it to the front and drop its constraints.
     if (slot->superview() != root.get()) root->addSubview(slot);
-    if (!RemoteConfigManager::shared().currentAdsConfig().banner.enable) return;
+    if (!config.banner.enable) return;
     if (slot->constraints().empty()) {
         Constraint::activate({
             slot->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor(), platform::scaled(60)),

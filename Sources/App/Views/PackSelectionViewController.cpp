@@ -90,14 +90,15 @@ void PackSelectionViewController::setupViews()
 
     const auto& background = backgroundImageView();
     root->addSubview(background);
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
     setupHeaderButtons();
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(contentView());
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(
-        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManager::shared().currentAdsConfig()));
+        settingsButton()->bottomAnchor(), contentTopOffset(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -149,7 +150,7 @@ void PackSelectionViewController::setupRx()
             auto self = weak.lock();
             if (!self) return;
             self->contentTop_.setConstant(contentTopOffset(config));
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }

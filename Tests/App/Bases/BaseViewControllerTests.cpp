@@ -27,7 +27,7 @@ protected:
         BaseViewController::setupViews();
         settingsButton()->setImage(platform::Image::named("icon_tool_settings"));
         setupHeaderButtons();
-        setupBanner();
+        setupBanner(RemoteConfigManager::shared().currentAdsConfig());
     }
     void openSettings() override { ++settingsOpened; }
 };
@@ -36,7 +36,6 @@ class BaseViewControllerTests : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        platform::SharedInstances::resetForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main());
         platform::SharedInstances::resetForTesting();
     }

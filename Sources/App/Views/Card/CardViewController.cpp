@@ -158,7 +158,8 @@ void CardViewController::setupViews()
     BaseViewController::setupViews();
     const auto& root = view();
     const auto& margins = root->layoutMarginsGuide();
-    const bool banner = RemoteConfigManager::shared().currentAdsConfig().banner.enable;
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
+    const bool banner = ads.banner.enable;
 
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
@@ -169,7 +170,7 @@ void CardViewController::setupViews()
     root->addSubview(cardSwiper());
     root->addSubview(shareButton());
     root->addSubview(speakButton());
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(modalView());
     root->addSubview(titlefooterLabel());
 
@@ -265,7 +266,7 @@ void CardViewController::setupRx()
             auto self = weak.lock();
             if (!self) return;
             self->updateBannerLayout(config);
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }
