@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "Platform/UI/Core/View.h"
 #include "Platform/UI/Graphics/Font.h"
 #include "Platform/UI/Graphics/GraphicsContext.h"
-#include "Platform/UI/Core/View.h"
 
 namespace platform {
 

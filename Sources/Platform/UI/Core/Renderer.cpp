@@ -7,10 +7,10 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "Platform/UI/Graphics/QtGeometry.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGeometry.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 

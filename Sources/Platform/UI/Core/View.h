@@ -17,9 +17,9 @@
 namespace platform {
 
 class GestureRecognizer;
+class GraphicsContext;
 class ViewLayoutItem;
 class ViewTreeHost;
-class GraphicsContext;
 class Window;
 class View;
 

@@ -6,8 +6,8 @@
 
 #include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardScreenStage.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using platform::SwipeDirection;
 using Strings = std::vector<std::string>;

@@ -4,10 +4,10 @@
 #include <QImage>
 #include <memory>
 
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 

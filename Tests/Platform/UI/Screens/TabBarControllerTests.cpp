@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Platform/UI/Screens/NavigationController.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
-#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Controls/TabBarButton.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Screens/TabBarController.h"
 #include "Support/FixtureBundleScope.h"
 #include "Support/RecordingViewController.h"
