@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
@@ -292,7 +293,7 @@ TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
     auto publish = [&](bool banners) {
         AdsConfigModel config;
         config.banner.enable = banners;
-        RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config);
+        RemoteConfigManagerTestApi::publishAdsConfig(config);
         stage.fixture().advance(10);
     };
     EXPECT_DOUBLE_EQ(gap(), platform::scaled(10)) << "banners are off until the configuration says otherwise";
