@@ -1,6 +1,7 @@
 #include "Platform/Host/WindowStateStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -56,6 +57,7 @@ TEST(WindowStateStoreTests, AnUnreadableFileGivesNothingAndOneLineAndIsMovedAsid
              std::string(R"({"width": 0, "height": 1170, "fullScreen": true, "maximized": false})"),
              std::string(R"({"width": 540, "height": -4, "fullScreen": true, "maximized": false})"),
              std::string(R"({"width": 540, "height": 99999999999, "fullScreen": true, "maximized": false})"),
+             std::string(70 * 1024, ' ') + valid,
          }) {
         TemporaryDirectory folder;
         const auto file = folder.write("WindowState.json", corrupt);
@@ -68,13 +70,24 @@ TEST(WindowStateStoreTests, AnUnreadableFileGivesNothingAndOneLineAndIsMovedAsid
         const auto aside = std::filesystem::path(file.string() + ".unreadable");
         EXPECT_TRUE(mentions(console.lines().front(), file)) << console.lines().front();
         EXPECT_TRUE(mentions(console.lines().front(), aside)) << console.lines().front();
-        EXPECT_EQ(platform::readFile(aside), corrupt) << "the damaged file is kept for a look";
+        EXPECT_EQ(platform::readFile(aside, 1 << 20), corrupt) << "the damaged file is kept for a look";
         ASSERT_TRUE(store.save({400, 500, false, false}));
         EXPECT_EQ(store.load(), (WindowState{400, 500, false, false})) << corrupt;
     }
     TemporaryDirectory folder;
     EXPECT_EQ(WindowStateStore(folder.write("WindowState.json", valid)).load(), (WindowState{540, 1170, true, false}))
         << "the valid form the table's rows are made from";
+}
+
+TEST(WindowStateStoreTests, APipeInPlaceOfTheFileIsSetAsideWithoutWaitingOnIt)
+{
+    TemporaryDirectory folder;
+    const auto file = folder / "WindowState.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    platform::ConsoleCapture console;
+    EXPECT_EQ(WindowStateStore(file).load(), std::nullopt);
+    EXPECT_EQ(console.lines().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(WindowStateStoreTests, AFailedSaveSaysWhy)
