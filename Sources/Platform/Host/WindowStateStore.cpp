@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "WindowState.json";
-// Far above the few dozen bytes of a real state; anything larger is not one.
-constexpr std::size_t kMaximumFileBytes = 64 * 1024;
+// A window size and a flag or two: anything bigger is not ours.
+constexpr std::size_t kMaximumBytes = 64 * 1024;
 
 int decodeLength(const JsonReader& reader)
 {
@@ -37,12 +37,13 @@ std::filesystem::path WindowStateStore::defaultFile()
 
 std::optional<WindowState> WindowStateStore::load() const
 {
-    if (!pathExists(file_)) {
+    std::error_code error;
+    if (!std::filesystem::exists(file_, error)) {
         Console::print("Window state: none saved in " + file_.string() + " yet; using the default size");
         return std::nullopt;
     }
     std::string problem;
-    const auto text = readFile(file_, kMaximumFileBytes, &problem);
+    const auto text = readFile(file_, kMaximumBytes, &problem);
     const auto decoded = decodeJson(text.value_or(""), [](const JsonReader& reader) {
         WindowState state;
         state.width = decodeLength(reader["width"]);
@@ -53,9 +54,8 @@ std::optional<WindowState> WindowStateStore::load() const
     });
     if (decoded) return decoded.value();
 
-    const std::string why = text ? decoded.error().description : problem.empty() ? "it cannot be read" : problem;
+    const std::string why = text ? decoded.error().description : (problem.empty() ? "it cannot be read" : problem);
     const auto aside = std::filesystem::path(file_.string() + ".unreadable");
-    std::error_code error;
     std::filesystem::rename(file_, aside, error);
     Console::print("Window state: ignoring the unreadable " + file_.string() + " (" + why + "); " +
                    (error ? "it could not be moved aside: " + error.message() : "moved to " + aside.string()) +
