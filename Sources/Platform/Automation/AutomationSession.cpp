@@ -1,5 +1,7 @@
 #include "Platform/Automation/AutomationSession.h"
 
+#include "Platform/Foundation/StrictJson.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -8,6 +10,7 @@
 #include "Platform/Automation/ViewNode.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -89,37 +92,52 @@ Milliseconds AutomationSession::now() const {
     return SystemClock().monotonicMilliseconds() - realStart_;
 }
 
+void AutomationSession::deliverArrivedInput() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void AutomationSession::runDueTasks() {
     if (options_.virtualQueue) {
+        // Input delivered may post tasks due now; those run too.
+        deliverArrivedInput();
         options_.virtualQueue->runDueTasks();
-    } else if (QCoreApplication::instance()) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        deliverArrivedInput();
+    }
+}
+
+bool AutomationSession::waitRealTime(Milliseconds milliseconds, const std::function<bool()>& done) {
+    const Milliseconds deadline = SystemClock().monotonicMilliseconds() + std::max<Milliseconds>(0, milliseconds);
+    while (true) {
+        runDueTasks();
+        if (done && done()) return true;
+        const Milliseconds left = deadline - SystemClock().monotonicMilliseconds();
+        if (left <= 0 || !QCoreApplication::instance()) return done && done();
+        // Sleeps in Qt's event loop, so that what arrives meanwhile is handled at once.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(done ? std::min<Milliseconds>(left, 2) : left), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
     }
 }
 
 void AutomationSession::letTimePass(Milliseconds milliseconds) {
     if (options_.virtualQueue) {
-        options_.virtualQueue->advance(milliseconds);
+        options_.virtualQueue->advance(milliseconds, [this] { deliverArrivedInput(); });
         return;
     }
-    if (!QCoreApplication::instance()) return;
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::max<Milliseconds>(0, milliseconds)), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-    loop.exec();
-    runDueTasks();
+    waitRealTime(milliseconds, {});
 }
 
 // --- Dispatch ------------------------------------------------------------------------
 
 nlohmann::json AutomationSession::performLine(std::string_view line) {
-    nlohmann::json command;
-    try {
-        command = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::exception&) {
-        return errorAnswer("malformed line: not JSON");
-    }
+    // The strict entry bounds the nesting, so no walk over the command can run out of stack.
+    auto parsed = parseJson(line);
+    if (!parsed) return errorAnswer("malformed line: not JSON");
+    const nlohmann::json command = std::move(*parsed);
     if (!command.is_object()) return errorAnswer("malformed line: a command is a JSON object");
     try {
         return perform(command);
@@ -156,6 +174,18 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
         return advance(static_cast<Milliseconds>(ms->get<double>()));
     }
     if (verb == "idle") return idle();
+    if (verb == "settle") {
+        Milliseconds timeout = kDefaultSettleTimeout;
+        if (const auto found = command.find("timeout_ms"); found != command.end()) {
+            if (!found->is_number() || found->get<double>() < 0 ||
+                found->get<double>() > static_cast<double>(kMaxAdvance)) {
+                return errorAnswer("\"timeout_ms\" must be a number of milliseconds from 0 to " +
+                                   std::to_string(kMaxAdvance));
+            }
+            timeout = static_cast<Milliseconds>(found->get<double>());
+        }
+        return settle(timeout);
+    }
     if (verb == "screens") return screens();
     if (verb == "tree" || verb == "accessible") {
         const auto answer = [&](const std::optional<ViewQuery>& root) {
@@ -254,6 +284,11 @@ nlohmann::json AutomationSession::advance(Milliseconds milliseconds) {
 nlohmann::json AutomationSession::idle() {
     runDueTasks();
     return okAnswer();
+}
+
+nlohmann::json AutomationSession::settle(Milliseconds timeout) {
+    waitRealTime(timeout, [] { return InFlightInput::count() == 0; });
+    return okAnswer({{"pending", InFlightInput::count()}});
 }
 
 Window* AutomationSession::keyWindow() const {
@@ -385,7 +420,8 @@ nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::opt
 nlohmann::json AutomationSession::key(const KeyPress& press) {
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
-    const bool handled = window->sendKey(press);
+    const auto& shown = options_.shownWindow;
+    const bool handled = shown && shown->sendKey ? shown->sendKey(press) : window->sendKey(press);
     runDueTasks();
     return okAnswer({{"handled", handled}});
 }
@@ -440,7 +476,13 @@ nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) 
     if (!options_.writeScreenshot) return errorAnswer("this session cannot take screenshots");
     // The host reports a failure on the console; the answer says it too.
     const std::size_t before = consoleLines_.size();
-    if (!options_.writeScreenshot(path, options_.screenshotPixelRatio)) {
+    double pixelRatio = options_.screenshotPixelRatio;
+    if (const auto& shown = options_.shownWindow) {
+        // What the display shows: the frame the tree asked for, at the window's own size.
+        if (shown->isFramePending) waitRealTime(kFrameWait, [&] { return !shown->isFramePending(); });
+        if (shown->pixelRatio) pixelRatio = shown->pixelRatio();
+    }
+    if (!options_.writeScreenshot(path, pixelRatio)) {
         std::string message = "cannot write the screenshot " + path.string();
         if (options_.captureConsole && consoleLines_.size() > before) message = consoleLines_.back();
         return errorAnswer(message);

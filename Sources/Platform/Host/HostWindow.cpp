@@ -86,6 +86,7 @@ void HostWindow::attachKeyWindow() {
 void HostWindow::scheduleFrame() {
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
+    framePending_ = true;
     // A raster window paints on an update request only where something is marked dirty;
     // `update()` marks the window and asks for the frame (coalesced to the display's pace).
     update();
@@ -99,6 +100,12 @@ QRectF HostWindow::deviceRect() const {
     return {(width() - shownWidth) / 2, (height() - shownHeight) / 2, shownWidth, shownHeight};
 }
 
+double HostWindow::shownPixelRatio() const {
+    const double deviceWidth = Screen::main().device().size.width;
+    if (deviceWidth <= 0) return devicePixelRatio();
+    return deviceRect().width() / deviceWidth * devicePixelRatio();
+}
+
 Point HostWindow::windowPoint(QPointF position) const {
     const QRectF shown = deviceRect();
     const Size device = Screen::main().device().size;
@@ -110,6 +117,7 @@ Point HostWindow::windowPoint(QPointF position) const {
 void HostWindow::paintEvent(QPaintEvent*) {
     attachKeyWindow();
     painting_ = true;
+    framePending_ = false;
     ++paintCount_;
     QPainter painter(this);
     painter.fillRect(QRectF(0, 0, width(), height()), kLetterboxColor);
@@ -148,6 +156,7 @@ bool HostWindow::event(QEvent* event) {
 }
 
 void HostWindow::updateLifeCycle() {
+    if (!followsLifeCycle_) return;
     Application& application = Application::shared();
     const bool minimised = windowStates().testFlag(Qt::WindowMinimized);
     const bool shown = isVisible() && isExposed() && !minimised;
@@ -256,10 +265,14 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
     return KeyPress{*key, held};
 }
 
-void HostWindow::keyPressEvent(QKeyEvent* event) {
+bool HostWindow::handleKey(const KeyPress& press) {
     attachKeyWindow();
+    return onKey && onKey(press);
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
     const auto press = keyPressFor(event->key(), event->modifiers());
-    if (press && onKey && onKey(*press)) {
+    if (press && handleKey(*press)) {
         event->accept();
         return;
     }

@@ -43,6 +43,10 @@ class HostWindow final : public QRasterWindow {
     std::function<bool(const KeyPress&)> onKey;
     // The key press a Qt key event stands for; nothing for keys the platform ignores.
     [[nodiscard]] static std::optional<KeyPress> keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers);
+    // What a press of a key does in this window, as from the keyboard (the automation
+    // driver's `key` comes in here when the window is shown): offered to `onKey`.
+    // Answers whether it was taken.
+    bool handleKey(const KeyPress& press);
 
     // What assistive tools see of this window.
     [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
@@ -56,6 +60,16 @@ class HostWindow final : public QRasterWindow {
 
     // How many frames have been painted; for tests of idleness.
     [[nodiscard]] int paintCount() const { return paintCount_; }
+    // Whether the tree asked for a frame that has not been painted yet.
+    [[nodiscard]] bool isFramePending() const { return framePending_; }
+    // Device pixels per point of the device as this window shows it: its scale to fit
+    // times the display's pixel ratio.
+    [[nodiscard]] double shownPixelRatio() const;
+
+    // Whether showing, hiding and focusing the window make the application active or
+    // send it to the background (on by default; off under a driver that sends the life
+    // cycle itself).
+    void setFollowsLifeCycle(bool follows) { followsLifeCycle_ = follows; }
 
     // Writes a PNG of the key window at the display's pixel ratio, at least 2.
     bool writeScreenshot(const std::filesystem::path& path) const;
@@ -84,6 +98,8 @@ class HostWindow final : public QRasterWindow {
 
     platform::Window* attached_ = nullptr;
     bool painting_ = false;
+    bool framePending_ = false;
+    bool followsLifeCycle_ = true;
     bool mouseDown_ = false;
     int paintCount_ = 0;
     std::unique_ptr<AccessibilityBridge> accessibility_;

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string_view>
 
 #include "Platform/Automation/AutomationDriver.h"
 #include "Platform/Automation/AutomationSession.h"
+#include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DataFolderLock.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
 #include "Platform/Foundation/Bundle.h"
@@ -73,15 +77,43 @@ void openLaunchUrl(const LaunchOptions& options) {
     }
 }
 
+// Whether Qt draws on a display here (xcb, wayland, ...) rather than into memory.
+bool hasRealDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
 int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
                   std::vector<std::string> earlierConsoleLines)
 {
     std::FILE* answers = takeStandardOutputForAnswers();
-    AutomationSession session({virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot});
+    // On a display the application is shown in a real window as well; the driver, not
+    // the window's focus, sends the life cycle.
+    std::unique_ptr<HostWindow> host;
+    if (hasRealDisplay()) {
+        host = std::make_unique<HostWindow>();
+        host->setFollowsLifeCycle(false);
+    }
+    std::optional<AutomationSession::Options::ShownWindow> shown;
+    if (host) {
+        HostWindow* window = host.get();
+        shown = AutomationSession::Options::ShownWindow{
+            [window] { return window->isVisible() && window->isFramePending(); },
+            [window] { return window->shownPixelRatio(); },
+            [window](const KeyPress& press) { return window->handleKey(press); }};
+    }
+    AutomationSession session(
+        {virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot, std::move(shown)});
     Application::shared().launch();
+    if (host) {
+        host->attachKeyWindow();
+        host->show();
+        host->requestActivate();
+    }
     Application::shared().becomeActive();
     openLaunchUrl(options);
-    const int status = AutomationDriver(session).run(std::cin, answers);
+    AutomationDriver driver(session);
+    const int status = virtualQueue ? driver.run(std::cin, answers) : driver.runLive(std::cin, answers);
     std::fflush(answers);
     return status;
 }
@@ -101,7 +133,7 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
     }
     // The application's own console lines would drown the one line that matters here.
     {
-        AutomationSession session({virtualQueue, true, 2, {}, writeKeyWindowScreenshot});
+        AutomationSession session({virtualQueue, true, 2, {}, writeKeyWindowScreenshot, std::nullopt});
         Application::shared().launch();
         Application::shared().becomeActive();
         openLaunchUrl(options);
@@ -187,6 +219,21 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         options.dataDirectory = freshData.path().toStdString();
     }
     options.apply();
+
+    // One process per data folder: a second one would rewrite the store under the first.
+    // It hands its link to the running instance, or says why it ends, touching nothing.
+    std::string lockProblem;
+    const auto dataLock = DataFolderLock::acquire(AppPaths::dataDirectory(), lockProblem);
+    if (!dataLock) {
+        const bool windowed = !options.automation && !tourDirectory;
+        if (windowed && options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+        std::cerr << programName() << ": " << lockProblem
+                  << (windowed && options.url ? "; the running instance did not take the link" : "")
+                  << "; ending without touching it\n";
+        return 1;
+    }
+    // Holding the lock, whatever temporary files are there were left by a killed process.
+    removeStaleTemporaryFiles(AppPaths::dataDirectory());
 
     std::shared_ptr<VirtualMainQueue> virtualQueue;
     const bool useVirtualTime = options.virtualTime || (tourDirectory && !options.automation);

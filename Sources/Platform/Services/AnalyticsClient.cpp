@@ -163,7 +163,7 @@ void AnalyticsClient::appendToLog(const Event& event) {
 
 std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesystem::path& file) {
     std::vector<Event> events;
-    const auto text = readFile(file);
+    const auto text = readFile(file, kMaximumLogBytes);
     if (!text) return events;
     std::string_view rest = *text;
     while (!rest.empty()) {
@@ -177,9 +177,11 @@ std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesyst
 }
 
 void AnalyticsClient::loadOutbox() {
-    const auto text = readFile(outboxFile_);
-    if (!text) return;
-    auto decoded = decodeJson(*text, [](const JsonReader& reader) { return reader.array(decodeEvent); });
+    if (!pathExists(outboxFile_)) return;
+    std::string problem;
+    const auto text = readFile(outboxFile_, kMaximumOutboxBytes, &problem);
+    auto decoded = text ? decodeJson(*text, [](const JsonReader& reader) { return reader.array(decodeEvent); })
+                        : Decoded<std::vector<Event>>(DecodingError{problem.empty() ? "unreadable file" : problem});
     if (decoded) {
         outbox_ = std::move(decoded).value();
         return;
@@ -229,6 +231,7 @@ void AnalyticsClient::sendBatch() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     inFlightCount_ = count;
+    sending_ = InFlightInput::begin();
     reply_ = network_->post(request, QByteArray::fromStdString(batch.dump()));
     QObject::connect(
         reply_, &QNetworkReply::finished, context_.get(),
@@ -246,6 +249,7 @@ void AnalyticsClient::sendBatch() {
 void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error) {
     reply_ = nullptr;
     inFlightCount_ = 0;
+    sending_.release();
     if (status >= 200 && status < 300) {
         failures_ = 0;
         outbox_.erase(outbox_.begin(),

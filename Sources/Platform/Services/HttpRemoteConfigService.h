@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
 class QNetworkAccessManager;
@@ -19,15 +20,20 @@ namespace platform {
 struct HttpRemoteConfigServiceOptions {
     // A request that transfers nothing for this long fails.
     std::chrono::milliseconds transferTimeout{10'000};
+    // A request whose answer is not complete this long after it was sent fails, however
+    // it trickles in.
+    Milliseconds requestDeadline = 30'000;
     // An answer above this size is aborted and fails the fetch.
     std::size_t maximumAnswerBytes = 1024 * 1024;
     // The event stream is dropped (and opened again) after this long without a byte;
     // services keep it alive with comment lines.
     std::chrono::milliseconds streamIdleTimeout{300'000};
     // Reconnection of the event stream: the first delay, doubled after each failed attempt
-    // up to the maximum, back to the first once a connection is answered.
+    // up to the maximum. Any end of a stream counts as a failure, unless it had stayed
+    // open for `healthyStreamDuration`: only then does the delay go back to the first.
     Milliseconds firstReconnectDelay = 1'000;
     Milliseconds maximumReconnectDelay = 60'000;
+    Milliseconds healthyStreamDuration = 30'000;
 };
 
 // A remote configuration service over HTTP(S). A fetch is one GET of `address`, answered
@@ -40,7 +46,11 @@ struct HttpRemoteConfigServiceOptions {
 // one, since events may have been missed meanwhile. Lost streams are opened again with
 // exponential back-off on the main queue.
 //
-// Network work runs in Qt's event loop of the main thread and never blocks it.
+// Redirects are followed only to the same scheme, host and port; any other fails the
+// request.
+//
+// Network work runs in Qt's event loop of the main thread and never blocks it. The fetch
+// on its way and a stream not yet answered or with bytes waiting count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
   public:
     HttpRemoteConfigService(std::string address, std::string streamAddress,
@@ -71,11 +81,14 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     QNetworkReply* fetchReply_ = nullptr;   // owned by network_
     QNetworkReply* streamReply_ = nullptr;  // owned by network_
 
+    std::optional<Milliseconds> streamOpenedAt_;  // when the current stream was answered 200
     bool following_ = false;
     std::uint64_t followGeneration_ = 0;  // a reconnection scheduled for an older one is stale
     Milliseconds reconnectDelay_;
     int streamAttempts_ = 0;
     std::shared_ptr<HttpRemoteConfigService*> lifetime_;
+    // The fetch on its way, and the stream until it is answered or while bytes wait.
+    InFlightInput::Source inFlight_;
 };
 
 }  // namespace platform
