@@ -101,7 +101,8 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
         HostWindow* window = host.get();
         shown = AutomationSession::Options::ShownWindow{
             [window] { return window->isVisible() && window->isFramePending(); },
-            [window] { return window->shownPixelRatio(); }};
+            [window] { return window->shownPixelRatio(); },
+            [window](const KeyPress& press) { return window->handleKey(press); }};
     }
     AutomationSession session(
         {virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot, std::move(shown)});
