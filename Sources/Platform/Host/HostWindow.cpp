@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTouchEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Host/AccessibilityBridge.h"
@@ -42,7 +43,12 @@ bool isWindowAlive(const Window* window) {
 }  // namespace
 
 HostWindow::HostWindow()
-    : onKey([](const KeyPress& press) {
+    : onKey([this](const KeyPress& press) {
+          // F11 is the desktop's full-screen key, above whatever screen is shown.
+          if (press.key == Key::F11 && press.modifiers == KeyModifiers::None) {
+              toggleFullScreen();
+              return true;
+          }
           platform::Window* key = platform::Window::keyWindow();
           return key && key->sendKey(press);
       }),
@@ -58,11 +64,78 @@ HostWindow::HostWindow()
         }
     }
     resize(size);
+    chosen_.width = size.width();
+    chosen_.height = size.height();
 }
 
 HostWindow::~HostWindow() {
     accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
+    if (pendingSave_) {
+        MainQueue::main().cancel(pendingSave_);
+        saveChosenState();
+    }
+}
+
+void HostWindow::showRemembering(WindowStateStore store) {
+    const std::optional<WindowState> stored = store.load();
+    store_ = std::move(store);
+    Qt::WindowStates states;
+    if (stored) {
+        QSize size(stored->width, stored->height);
+        // A size chosen on a larger screen is cut to this one.
+        if (const QScreen* display = screen()) size = size.boundedTo(display->availableGeometry().size());
+        resize(size);
+        chosen_ = {size.width(), size.height(), stored->fullScreen, stored->maximized};
+        if (stored->maximized) states |= Qt::WindowMaximized;
+        if (stored->fullScreen) states |= Qt::WindowFullScreen;
+    }
+    setWindowStates(states);
+    show();
+    // Some platforms forget a state set before the window was shown.
+    if (windowStates() != states) setWindowStates(states);
+}
+
+void HostWindow::toggleFullScreen() {
+    if (windowStates().testFlag(Qt::WindowFullScreen)) {
+        // Desktops drop the maximised flag while full screen; the window remembers it.
+        setWindowStates(chosen_.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    } else {
+        setWindowStates((windowStates() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    }
+}
+
+void HostWindow::noteChosenState() {
+    const Qt::WindowStates states = windowStates();
+    if (states.testFlag(Qt::WindowMinimized)) return;
+    WindowState next = chosen_;
+    next.fullScreen = states.testFlag(Qt::WindowFullScreen);
+    // Full screen hides whether the window underneath is maximised: it stays as it was.
+    if (!next.fullScreen) next.maximized = states.testFlag(Qt::WindowMaximized);
+    // A window that fills the screen, or with its frame the desktop's work area, is one
+    // changing state before its state says so, not a size the user dragged it to.
+    const QScreen* display = screen();
+    const bool screenSized = display && (size() == display->geometry().size() ||
+                                         frameGeometry().size() == display->availableGeometry().size());
+    const bool measurable = width() >= WindowState::kMinimumLength && height() >= WindowState::kMinimumLength &&
+                            width() <= WindowState::kMaximumLength && height() <= WindowState::kMaximumLength;
+    if (!next.fullScreen && !next.maximized && !screenSized && measurable) {
+        next.width = width();
+        next.height = height();
+    }
+    if (next == chosen_) return;
+    chosen_ = next;
+    if (!store_ || !isVisible()) return;
+    MainQueue& queue = MainQueue::main();
+    if (pendingSave_) queue.cancel(pendingSave_);
+    pendingSave_ = queue.postAfter(kSaveDelay, [this] {
+        pendingSave_ = 0;
+        saveChosenState();
+    });
+}
+
+void HostWindow::saveChosenState() {
+    if (store_) store_->save(chosen_);
 }
 
 platform::Window* HostWindow::shownWindow() const {
@@ -97,7 +170,10 @@ QRectF HostWindow::deviceRect() const {
     const double scale = std::min(width() / device.width, height() / device.height);
     const double shownWidth = device.width * scale;
     const double shownHeight = device.height * scale;
-    return {(width() - shownWidth) / 2, (height() - shownHeight) / 2, shownWidth, shownHeight};
+    // The corner on a whole device pixel keeps every edge the art puts on one there too.
+    const double ratio = devicePixelRatio();
+    const auto snapped = [ratio](double logical) { return std::floor(logical * ratio) / ratio; };
+    return {snapped((width() - shownWidth) / 2), snapped((height() - shownHeight) / 2), shownWidth, shownHeight};
 }
 
 double HostWindow::shownPixelRatio() const {
@@ -152,6 +228,7 @@ bool HostWindow::event(QEvent* event) {
         default:
             break;
     }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange) noteChosenState();
     return handled;
 }
 
@@ -271,6 +348,11 @@ bool HostWindow::handleKey(const KeyPress& press) {
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
+    // Holding F11 down must not make the screen flicker in and out.
+    if (event->key() == Qt::Key_F11 && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
     const auto press = keyPressFor(event->key(), event->modifiers());
     if (press && handleKey(*press)) {
         event->accept();

@@ -6,6 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Host/WindowState.h"
+#include "Platform/Host/WindowStateStore.h"
 #include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Core/Key.h"
 #include "Platform/UI/Core/Touch.h"
@@ -23,6 +26,12 @@ class Window;
 // background) at the display's pixel ratio, and draws only when the tree asked for it
 // (`Window::onNeedsDisplay`), so an idle application uses no processor time.
 //
+// The device is drawn at the largest scale that fits, from vector art at the display's
+// pixel ratio times that scale, with its corner on a whole device pixel: any size is
+// sharp, nothing is stretched. F11 and the desktop's own full-screen action toggle
+// full screen (`toggleFullScreen`); with `showRemembering` the size and full-screen
+// state the user chose come back at the next start.
+//
 // Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
 // key presses go to `onKey`. Assistive tools see the tree through the window's
 // AccessibilityBridge. The application's life cycle follows the window: active
@@ -39,7 +48,8 @@ class HostWindow final : public QRasterWindow {
     void attachKeyWindow();
 
     // Offered each press of a key the platform knows (Key.h), with its modifiers;
-    // answers whether it was taken. Default: the key window's `Window::sendKey`.
+    // answers whether it was taken. Default: F11 alone toggles full screen, anything else
+    // goes to the key window's `Window::sendKey`.
     std::function<bool(const KeyPress&)> onKey;
     // The key press a Qt key event stands for; nothing for keys the platform ignores.
     [[nodiscard]] static std::optional<KeyPress> keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers);
@@ -52,6 +62,22 @@ class HostWindow final : public QRasterWindow {
     [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
     // The window's interface for assistive tools (the bridge's frame).
     [[nodiscard]] QAccessibleInterface* accessibleRoot() const override;
+
+    // Shows the window as `store` last saved it (its size, clamped to the screen, then
+    // full screen or maximised as it was), else at the default size; either way without a
+    // stored state, one console line says why. From then on what the user chooses is
+    // saved: once a change has settled for `kSaveDelay` on the main queue, and at the
+    // latest when the window goes away.
+    void showRemembering(WindowStateStore store);
+
+    // Enters full screen, or leaves it for the window it came from (maximised or not).
+    void toggleFullScreen();
+
+    // The state the user has chosen so far: the last size the window had while neither
+    // full screen, maximised nor minimised, and whether it is full screen or maximised.
+    [[nodiscard]] WindowState chosenState() const { return chosen_; }
+
+    static constexpr Milliseconds kSaveDelay = 500;
 
     // Where the device is drawn, in this window's logical pixels.
     [[nodiscard]] QRectF deviceRect() const;
@@ -92,6 +118,8 @@ class HostWindow final : public QRasterWindow {
 
   private:
     void scheduleFrame();
+    void noteChosenState();
+    void saveChosenState();
     void updateLifeCycle();
     void deliver(std::uint64_t touchId, TouchPhase phase, QPointF position);
     [[nodiscard]] platform::Window* shownWindow() const;
@@ -102,6 +130,9 @@ class HostWindow final : public QRasterWindow {
     bool followsLifeCycle_ = true;
     bool mouseDown_ = false;
     int paintCount_ = 0;
+    WindowState chosen_;
+    std::optional<WindowStateStore> store_;
+    TaskId pendingSave_ = 0;
     std::unique_ptr<AccessibilityBridge> accessibility_;
 };
 

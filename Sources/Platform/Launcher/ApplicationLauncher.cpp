@@ -24,6 +24,7 @@
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
+#include "Platform/Host/WindowStateStore.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
@@ -160,7 +161,7 @@ int runWindow(const LaunchOptions& options) {
     Application::shared().launch();
     HostWindow host;
     host.attachKeyWindow();
-    host.show();
+    host.showRemembering(WindowStateStore(WindowStateStore::defaultFile()));
     host.requestActivate();
     MainQueue::main().post([options] { openLaunchUrl(options); });
     return QGuiApplication::exec();
