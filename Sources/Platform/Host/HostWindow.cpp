@@ -19,10 +19,10 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 

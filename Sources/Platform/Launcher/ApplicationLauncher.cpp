@@ -18,6 +18,7 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Services/UrlHandoff.h"
@@ -257,7 +258,7 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
     }
 
     // The screens, their views and the queue's pending work go while Qt still runs.
-    Application::resetShared();
+    SharedInstances::release<Application>();
     MainQueue::install(nullptr);
     return status;
 }
