@@ -28,6 +28,9 @@ constexpr double kSwipeUpDuration = 0.5;
 constexpr double kSwipeUpDistance = 50;
 constexpr double kCardWidthRatio = 0.94;
 constexpr double kCardHeightRatio = 0.72;
+// The footer line under the stack, and the room a card leaves above it (both scaled).
+constexpr double kFooterHeight = 17;
+constexpr double kCardClearanceAboveFooter = 8;
 // Cards whose text shows once a card leaves: the one that moves into the visible stack.
 constexpr int kStackDepthBelowTop = 3;
 
@@ -40,6 +43,12 @@ constexpr double kStackScaleStep = 0.02;
 const char* const kZarvishPrefix = "Zarvish ";
 const char* const kSpeakerOnImage = "icon_speak_mute";
 const char* const kSpeakerOffImage = "icon_speak_unmute";
+
+// How far the footer's bottom sits above the bottom layout margin.
+double footerRaise()
+{
+    return platform::Screen::main().isTall() ? 0 : scaled(5);
+}
 }  // namespace
 
 CardViewController::CardViewController()
@@ -219,9 +228,8 @@ void CardViewController::setupViews()
 
         titlefooterLabel()->leadingAnchor().equalTo(root->leadingAnchor(), scaled(20)),
         titlefooterLabel()->trailingAnchor().equalTo(root->trailingAnchor(), -scaled(20)),
-        titlefooterLabel()->bottomAnchor().equalTo(margins.bottomAnchor(),
-                                                   platform::Screen::main().isTall() ? 0 : -scaled(5)),
-        titlefooterLabel()->heightAnchor().equalToConstant(scaled(17)),
+        titlefooterLabel()->bottomAnchor().equalTo(margins.bottomAnchor(), -footerRaise()),
+        titlefooterLabel()->heightAnchor().equalToConstant(scaled(kFooterHeight)),
     });
 
     const auto self = std::static_pointer_cast<CardViewController>(shared_from_this());
@@ -350,9 +358,14 @@ platform::Size CardViewController::sizeForCard(platform::CardStackView& stack)
 {
     // At most kCardHeightRatio of the screen, and never taller than the stack's area
     // leaves below the waiting cards' edges, so that the whole card, its bottom edge and
-    // corners included, is on screen.
+    // corners included, is on screen; its bottom edge also stays clear of the footer line,
+    // which would otherwise run across it.
     const platform::Rect bounds = view()->bounds();
-    const double room = stack.bounds().height() - stack.stackOffset();
+    const double footerTop = bounds.height() - platform::Screen::main().layoutMargins().bottom - footerRaise() -
+                             scaled(kFooterHeight);
+    const double aboveFooter =
+        footerTop - scaled(kCardClearanceAboveFooter) - stack.frame().y() - stack.stackOffset();
+    const double room = std::min(stack.bounds().height() - stack.stackOffset(), aboveFooter);
     const double tallest = bounds.height() * kCardHeightRatio;
     const double height = room > 0 ? std::min(tallest, room) : tallest;
     return {bounds.width() * kCardWidthRatio, height};

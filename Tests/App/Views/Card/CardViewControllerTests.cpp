@@ -77,6 +77,7 @@ TEST(CardViewControllerTests, TheThreeWaitingCardsShowAboveTheTopCardOnEveryDevi
         // The whole card is in the stack's area, its bottom edge and corners on screen.
         EXPECT_LE(top.maxY(), inWindow(*game.cardSwiper()).maxY() + 0.01);
         EXPECT_LE(top.maxY(), platform::Screen::main().bounds().maxY());
+        EXPECT_LT(top.maxY(), inWindow(*game.titlefooterLabel()).minY()) << "the footer line runs across the card";
         EXPECT_NEAR(top.width(), platform::Screen::main().bounds().width() * 0.94, 0.01);
     }
 }
