@@ -220,6 +220,9 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down:
             key = Key::Down;
             break;
+        case Qt::Key_Escape:
+            key = Key::Escape;
+            break;
         default:
             break;
     }

@@ -7,9 +7,9 @@
 namespace platform {
 
 // The keys of a desktop keyboard that the application may answer.
-enum class Key { Left, Right, Up, Down };
+enum class Key { Left, Right, Up, Down, Escape };
 
-// The registry of keyboard commands: the host offers each arrow key press to the
+// The registry of keyboard commands: the host offers each arrow key and Escape press to the
 // handlers registered for it, the most recently added first, until one answers true.
 // A screen registers while it is on screen (did appear) and disposes on disappearing.
 // Main thread only.
