@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "App/DeeplinkCoordinatorProtocol.h"
+#include "Platform/Rx/DisposeBag.h"
 #include "Platform/UI/ApplicationDelegate.h"
 #include "Platform/UI/Window.h"
 
@@ -19,4 +20,6 @@ public:
     std::shared_ptr<platform::Window> window;
     // Built on the first incoming URL and kept for the process.
     std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator;
+    // The app-open requests made on becoming active.
+    platform::DisposeBag disposeBag;
 };

@@ -12,6 +12,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Services/InterstitialAdService.h"
 #include "Services/JsonManager.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
@@ -438,7 +439,8 @@ bool CardViewController::isGameRatingRuleHolding() const
 void CardViewController::requestInterstitial()
 {
     speechManager.stopSpeaking();
-    // The interstitial is shown from here once the ads service arrives; its result is not used.
+    // The result is not used: an interstitial that cannot be shown changes nothing here.
+    InterstitialAdService::shared().showInterstitial(shared_from_this()).subscribe([](const bool&) {}).disposed(disposeBag);
     platform::MainQueue::main().postAfter(kModalViewHideDelay, [weak = weakSelf()] {
         if (auto self = weak.lock()) self->modalView()->setHidden(true);
     });
