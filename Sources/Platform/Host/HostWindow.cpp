@@ -16,6 +16,7 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
@@ -77,7 +78,9 @@ void HostWindow::attachKeyWindow() {
 void HostWindow::scheduleFrame() {
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
-    requestUpdate();
+    // A raster window paints on an update request only where something is marked dirty;
+    // `update()` marks the window and asks for the frame (coalesced to the display's pace).
+    update();
 }
 
 QRectF HostWindow::deviceRect() const {
@@ -111,7 +114,8 @@ void HostWindow::paintEvent(QPaintEvent*) {
         painter.fillRect(shown, Qt::black);
         painter.translate(shown.topLeft());
         painter.scale(scale, scale);
-        Renderer::renderWindow(*window, painter, scale * devicePixelRatio());
+        QtGraphicsContext context(painter);
+        Renderer::renderWindow(*window, context);
         painter.restore();
     }
     painting_ = false;
@@ -234,7 +238,7 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 QImage HostWindow::renderScreenshot(platform::Window& window, double pixelRatio) {
-    QImage image = Renderer::renderToImage(window, pixelRatio);
+    QImage image = QtGraphicsContext::renderToImage(window, pixelRatio);
     // What the window shows over nothing: the device's screen is black behind the tree.
     QImage opaque(image.size(), QImage::Format_RGB32);
     opaque.fill(Qt::black);
