@@ -4,7 +4,10 @@
 
 namespace {
 
-bool startsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& line, const std::string& prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
 
 std::size_t countPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -25,10 +28,10 @@ TEST(InterstitialAdServiceTests, TheTimeGatedEntryLoadsPresentsRecordsAndReloads
     EXPECT_TRUE(stage.adOnScreen());
     EXPECT_EQ(stage.lastTime(), stage.now() - 1) << "the time of the presentation is stored";
     const std::string times = std::to_string(stage.now() - 1) + " - Last Time: 0";
-    EXPECT_EQ(stage.console.take(), (std::vector<std::string>{"===> Current Time 1: " + times,
-                                                              "===> Current Time 2: " + times,
-                                                              "InterstitialAd ad loaded.",
-                                                              "Interstitial Ad will present full screen content."}));
+    EXPECT_EQ(
+        stage.console.take(),
+        (std::vector<std::string>{"===> Current Time 1: " + times, "===> Current Time 2: " + times,
+                                  "InterstitialAd ad loaded.", "Interstitial Ad will present full screen content."}));
     const auto& presented = platform::RecordingServices::shared().adsPresented;
     ASSERT_EQ(presented.size(), 1u);
     EXPECT_EQ(presented[0].format, "interstitial");
@@ -110,7 +113,10 @@ TEST(InterstitialAdServiceTests, AFailingPrimaryUnitFallsBackWithOneLine)
     };
     const std::vector<Case> cases = {
         {"primary unknown", {{"AdUnitInterstitial", "no-such-unit"}}, true, 1},
-        {"both unknown", {{"AdUnitInterstitial", "no-such-unit"}, {"AdUnitInterstitialFallback", "nor-this"}}, false, 2},
+        {"both unknown",
+         {{"AdUnitInterstitial", "no-such-unit"}, {"AdUnitInterstitialFallback", "nor-this"}},
+         false,
+         2},
     };
     for (const auto& testCase : cases) {
         AdsStage stage({}, testCase.settings);
