@@ -92,7 +92,8 @@ TEST_F(SplashViewControllerTests, AnEarlierAnswerStartsAdsAtOnceAndOnlyOnce)
         << "started without waiting for the consent answer";
     EXPECT_TRUE(platform::MobileAds::shared().isStarted());
     stage.fixture.advance(1000);
-    EXPECT_EQ(countLine(stage.console.lines(), "Start preloading app open ad."), 1u) << "the completion starts nothing again";
+    EXPECT_EQ(countLine(stage.console.lines(), "Start preloading app open ad."), 1u)
+        << "the completion starts nothing again";
     EXPECT_EQ(countLine(stage.console.lines(), "Preload App Open: successfully."), 1u);
     EXPECT_EQ(stage.fixture.findById("consentButton"), nullptr) << "no form for an answered question";
 }
@@ -102,9 +103,8 @@ TEST_F(SplashViewControllerTests, AFailedConsentRequestPrintsTheErrorAndStartsNo
     ResourceFolder resources;  // no consent form in it
     showSplash();
     stage.fixture.advance(1000);
-    EXPECT_EQ(countLine(stage.console.lines(),
-                        "Error: the consent form is missing (" + (resources.path() / "Ads" / "consent_form.json").string() +
-                            ")"),
+    EXPECT_EQ(countLine(stage.console.lines(), "Error: the consent form is missing (" +
+                                                   (resources.path() / "Ads" / "consent_form.json").string() + ")"),
               1u);
     EXPECT_EQ(countLine(stage.console.lines(), "Start preloading app open ad."), 0u);
     EXPECT_FALSE(platform::MobileAds::shared().isStarted());
