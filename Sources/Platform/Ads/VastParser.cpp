@@ -1,6 +1,6 @@
 #include "Platform/Ads/VastParser.h"
 
-#include <QXmlStreamReader>
+#include "Platform/Ads/XmlPullReader.h"
 
 namespace platform {
 
@@ -13,15 +13,12 @@ struct Failure {
 
 class Reader {
 public:
-    explicit Reader(std::string_view xml)
-        : xml_(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size()))), reader_(xml_)
-    {
-    }
+    explicit Reader(std::string_view xml) : reader_(xml) {}
 
     VastDocument document()
     {
         if (!nextStartElement()) throw failure(vast_error::kXmlParsing, "the answer holds no XML element");
-        if (reader_.name() != u"VAST") throw failure(vast_error::kSchemaValidation, "the root element is not VAST");
+        if (reader_.name() != "VAST") throw failure(vast_error::kSchemaValidation, "the root element is not VAST");
         VastDocument document;
         document.version = attribute("version");
         if (document.version.empty()) throw failure(vast_error::kSchemaValidation, "the VAST element has no version");
@@ -29,21 +26,24 @@ public:
         if (major < '2' || major > '4') {
             throw failure(vast_error::kVersionNotSupported, "VAST version " + document.version + " is not supported");
         }
-        children([&](QStringView name) {
-            if (name == u"Ad") {
+        children([&](std::string_view name) {
+            if (name == "Ad") {
                 document.ads.push_back(ad());
-            } else if (name == u"Error") {
+            } else if (name == "Error") {
                 addText(document.errors);
             } else {
                 reader_.skipCurrentElement();
             }
         });
-        // Anything after the root element (or a torn document) is an XML error too.
-        while (!reader_.atEnd()) {
-            reader_.readNext();
-            if (reader_.tokenType() == QXmlStreamReader::DTD) refuseDtd();
+        // Anything after the root element is an XML error too.
+        while (true) {
+            const auto token = reader_.next();
+            if (token == XmlPullReader::Token::EndOfDocument) break;
+            checkXml();
+            if (token != XmlPullReader::Token::Text) {
+                throw failure(vast_error::kXmlParsing, "the answer goes on after the VAST element");
+            }
         }
-        checkXml();
         return document;
     }
 
@@ -53,32 +53,22 @@ private:
         return {code, std::move(description) + " (line " + std::to_string(reader_.lineNumber()) + ")"};
     }
 
-    [[noreturn]] void refuseDtd() const
-    {
-        throw failure(vast_error::kXmlParsing, "document type declarations are not accepted");
-    }
-
     void checkXml() const
     {
         if (reader_.hasError()) {
-            throw failure(vast_error::kXmlParsing,
-                          "the answer is not well-formed XML: " + reader_.errorString().toStdString());
+            throw failure(vast_error::kXmlParsing, "the answer is not well-formed XML: " + reader_.errorString());
         }
     }
 
-    // Moves to the next start element at this level; false at the end of the document.
+    // Moves to the first start element; false at the end of the document.
     bool nextStartElement()
     {
-        while (!reader_.atEnd()) {
-            const auto token = reader_.readNext();
-            if (token == QXmlStreamReader::DTD) refuseDtd();
-            if (token == QXmlStreamReader::EntityReference) {
-                throw failure(vast_error::kXmlParsing, "undeclared entity references are not accepted");
-            }
-            if (token == QXmlStreamReader::StartElement) return true;
+        while (true) {
+            const auto token = reader_.next();
+            checkXml();
+            if (token == XmlPullReader::Token::StartElement) return true;
+            if (token == XmlPullReader::Token::EndOfDocument) return false;
         }
-        checkXml();
-        return false;
     }
 
     // Calls `visit` with the name of each child element of the current one; `visit`
@@ -86,33 +76,45 @@ private:
     template <class F>
     void children(F&& visit)
     {
-        while (!reader_.atEnd()) {
-            const auto token = reader_.readNext();
-            if (token == QXmlStreamReader::EndElement) return;
-            if (token == QXmlStreamReader::DTD) refuseDtd();
-            if (token == QXmlStreamReader::StartElement) visit(reader_.name());
+        while (true) {
+            const auto token = reader_.next();
+            checkXml();
+            if (token == XmlPullReader::Token::EndElement) return;
+            if (token == XmlPullReader::Token::EndOfDocument) {
+                throw failure(vast_error::kXmlParsing, "the document ends inside an element");
+            }
+            if (token == XmlPullReader::Token::StartElement) visit(reader_.name());
         }
-        checkXml();
-        throw failure(vast_error::kXmlParsing, "the document ends inside an element");
     }
 
-    std::string attribute(const char* name) const
+    static std::string trimmed(std::string value)
     {
-        return reader_.attributes().value(QLatin1String(name)).toString().trimmed().toStdString();
+        const auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!value.empty() && isBlank(static_cast<unsigned char>(value.back()))) value.pop_back();
+        std::size_t first = 0;
+        while (first < value.size() && isBlank(static_cast<unsigned char>(value[first]))) ++first;
+        return value.substr(first);
     }
+
+    std::string attribute(const char* name) const { return trimmed(reader_.attribute(name)); }
 
     int intAttribute(const char* name) const
     {
-        bool ok = false;
-        const int value = reader_.attributes().value(QLatin1String(name)).toInt(&ok);
-        return ok && value > 0 ? value : 0;
+        const auto text = attribute(name);
+        if (text.empty() || text.size() > 6) return 0;
+        int value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') return 0;
+            value = value * 10 + (c - '0');
+        }
+        return value;
     }
 
     std::string text()
     {
-        const QString value = reader_.readElementText(QXmlStreamReader::SkipChildElements);
+        auto value = reader_.readElementText();
         checkXml();
-        return value.trimmed().toStdString();
+        return trimmed(std::move(value));
     }
 
     void addText(std::vector<std::string>& list)
@@ -126,10 +128,10 @@ private:
         VastAd ad;
         ad.id = attribute("id");
         bool body = false;
-        children([&](QStringView name) {
-            if ((name == u"InLine" || name == u"Wrapper") && !body) {
+        children([&](std::string_view name) {
+            if ((name == "InLine" || name == "Wrapper") && !body) {
                 body = true;
-                ad.isWrapper = name == u"Wrapper";
+                ad.isWrapper = name == "Wrapper";
                 adBody(ad);
             } else {
                 reader_.skipCurrentElement();
@@ -144,20 +146,20 @@ private:
 
     void adBody(VastAd& ad)
     {
-        children([&](QStringView name) {
-            if (name == u"AdTitle") {
+        children([&](std::string_view name) {
+            if (name == "AdTitle") {
                 ad.title = text();
-            } else if (name == u"Description") {
+            } else if (name == "Description") {
                 ad.description = text();
-            } else if (name == u"Impression") {
+            } else if (name == "Impression") {
                 addText(ad.impressions);
-            } else if (name == u"Error") {
+            } else if (name == "Error") {
                 addText(ad.errors);
-            } else if (name == u"VASTAdTagURI") {
+            } else if (name == "VASTAdTagURI") {
                 ad.adTagUri = text();
-            } else if (name == u"Creatives") {
+            } else if (name == "Creatives") {
                 creatives(ad);
-            } else if (name == u"Extensions") {
+            } else if (name == "Extensions") {
                 extensions(ad);
             } else {
                 reader_.skipCurrentElement();
@@ -167,17 +169,17 @@ private:
 
     void creatives(VastAd& ad)
     {
-        children([&](QStringView name) {
-            if (name != u"Creative") {
+        children([&](std::string_view name) {
+            if (name != "Creative") {
                 reader_.skipCurrentElement();
                 return;
             }
             const std::string creativeId = attribute("id");
-            children([&](QStringView kind) {
-                if (kind == u"CompanionAds" || kind == u"NonLinearAds") {
-                    const bool companion = kind == u"CompanionAds";
-                    children([&](QStringView element) {
-                        if (element == (companion ? u"Companion" : u"NonLinear")) {
+            children([&](std::string_view kind) {
+                if (kind == "CompanionAds" || kind == "NonLinearAds") {
+                    const bool companion = kind == "CompanionAds";
+                    children([&](std::string_view element) {
+                        if (element == (companion ? "Companion" : "NonLinear")) {
                             auto resource = staticResource(companion ? VastStaticResource::Kind::Companion
                                                                      : VastStaticResource::Kind::NonLinear);
                             resource.creativeId = creativeId;
@@ -205,13 +207,13 @@ private:
         resource.width = intAttribute("width");
         resource.height = intAttribute("height");
         const bool companion = kind == VastStaticResource::Kind::Companion;
-        children([&](QStringView name) {
-            if (name == u"StaticResource") {
+        children([&](std::string_view name) {
+            if (name == "StaticResource") {
                 resource.creativeType = attribute("creativeType");
                 resource.uri = text();
-            } else if (name == (companion ? u"CompanionClickThrough" : u"NonLinearClickThrough")) {
+            } else if (name == (companion ? "CompanionClickThrough" : "NonLinearClickThrough")) {
                 resource.clickThrough = text();
-            } else if (name == (companion ? u"CompanionClickTracking" : u"NonLinearClickTracking")) {
+            } else if (name == (companion ? "CompanionClickTracking" : "NonLinearClickTracking")) {
                 addText(resource.clickTrackers);
             } else {
                 reader_.skipCurrentElement();
@@ -222,8 +224,8 @@ private:
 
     void extensions(VastAd& ad)
     {
-        children([&](QStringView name) {
-            if (name == u"Extension" && attribute("type") == "call_to_action") {
+        children([&](std::string_view name) {
+            if (name == "Extension" && attribute("type") == "call_to_action") {
                 ad.callToAction = text();
             } else {
                 reader_.skipCurrentElement();
@@ -231,8 +233,7 @@ private:
         });
     }
 
-    QByteArray xml_;
-    QXmlStreamReader reader_;
+    XmlPullReader reader_;
 };
 
 }  // namespace
