@@ -143,6 +143,22 @@ TEST(AdsEndToEndTests, AnUnknownPrimaryUnitFallsBackWithExactlyOneFailureLine)
     app.quit();
 }
 
+TEST(AdsEndToEndTests, EachBecomingActiveRequestsTrackingAuthorisation)
+{
+    TemporaryDirectory data;
+    Zarvish app(data.path(), {"--set", "TrackingAuthorization=authorized"});
+    ASSERT_TRUE(app.started());
+    app.advance(100);
+    EXPECT_TRUE(has(app.console(), "enable tracking"));
+    app.lifeCycle("background");
+    app.lifeCycle("active");
+    app.advance(100);
+    const auto lines = app.console();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "enable tracking"), 1);
+    EXPECT_FALSE(has(lines, "App open ad will be displayed.")) << "not during the first run";
+    app.quit();
+}
+
 TEST(AdsEndToEndTests, TheCountdownSplashAsksForConsentAndHandsOverToTheHome)
 {
     TemporaryDirectory data;
