@@ -4,9 +4,19 @@
 #include <optional>
 #include <string>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include "Platform/Ads/HouseAdSource.h"
+#include "Platform/Ads/InterstitialAd.h"
+#include "Platform/Ads/MobileAds.h"
 #include "Platform/Ads/VastParser.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/UI/QtGraphicsContext.h"
+#include "Platform/UI/Renderer.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 namespace {
 
@@ -72,5 +82,53 @@ void BM_HouseAdLoad(benchmark::State& state)
     platform::MainQueue::install(nullptr);
 }
 BENCHMARK(BM_HouseAdLoad)->Unit(benchmark::kMicrosecond);
+
+// One frame of the window while an interstitial is on screen: what presenting an ad adds
+// to the frame budget of the screens under it (compare BM_RenderFullFrame).
+void BM_RenderInterstitialFrame(benchmark::State& state)
+{
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zarvish_benchmarks";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication application(argc, argv);
+    }
+    constexpr double kPixelRatio = 3;
+    auto queue = std::make_shared<platform::VirtualMainQueue>();
+    platform::MainQueue::install(queue);
+    {
+        auto window = std::make_shared<platform::Window>();
+        window->setFrame({0, 0, 393, 852});
+        auto screen = std::make_shared<platform::ViewController>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        std::shared_ptr<platform::InterstitialAd> ad;
+        platform::InterstitialAd::load("house-interstitial", {}, [&](auto loaded, auto) { ad = std::move(loaded); });
+        queue->runDueTasks();
+        if (!ad) {
+            state.SkipWithError("no house interstitial");
+        } else {
+            ad->present(screen.get());
+            queue->advance(1000);
+            window->layoutIfNeeded();
+            QImage target(static_cast<int>(393 * kPixelRatio), static_cast<int>(852 * kPixelRatio),
+                          QImage::Format_ARGB32_Premultiplied);
+            for (auto _ : state) {
+                QPainter painter(&target);
+                painter.scale(kPixelRatio, kPixelRatio);
+                platform::QtGraphicsContext context(painter);
+                platform::Renderer::renderWindow(*window, context);
+                painter.end();
+                benchmark::DoNotOptimize(target.constBits());
+            }
+        }
+        window->setRootViewController(nullptr);
+        queue->advance(1000);
+        platform::MobileAds::resetSharedForTesting();
+    }
+    platform::MainQueue::install(nullptr);
+}
+BENCHMARK(BM_RenderInterstitialFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
