@@ -133,23 +133,6 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     tour.advance(kSettle);
     tour.shoot("home-zarvish");
 
-    // The ads: the consent form as the countdown splash would ask, the banner of the home,
-    // and the app-open ad of a return to the application.
-    showConsentForm();
-    tour.advance(kSettle);
-    tour.shoot("consent-form");
-    tour.tap(ViewQuery::byText("Do not consent"));
-    tour.shoot("home-banner");
-    session.app("background");
-    session.app("active");
-    tour.advance(kSettle);
-    if (tour.exists(ViewQuery::byId("adCloseButton"))) {
-        tour.shoot("app-open-ad");
-        tour.tap(ViewQuery::byId("adCloseButton"));
-    } else {
-        std::cerr << "zarvish tour: no app-open ad on the return\n";
-    }
-
     tour.tap(typed("TabBarButton", 1));
     tour.shoot("home-tessarin");
     tour.tap(typed("TabBarButton", 0));
@@ -207,5 +190,28 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         tour.shoot("out-of-cards");
     } else {
         std::cerr << "zarvish tour: the deck did not run out\n";
+        return;
+    }
+    tour.tap(ViewQuery::byText("Yes"));
+    tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home after the game");
+    // A time-gated interstitial may come with the home.
+    tour.advance(2000);
+    if (tour.exists(ViewQuery::byId("adCloseButton"))) tour.tap(ViewQuery::byId("adCloseButton"));
+
+    // The ads: the consent form as the countdown splash would ask, the banner of the home,
+    // and the app-open ad of a return to the application.
+    showConsentForm();
+    tour.advance(kSettle);
+    tour.shoot("consent-form");
+    tour.tap(ViewQuery::byText("Do not consent"));
+    tour.shoot("home-banner");
+    session.app("background");
+    session.app("active");
+    tour.advance(kSettle);
+    if (tour.exists(ViewQuery::byId("adCloseButton"))) {
+        tour.shoot("app-open-ad");
+        tour.tap(ViewQuery::byId("adCloseButton"));
+    } else {
+        std::cerr << "zarvish tour: no app-open ad on the return\n";
     }
 }
