@@ -13,10 +13,10 @@
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Ads/VastParser.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/ViewController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace {
 

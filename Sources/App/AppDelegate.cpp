@@ -13,9 +13,9 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/IdleTimer.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/AnalyticService.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -52,14 +52,14 @@ bool AppDelegate::didFinishLaunching()
     }
 
     if (firstScreen() == FirstScreen::Splash) {
-        window->setRootViewController(std::make_shared<SplashViewController>());
+        window->setRoot(std::make_shared<SplashViewController>());
     } else {
         auto root = std::make_shared<RootViewController>();
         root->makeOnboarding = [] { return std::make_shared<OnBoardingViewController>(); };
         root->makeHome = [] { return std::make_shared<TabBarViewController>(); };
         auto navigation = std::make_shared<platform::NavigationController>(root);
         navigation->setNavigationBarHidden(true, platform::Animated::No);
-        window->setRootViewController(navigation);
+        window->setRoot(navigation);
     }
     window->makeKeyAndVisible();
 
@@ -84,7 +84,7 @@ void AppDelegate::didBecomeActive()
     if (scenes.empty()) return;
     const auto windows = scenes.front()->windows();
     if (windows.empty()) return;
-    auto* root = windows.front()->rootViewController();
+    auto* root = platform::rootViewController(*windows.front());
     if (!root || dynamic_cast<SplashViewController*>(root)) return;
     AppOpenAdService::shared().showAppOpenAdIfReady().subscribe([](const bool&) {}).disposed(disposeBag);
 }
@@ -99,7 +99,9 @@ bool AppDelegate::openUrl(const platform::Url& url)
 {
     if (!deeplinkCoordinator) {
         std::weak_ptr<platform::ViewController> root;
-        if (window && window->rootViewController()) root = window->rootViewController()->weak_from_this();
+        if (platform::ViewController* screen = window ? platform::rootViewController(*window) : nullptr) {
+            root = screen->weak_from_this();
+        }
         std::vector<std::unique_ptr<DeeplinkHandlerProtocol>> handlers;
         handlers.push_back(std::make_unique<BlogsDeeplinkHandler>(root));
         deeplinkCoordinator = std::make_unique<DeeplinkCoordinator>(std::move(handlers));

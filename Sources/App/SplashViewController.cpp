@@ -4,10 +4,10 @@
 #include "Platform/Ads/ConsentInformation.h"
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/Window.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/MobileAdsConsentManager.h"
 
@@ -129,7 +129,7 @@ void SplashViewController::handOverToHome()
                 if (!window->isKeyWindow()) continue;
                 auto navigation = std::make_shared<platform::NavigationController>(home);
                 navigation->setNavigationBarHidden(true, platform::Animated::No);
-                window->setRootViewController(navigation);
+                window->setRoot(navigation);
                 return;
             }
         });

@@ -6,9 +6,9 @@
 #include "Platform/Ads/AdError.h"
 
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Screens/ViewController.h"
 #include "Services/AppOpenAdServiceDelegate.h"
 
 // The countdown splash, the first screen when the deployment setting "FirstScreen" is

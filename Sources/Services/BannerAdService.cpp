@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/UI/Constraint.h"
+#include "Platform/UI/Layout/Constraint.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 using platform::Disposable;

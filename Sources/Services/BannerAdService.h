@@ -8,7 +8,7 @@
 #include "Platform/Ads/BannerViewDelegate.h"
 #include "Platform/Rx/DisposeBag.h"
 #include "Platform/Rx/OneShot.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 // Puts standard banners (unit: the deployment setting "AdUnitBanner") into the banner
 // slots of the screens: builds the banner view, places it at the top of the slot across

@@ -7,7 +7,7 @@
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Rx/DisposeBag.h"
 #include "Platform/Rx/OneShot.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 #include "Services/UserDefaultService.h"
 
 // Owns the one loaded interstitial of the process: loads it (the primary ad unit, then the

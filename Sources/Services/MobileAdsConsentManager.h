@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Platform/Ads/AdError.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 // Wraps the consent request of the ads SDK's consent library: an update of the consent
 // information with fresh parameters (and empty debug settings), then the consent form

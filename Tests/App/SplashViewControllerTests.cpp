@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/SplashViewController.h"
-#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Support/AdsStage.h"
 #include "Support/ResourceFolder.h"
 
@@ -31,7 +31,7 @@ protected:
     // Whether the window's root is now the home, in a navigation container.
     [[nodiscard]] bool homeIsRoot()
     {
-        auto* navigation = dynamic_cast<platform::NavigationController*>(stage.fixture.window().rootViewController());
+        auto* navigation = dynamic_cast<platform::NavigationController*>(platform::rootViewController(stage.fixture.window()));
         return navigation && navigation->viewControllers().front()->typeName() == "TabBarViewController";
     }
 
@@ -65,7 +65,7 @@ TEST_F(SplashViewControllerTests, AnAnswerBeforeTheEndOfTheCountdownHandsOverWhe
     stage.fixture.advance(1000);
     answerConsent();
     stage.fixture.advance(1000);
-    EXPECT_EQ(stage.fixture.window().rootViewController(), splash.get()) << "the countdown still runs";
+    EXPECT_EQ(platform::rootViewController(stage.fixture.window()), splash.get()) << "the countdown still runs";
     EXPECT_EQ(countLine(stage.console.lines(), "Start preloading app open ad."), 1u) << "ads start after the answer";
     stage.fixture.advance(3000);
     stage.fixture.advance(1000);
@@ -78,7 +78,7 @@ TEST_F(SplashViewControllerTests, AnAnswerAfterTheCountdownHandsOverAtOnce)
     showSplash();
     stage.fixture.advance(6000);
     EXPECT_EQ(label(), "Done.");
-    EXPECT_EQ(stage.fixture.window().rootViewController(), splash.get()) << "the countdown itself does not hand over";
+    EXPECT_EQ(platform::rootViewController(stage.fixture.window()), splash.get()) << "the countdown itself does not hand over";
     answerConsent();
     stage.fixture.advance(1500);
     EXPECT_TRUE(homeIsRoot());

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Platform/Rx/DisposeBag.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Screens/ViewController.h"
 #include "Services/AdsManager.h"
 #include "Services/BannerAdService.h"
 #include "Services/UserDefaultService.h"

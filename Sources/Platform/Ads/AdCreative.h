@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/Ads/AdFormat.h"
-#include "Platform/UI/Image.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace platform {
 

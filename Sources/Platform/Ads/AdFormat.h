@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Platform/UI/Geometry.h"
+#include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
 

@@ -1,12 +1,10 @@
 #include "Platform/Ads/BannerView.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/TapGestureRecognizer.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 
@@ -28,11 +26,6 @@ BannerView::BannerView() : imageView_(std::make_shared<ImageView>())
         if (recognizer.state() == GestureState::Recognized && creative_) MobileAds::shared().reportClick(*creative_);
     };
     addGestureRecognizer(tap);
-}
-
-void BannerView::describe(nlohmann::json& node) const
-{
-    if (creative_) node["creative"] = creative_->creativeId;
 }
 
 ViewController* BannerView::rootViewController() const

@@ -8,8 +8,8 @@
 #include "Platform/Ads/AdRequest.h"
 #include "Platform/Ads/AdSource.h"
 #include "Platform/Ads/BannerViewDelegate.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 
@@ -24,7 +24,6 @@ public:
     BannerView();
 
     [[nodiscard]] std::string typeName() const override { return "BannerView"; }
-    void describe(nlohmann::json& node) const override;
 
     // Nothing until set; a load without one fails.
     [[nodiscard]] const std::optional<std::string>& adUnitID() const { return adUnitID_; }

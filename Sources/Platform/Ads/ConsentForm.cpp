@@ -5,8 +5,8 @@
 #include "Platform/Ads/ConsentFormViewController.h"
 #include "Platform/Ads/ConsentInformation.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/View.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Core/View.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "Platform/Ads/ConsentFormViewController.h"
 
-#include "Platform/UI/Constraint.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 namespace platform {
 

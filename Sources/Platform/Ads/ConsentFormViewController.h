@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "Platform/Ads/ConsentInformation.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 #include "Platform/Ads/FullScreenAdViewController.h"
 
 #include "Platform/Ads/MobileAds.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/TapGestureRecognizer.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ ViewController* FullScreenAdViewController::frontMostScreen()
 {
     Window* window = Window::keyWindow();
     if (!window) return nullptr;
-    ViewController* screen = window->rootViewController();
+    ViewController* screen = rootViewController(*window);
     while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
     return screen;
 }
@@ -42,7 +42,7 @@ bool FullScreenAdViewController::isAdOnScreen()
 {
     Window* window = Window::keyWindow();
     if (!window) return false;
-    for (ViewController* screen = window->rootViewController(); screen; screen = screen->presentedViewController()) {
+    for (ViewController* screen = rootViewController(*window); screen; screen = screen->presentedViewController()) {
         if (auto* ad = dynamic_cast<FullScreenAdViewController*>(screen); ad && !ad->closed_) return true;
     }
     return false;

@@ -6,10 +6,10 @@
 
 #include "Platform/Ads/AdCreative.h"
 #include "Platform/Rx/Disposable.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 

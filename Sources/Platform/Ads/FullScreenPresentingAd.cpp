@@ -3,7 +3,7 @@
 #include "Platform/Ads/FullScreenAdViewController.h"
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 
