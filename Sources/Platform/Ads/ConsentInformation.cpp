@@ -15,6 +15,7 @@
 namespace platform {
 
 namespace {
+constexpr std::size_t kMaximumFileBytes = 64 * 1024;
 constexpr const char* kConsent = "consent";
 constexpr const char* kDoNotConsent = "do_not_consent";
 
@@ -70,7 +71,7 @@ ConsentInformation::ConsentInformation()
     const auto file = storeFile();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return;
-    const auto text = readFile(file);
+    const auto text = readFile(file, kMaximumFileBytes);
     auto decoded = text ? decodeJson(*text, decodeAnswer) : Decoded<ConsentAnswer>(DecodingError{"unreadable"});
     if (decoded) {
         answer_ = decoded.value();
@@ -88,7 +89,7 @@ void ConsentInformation::requestConsentInfoUpdate(const ConsentRequestParameters
 {
     std::optional<AdError> failure;
     const auto formFile = Bundle::main().root() / "Ads" / "consent_form.json";
-    const auto contents = readFile(formFile);
+    const auto contents = readFile(formFile, kMaximumFileBytes);
     if (!contents) {
         failure =
             AdError{kErrorDomain, kFormUnavailableCode, "the consent form is missing (" + formFile.string() + ")"};

@@ -6,6 +6,8 @@
 namespace platform {
 
 namespace {
+constexpr std::size_t kMaximumCatalogueBytes = 1024 * 1024;
+
 HouseAdCatalogue::Creative decodeCreative(const JsonReader& reader)
 {
     HouseAdCatalogue::Creative creative;
@@ -45,7 +47,7 @@ HouseAdCatalogue HouseAdCatalogue::decode(const JsonReader& reader)
 
 Decoded<HouseAdCatalogue> HouseAdCatalogue::read(const std::filesystem::path& file)
 {
-    const auto text = readFile(file);
+    const auto text = readFile(file, kMaximumCatalogueBytes);
     if (!text) return DecodingError{"cannot read " + file.string()};
     return decodeJson(*text, decode);
 }

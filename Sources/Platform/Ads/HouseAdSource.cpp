@@ -61,7 +61,7 @@ AdLoadResult HouseAdSource::creativeFor(const AdLoadRequest& request, const Hous
         return AdError::make(AdErrorCode::InternalError, "the image of the house ad " + entry.id + " is larger than " +
                                                              std::to_string(kMaximumImageBytes) + " bytes");
     }
-    const auto bytes = readFile(file);
+    const auto bytes = readFile(file, kMaximumImageBytes);
     Image image = bytes ? Image::fromData(*bytes, entry.image) : Image();
     if (image.isEmpty()) {
         return AdError::make(AdErrorCode::InternalError, "the image of the house ad " + entry.id + " (" +

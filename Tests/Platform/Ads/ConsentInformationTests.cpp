@@ -63,7 +63,7 @@ TEST_F(ConsentInformationTests, TheFormAsksOnceAndTheAnswerHoldsAcrossLaunches)
     EXPECT_EQ(screen->presentedViewController(), nullptr) << "the form has gone";
     EXPECT_TRUE(ConsentInformation::shared().canRequestAds()) << "either answer lets ads be requested";
     EXPECT_FALSE(ConsentInformation::shared().allowsPersonalizedAds());
-    EXPECT_NE(platform::readFile(ConsentInformation::storeFile()).value_or("").find("do_not_consent"),
+    EXPECT_NE(platform::readFile(ConsentInformation::storeFile(), 1 << 20).value_or("").find("do_not_consent"),
               std::string::npos);
 
     // A later launch knows the answer before any update, and asks no more.

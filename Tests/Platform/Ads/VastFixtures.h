@@ -12,7 +12,7 @@ namespace vast_fixtures {
 
 inline std::string read(const std::string& name)
 {
-    return platform::readFile(std::filesystem::path(ZARVISH_TEST_FIXTURES_DIR) / "Vast" / name).value_or("");
+    return platform::readFile(std::filesystem::path(ZARVISH_TEST_FIXTURES_DIR) / "Vast" / name, 1 << 20).value_or("");
 }
 
 inline std::string replaced(std::string text, const std::string& placeholder, const std::string& value)
