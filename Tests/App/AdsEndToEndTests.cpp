@@ -125,7 +125,8 @@ TEST(AdsEndToEndTests, AGameOfCountSwipesPresentsAnInterstitialWithoutMovingTheS
     const auto presented = app.platform()["ads_presented"];
     EXPECT_EQ(presented.back()["format"], "interstitial");
     EXPECT_EQ(app.defaults()["adsConfig"], storedBefore) << "the swipe cadence leaves interstitialLastTime alone";
-    EXPECT_EQ(app.tap({{"id", "adCloseButton"}})["ok"], true);
+    const auto escape = app.sendCommand({{"cmd", "key"}, {"key", "Escape"}});
+    EXPECT_EQ(escape["handled"], true) << "Escape closes the ad like its close button";
     app.advance(1000);
     EXPECT_TRUE(has(app.console(), "Interstitial Ad did dismiss full screen content."));
     app.quit();

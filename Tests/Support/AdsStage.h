@@ -61,7 +61,6 @@ public:
 
     ~AdsStage()
     {
-        platform::KeyCommand::removeAll();
         InterstitialAdService::resetSharedForTesting();
         AppOpenAdService::resetSharedForTesting();
         BannerAdService::resetSharedForTesting();

@@ -44,6 +44,7 @@ const std::shared_ptr<platform::Button>& BaseViewController::settingsButton()
     if (!settingsButton_) {
         settingsButton_ = std::make_shared<platform::Button>();
         settingsButton_->setAccessibilityIdentifier("settingsButton");
+        settingsButton_->setAccessibilityLabel("Settings");
     }
     return settingsButton_;
 }

@@ -1,10 +1,10 @@
 #include "Platform/Ads/FullScreenAdViewController.h"
 
 #include "Platform/Ads/MobileAds.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/KeyCommand.h"
-#include "Platform/UI/Gestures/TapGestureRecognizer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 namespace platform {
 
@@ -22,11 +22,6 @@ constexpr double kActionHeight = 52;
 FullScreenAdViewController::FullScreenAdViewController(AdCreative creative) : creative_(std::move(creative))
 {
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-}
-
-FullScreenAdViewController::~FullScreenAdViewController()
-{
-    for (auto& command : keyCommands_) command.dispose();
 }
 
 ViewController* FullScreenAdViewController::frontMostScreen()
@@ -108,6 +103,13 @@ void FullScreenAdViewController::viewDidLoad()
     adBadge_->setClipsToBounds(true);
     adBadge_->setAccessibilityIdentifier("adBadgeLabel");
 
+    addKeyCommand({Key::Escape, KeyModifiers::None, [weak] {
+                       auto self = weak.lock();
+                       if (!self) return false;
+                       self->close();
+                       return true;
+                   }});
+
     for (const auto& child : std::vector<std::shared_ptr<View>>{creativeView_, headlineLabel_, callToActionButton_,
                                                                 adBadge_, closeButton_}) {
         root->addSubview(child);
@@ -134,24 +136,6 @@ void FullScreenAdViewController::viewDidLoad()
         callToActionButton_->heightAnchor().equalToConstant(kActionHeight),
         callToActionButton_->bottomAnchor().equalTo(margins.bottomAnchor(), -24),
     });
-}
-
-void FullScreenAdViewController::viewDidAppear(bool /*animated*/)
-{
-    const std::weak_ptr<FullScreenAdViewController> weak =
-        std::static_pointer_cast<FullScreenAdViewController>(shared_from_this());
-    keyCommands_.push_back(KeyCommand::add(Key::Escape, [weak] {
-        auto self = weak.lock();
-        if (!self) return false;
-        self->close();
-        return true;
-    }));
-}
-
-void FullScreenAdViewController::viewWillDisappear(bool /*animated*/)
-{
-    for (auto& command : keyCommands_) command.dispose();
-    keyCommands_.clear();
 }
 
 void FullScreenAdViewController::close()

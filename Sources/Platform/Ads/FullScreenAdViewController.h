@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Platform/Ads/AdCreative.h"
-#include "Platform/Rx/Disposable.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
@@ -22,7 +21,6 @@ namespace platform {
 class FullScreenAdViewController final : public ViewController {
 public:
     explicit FullScreenAdViewController(AdCreative creative);
-    ~FullScreenAdViewController() override;
 
     [[nodiscard]] std::string typeName() const override { return "FullScreenAdViewController"; }
 
@@ -41,8 +39,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
 private:
     AdCreative creative_;
@@ -51,7 +47,6 @@ private:
     std::shared_ptr<Button> callToActionButton_;
     std::shared_ptr<Button> closeButton_;
     std::shared_ptr<Label> adBadge_;
-    std::vector<Disposable> keyCommands_;
     bool closed_ = false;
 };
 

@@ -45,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::KeyCommand::removeAll();
         platform::MobileAds::resetSharedForTesting();
         platform::ConsentInformation::resetSharedForTesting();
         platform::AnalyticsClient::resetShared();
@@ -96,14 +95,14 @@ TEST_F(FullScreenAdTests, TheAdScreenShowsTheCreativeWholeAndClosesWithItsButton
         EXPECT_EQ(platform::RecordingServices::shared().openedUrls.back(), ad->creative().clickThrough);
 
         if (escape) {
-            EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Escape));
+            EXPECT_TRUE(fixture.key(platform::Key::Escape));
         } else {
             fixture.tap(*fixture.findById("adCloseButton"));
         }
         fixture.advance(1000);
         EXPECT_EQ(delegate->events.back(), "dismissed");
         EXPECT_EQ(screen->presentedViewController(), nullptr);
-        EXPECT_FALSE(platform::KeyCommand::perform(platform::Key::Escape)) << "Escape goes with the ad";
+        EXPECT_FALSE(fixture.key(platform::Key::Escape)) << "Escape goes with the ad";
     }
     const auto events = platform::AnalyticsClient::readLog();
     ASSERT_EQ(events.size(), 4u);

@@ -321,6 +321,23 @@ void CollectionView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForItem(tap.locationInView(this));
     if (!indexPath) return;
+    selectTappedItem(*indexPath);
+}
+
+bool CollectionView::tapItem(IndexPath indexPath) {
+    const auto cell = cellForItem(indexPath);
+    if (!cell || !cell->isReachableByTouch()) return false;
+    if (isDecelerating() || isScrollAnimating()) {
+        stopScrolling();
+        return true;
+    }
+    if (!allowsSelection_) return false;
+    selectTappedItem(indexPath);
+    return true;
+}
+
+void CollectionView::selectTappedItem(IndexPath tapped) {
+    const std::optional<IndexPath> indexPath = tapped;
     const auto previous = visibleCells_.selected();
     visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();

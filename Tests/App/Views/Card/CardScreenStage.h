@@ -14,7 +14,6 @@
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -109,13 +108,11 @@ public:
         TextToSpeechService::resetSharedForTesting();
         speech_ =
             std::dynamic_pointer_cast<platform::RecordingSpeechSynthesizer>(TextToSpeechService::shared().synthesizer);
-        platform::KeyCommand::removeAll();
     }
 
     ~CardScreenStage()
     {
         closeWindow();
-        platform::KeyCommand::removeAll();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
         RemoteConfigManagerImpl::resetSharedForTesting();

@@ -255,10 +255,11 @@ TEST(CardViewControllerTests, SwipesLeftRightAndUpEachTakeTheTopCardAndReadTheNe
     EXPECT_EQ(stage.progress(), "1 Topics, 4/6 cards");
     EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 2");
 
-    // The arrow keys do the same while the screen is on screen.
-    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Left));
+    // The arrow keys do the same while the screen is on screen (the key table is in
+    // CardViewControllerKeyTests).
+    EXPECT_TRUE(stage.screen().key(platform::Key::Left));
     stage.settle();
-    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Up));
+    EXPECT_TRUE(stage.screen().key(platform::Key::Up));
     stage.settle();
     EXPECT_EQ(game.cards, Strings{"Card 0"});
     EXPECT_EQ(stage.progress(), "1 Topics, 6/6 cards");
@@ -269,10 +270,10 @@ TEST(CardViewControllerTests, SwipesLeftRightAndUpEachTakeTheTopCardAndReadTheNe
     stage.settle();
     EXPECT_EQ(game.cards.size(), 1u);
 
-    ASSERT_TRUE(platform::KeyCommand::perform(platform::Key::Right));
+    ASSERT_TRUE(stage.screen().key(platform::Key::Right));
     stage.settle();
     ASSERT_TRUE(stage.chooseAlertAction("Yes"));
-    EXPECT_FALSE(platform::KeyCommand::perform(platform::Key::Left)) << "the keys go with the screen";
+    EXPECT_FALSE(stage.screen().key(platform::Key::Left)) << "the keys go with the screen";
 }
 
 TEST(CardViewControllerTests, OnlyTheLastFourCardsAsDealtAreReadableUntilTheyMoveUpTheStack)
