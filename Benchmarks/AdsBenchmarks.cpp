@@ -11,6 +11,7 @@
 #include "Platform/Ads/HouseAdSource.h"
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Ads/MobileAds.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Ads/VastParser.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -125,7 +126,7 @@ void BM_RenderInterstitialFrame(benchmark::State& state)
         }
         window->setRootViewController(nullptr);
         queue->advance(1000);
-        platform::MobileAds::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
     }
     platform::MainQueue::install(nullptr);
 }

@@ -11,9 +11,9 @@
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 
@@ -25,6 +25,7 @@ constexpr int kCells = 40;
 // Fonts and painting need a Qt application; benchmarks run on the off-screen platform.
 void ensureGuiApplication()
 {
+    if (QGuiApplication::instance()) return;
     static std::unique_ptr<QGuiApplication> application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;

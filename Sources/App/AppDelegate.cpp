@@ -18,7 +18,7 @@
 #include "Platform/UI/Core/Screen.h"
 #include "Services/AnalyticService.h"
 #include "Services/AppOpenAdService.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Services/TextToSpeechService.h"
 #include "Services/UserDefaultService.h"
 
@@ -74,7 +74,7 @@ void AppDelegate::didBecomeActive()
                                                                                              : "disable tracking");
     });
     auto& settings = UserDefaultService::shared();
-    if (!settings.isEnterBackground.value() || !RemoteConfigManagerImpl::isRemoteConfigReady() ||
+    if (!settings.isEnterBackground.value() || !RemoteConfigManager::isRemoteConfigReady() ||
         settings.isFirstLaunch.value()) {
         return;
     }

@@ -3,18 +3,13 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 using platform::Disposable;
 using platform::OneShot;
 using platform::OneShotResolver;
 
 namespace {
-std::shared_ptr<AppOpenAdService>& sharedSlot()
-{
-    static std::shared_ptr<AppOpenAdService> service;
-    return service;
-}
-
 std::string appOpenUnit()
 {
     return platform::DeploymentSettings::string("AdUnitAppOpen", "");
@@ -28,14 +23,7 @@ const platform::AdError& errorOf(const AppOpenAdResult& result)
 
 AppOpenAdService& AppOpenAdService::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<AppOpenAdService>();
-    return *slot;
-}
-
-void AppOpenAdService::resetSharedForTesting()
-{
-    sharedSlot().reset();
+    return platform::SharedInstances::get<AppOpenAdService>([] { return std::make_shared<AppOpenAdService>(); });
 }
 
 bool AppOpenAdService::isAdFresh() const

@@ -25,8 +25,6 @@ public:
     static constexpr const char* kErrorDomain = "OpenAdService";
 
     [[nodiscard]] static AppOpenAdService& shared();
-    // Test hook: a new service, as a new process would have.
-    static void resetSharedForTesting();
 
     // The loaded ad or the load's error. Refused at once (domain "OpenAdService", code -1,
     // "Ad is already loading or available") while a load runs or a fresh ad waits.

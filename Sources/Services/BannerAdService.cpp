@@ -2,8 +2,9 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/UI/Layout/Constraint.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Disposable;
 using platform::OneShot;
@@ -12,23 +13,11 @@ using platform::OneShotResolver;
 namespace {
 const platform::Color kBannerBackground = platform::Color::hex(0x0FBF89);
 
-std::shared_ptr<BannerAdService>& sharedSlot()
-{
-    static std::shared_ptr<BannerAdService> service;
-    return service;
-}
 }  // namespace
 
 BannerAdService& BannerAdService::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<BannerAdService>();
-    return *slot;
-}
-
-void BannerAdService::resetSharedForTesting()
-{
-    sharedSlot().reset();
+    return platform::SharedInstances::get<BannerAdService>([] { return std::make_shared<BannerAdService>(); });
 }
 
 OneShot<bool> BannerAdService::loadBanner(const std::shared_ptr<platform::ViewController>& screen,
@@ -42,7 +31,7 @@ OneShot<bool> BannerAdService::loadBanner(const std::shared_ptr<platform::ViewCo
             resolver.complete();
             return Disposable();
         }
-        if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) {
+        if (!RemoteConfigManager::shared().currentAdsConfig().banner.enable) {
             resolver.deliver(false);
             return Disposable();
         }

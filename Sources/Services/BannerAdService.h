@@ -20,8 +20,6 @@ public:
     static constexpr double kBannerHeight = 50;
 
     [[nodiscard]] static BannerAdService& shared();
-    // Test hook: a new service, as a new process would have.
-    static void resetSharedForTesting();
 
     // True when a banner was received, false when banners are off or loading failed
     // twice. An earlier caller still waiting gets no outcome. The screen and the slot are

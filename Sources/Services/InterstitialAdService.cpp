@@ -3,19 +3,14 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Disposable;
 using platform::OneShot;
 using platform::OneShotResolver;
 
 namespace {
-std::shared_ptr<InterstitialAdService>& sharedSlot()
-{
-    static std::shared_ptr<InterstitialAdService> service;
-    return service;
-}
-
 std::string primaryUnit()
 {
     return platform::DeploymentSettings::string("AdUnitInterstitial", "");
@@ -42,14 +37,8 @@ Disposable endingAll(const std::shared_ptr<Steps>& steps)
 
 InterstitialAdService& InterstitialAdService::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<InterstitialAdService>();
-    return *slot;
-}
-
-void InterstitialAdService::resetSharedForTesting()
-{
-    sharedSlot().reset();
+    return platform::SharedInstances::get<InterstitialAdService>(
+        [] { return std::make_shared<InterstitialAdService>(); });
 }
 
 InterstitialAdService::InterstitialAdService() : userDefault(UserDefaultService::shared()) {}
@@ -88,7 +77,7 @@ OneShot<bool> InterstitialAdService::preloadInterstitial()
 {
     return OneShot<bool>::create([weak = weak_from_this()](OneShotResolver<bool> resolver) {
         auto self = weak.lock();
-        if (!self || !RemoteConfigManagerImpl::shared().currentAdsConfig().interstital.enable) {
+        if (!self || !RemoteConfigManager::shared().currentAdsConfig().interstital.enable) {
             resolver.complete();
             return Disposable();
         }
@@ -137,7 +126,7 @@ OneShot<bool> InterstitialAdService::showInterstitialIfTimeAllows(
     const std::weak_ptr<platform::ViewController> weakScreen = screen;
     return OneShot<bool>::create([weak = weak_from_this(), weakScreen](OneShotResolver<bool> resolver) {
         const std::int64_t now = platform::Clock::current().wallSeconds();
-        const auto config = RemoteConfigManagerImpl::shared().currentAdsConfig();
+        const auto config = RemoteConfigManager::shared().currentAdsConfig();
         const std::int64_t last = UserDefaultService::shared().adsConfig.value().interstitialLastTime;
         const std::string times = std::to_string(now) + " - Last Time: " + std::to_string(last);
         platform::Console::print("===> Current Time 1: " + times);
@@ -173,7 +162,7 @@ OneShot<bool> InterstitialAdService::showInterstitial(const std::shared_ptr<plat
     const std::weak_ptr<platform::ViewController> weakScreen = screen;
     return OneShot<bool>::create([weak = weak_from_this(), weakScreen](OneShotResolver<bool> resolver) {
         auto self = weak.lock();
-        if (!self || !RemoteConfigManagerImpl::shared().currentAdsConfig().interstital.enable) {
+        if (!self || !RemoteConfigManager::shared().currentAdsConfig().interstital.enable) {
             resolver.complete();
             return Disposable();
         }

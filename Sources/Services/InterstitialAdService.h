@@ -21,8 +21,6 @@ class InterstitialAdService final : public platform::FullScreenContentDelegate,
                                     public std::enable_shared_from_this<InterstitialAdService> {
 public:
     [[nodiscard]] static InterstitialAdService& shared();
-    // Test hook: a new service, as a new process would have.
-    static void resetSharedForTesting();
 
     // True when an interstitial is loaded (already or now), false when both units failed;
     // no value when interstitials are off.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
@@ -38,7 +39,7 @@ void setHomeRating(bool enable)
 {
     RatingPopupModel rating;
     rating.home.enable = enable;
-    RemoteConfigManagerImpl::shared().ratingConfigPublisher.accept(rating);
+    RemoteConfigManagerTestApi::publishRatingConfig(rating);
 }
 
 }  // namespace

@@ -175,6 +175,10 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
         }
         const std::string totals = "2 topics, " + std::to_string(cards) + " cards";
         EXPECT_EQ(app.find({{"text", totals}}).size(), 1u) << totals;
+        // The tiles report their look to the driver: the two tapped ones show selected.
+        for (const auto& tile : app.find({{"type", "CategoryCollectionViewCell"}})) {
+            EXPECT_EQ(tile["selected"], tile["index"] == 0 || tile["index"] == 1) << tile.dump();
+        }
 
         app.tapText("Play Now");
         app.advance(1000);

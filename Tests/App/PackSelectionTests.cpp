@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
@@ -292,7 +293,7 @@ TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
     auto publish = [&](bool banners) {
         AdsConfigModel config;
         config.banner.enable = banners;
-        RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config);
+        RemoteConfigManagerTestApi::publishAdsConfig(config);
         stage.fixture().advance(10);
     };
     EXPECT_DOUBLE_EQ(gap(), platform::scaled(10)) << "banners are off until the configuration says otherwise";
@@ -317,27 +318,6 @@ TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
     stage.fixture().tap(*pack->playButton()->button);
     stage.fixture().advance(platform::NavigationController::kTransitionDuration);
     EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
-}
-
-TEST(PackSelectionTests, TwoQuickPlayTapsOpenTwoCardScreensTheSecondWhenTheWindowEnds)
-{
-    // The second tap comes while the first card screen slides in: the screen coming in
-    // takes no touches yet, the play button under the finger does.
-    PackStage<ZarvishViewController> stage;
-    auto pack = std::make_shared<ZarvishViewController>();  // the default factory
-    stage.navigation->push(pack, platform::Animated::No);
-    stage.fixture().advance(10);
-    stage.fixture().tap(*pack->categoriesCollectionView->cellForItem({0, 0}));
-    stage.fixture().tap(*pack->playButton()->button);
-    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u) << "the first tap acts at once";
-    stage.fixture().advance(100);
-    const platform::View* hit = stage.fixture().tap(*pack->playButton()->button);
-    EXPECT_TRUE(hit && hit->isDescendant(*pack->playButton())) << "the second tap reaches the play button";
-    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u);
-    stage.fixture().advance(200);
-    ASSERT_EQ(stage.navigation->viewControllers().size(), 4u) << "the second acts when the window ends";
-    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[3].get()), nullptr);
 }
 
 TEST(PackSelectionTests, KeysMoveAFocusRingOverTheTilesAndThePlayButtonAndTapWhatItIsOn)
@@ -415,4 +395,25 @@ TEST(PackSelectionTests, AKeyTapsATileOnlyWhereATouchCould)
     cover->removeFromSuperview();
     EXPECT_TRUE(stage.fixture().key(Key::Space));
     EXPECT_EQ(stage.pack->categoriesIDs, Strings{"A"});
+}
+
+TEST(PackSelectionTests, TwoQuickPlayTapsOpenTwoCardScreensTheSecondWhenTheWindowEnds)
+{
+    // The second tap comes while the first card screen slides in: the screen coming in
+    // takes no touches yet, the play button under the finger does.
+    PackStage<ZarvishViewController> stage;
+    auto pack = std::make_shared<ZarvishViewController>();  // the default factory
+    stage.navigation->push(pack, platform::Animated::No);
+    stage.fixture().advance(10);
+    stage.fixture().tap(*pack->categoriesCollectionView->cellForItem({0, 0}));
+    stage.fixture().tap(*pack->playButton()->button);
+    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u) << "the first tap acts at once";
+    stage.fixture().advance(100);
+    const platform::View* hit = stage.fixture().tap(*pack->playButton()->button);
+    EXPECT_TRUE(hit && hit->isDescendant(*pack->playButton())) << "the second tap reaches the play button";
+    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u);
+    stage.fixture().advance(200);
+    ASSERT_EQ(stage.navigation->viewControllers().size(), 4u) << "the second acts when the window ends";
+    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[3].get()), nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Services/RecordingServices.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <memory>
 #include <string>
@@ -21,20 +22,18 @@ using platform::SpeechReport;
 namespace {
 
 class TextToSpeechServiceTests : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         platform::MainQueue::install(queue);
         platform::AudioSession::install(session);
         platform::RecordingServices::shared().setRecording(true);
-        TextToSpeechService::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         recording = std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(service().synthesizer);
         ASSERT_NE(recording, nullptr);
         recording->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
     }
-    void TearDown() override
-    {
-        TextToSpeechService::resetSharedForTesting();
+    void TearDown() override {
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
         platform::AudioSession::install(nullptr);
@@ -43,8 +42,7 @@ protected:
 
     static TextToSpeechService& service() { return TextToSpeechService::shared(); }
 
-    bool runUntilReports(std::size_t count)
-    {
+    bool runUntilReports(std::size_t count) {
         return queue->runUntil([&] { return reports.size() >= count; }, std::chrono::seconds(20));
     }
 
@@ -61,8 +59,7 @@ const std::string kLongCard = [] {
     return text;
 }();
 
-TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaximumRate)
-{
+TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaximumRate) {
     service().speak("  Zarvish has never lost at cards\n");
 
     EXPECT_EQ(recording->spoken(), std::vector<std::string>{"  Zarvish has never lost at cards\n"});
@@ -78,8 +75,7 @@ TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaxim
     EXPECT_TRUE(console.lines().empty());
 }
 
-TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt)
-{
+TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt) {
     service().speak(kLongCard);
     ASSERT_TRUE(recording->isSpeaking());
     const auto callsBefore = session->calls;
@@ -95,12 +91,12 @@ TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt)
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce)
-{
+TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce) {
     service().speak(kLongCard);
     service().speak("Tessarin, who here sings in the shower?");
 
-    EXPECT_EQ(recording->stops(), (std::vector<SpeechBoundary>{SpeechBoundary::Immediate, SpeechBoundary::Immediate}));
+    EXPECT_EQ(recording->stops(),
+              (std::vector<SpeechBoundary>{SpeechBoundary::Immediate, SpeechBoundary::Immediate}));
     ASSERT_TRUE(runUntilReports(2));
     EXPECT_EQ(reports[0].utterance.text, kLongCard);
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
@@ -108,8 +104,7 @@ TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce)
     EXPECT_EQ(reports[1].end, SpeechEnd::Finished);
 }
 
-TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary)
-{
+TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary) {
     service().speak(kLongCard);
     service().stopSpeaking();
 
@@ -119,8 +114,7 @@ TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary)
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
 }
 
-TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn)
-{
+TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) {
     struct Case {
         bool categoryFails;
         std::vector<std::string> calls;
@@ -137,7 +131,8 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn)
 
         service().speak("hello");
 
-        EXPECT_EQ(console.take(), std::vector<std::string>{"Failed to activate audio session: no audio output device"});
+        EXPECT_EQ(console.take(),
+                  std::vector<std::string>{"Failed to activate audio session: no audio output device"});
         EXPECT_EQ(session->calls, calls);
         EXPECT_EQ(recording->spoken().back(), "hello");
         ASSERT_TRUE(runUntilReports(1));
@@ -146,18 +141,16 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn)
     }
 }
 
-TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing)
-{
+TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing) {
     platform::RecordingServices::shared().setRecording(true);
-    SpeechManager::resetSharedForTesting();
+    platform::SharedInstances::resetForTesting();
     const auto recording =
         std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(SpeechManager::shared().speechSynthesizer);
     ASSERT_NE(recording, nullptr);
     EXPECT_NE(SpeechManager::shared().speechSynthesizer, TextToSpeechService::shared().synthesizer);
     EXPECT_FALSE(recording->isSpeaking());
     EXPECT_TRUE(recording->spoken().empty());
-    SpeechManager::resetSharedForTesting();
-    TextToSpeechService::resetSharedForTesting();
+    platform::SharedInstances::resetForTesting();
     platform::RecordingServices::shared().setRecording(false);
     platform::RecordingServices::shared().clear();
 }

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/AnalyticsClient.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RemoteConfigClient.h"
@@ -22,8 +23,9 @@
 #include "Services/AppOpenAdService.h"
 #include "Services/BannerAdService.h"
 #include "Services/InterstitialAdService.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Support/IsolatedDataFolder.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "Support/ScreenFixture.h"
 
 // The ads of the game as they run: the shipped house catalogue and consent form (unless a
@@ -49,10 +51,10 @@ public:
         platform::RecordingServices::shared().setRecording(true);
         const auto file = data.path() / "remote.json";
         platform::writeFileAtomically(file, remoteValues(ads));
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + file.string(), std::nullopt));
-        (void)RemoteConfigManagerImpl::shared();
-        EXPECT_TRUE(fixture.queue().runUntil([] { return RemoteConfigManagerImpl::isRemoteConfigReady(); },
+        (void)RemoteConfigManager::shared();
+        EXPECT_TRUE(fixture.queue().runUntil([] { return RemoteConfigManager::isRemoteConfigReady(); },
                                              std::chrono::seconds(5)));
         screen = std::make_shared<platform::ViewController>();
         fixture.setRoot(screen);
@@ -61,21 +63,13 @@ public:
 
     ~AdsStage()
     {
-        InterstitialAdService::resetSharedForTesting();
-        AppOpenAdService::resetSharedForTesting();
-        BannerAdService::resetSharedForTesting();
-        platform::MobileAds::resetSharedForTesting();
-        platform::ConsentInformation::resetSharedForTesting();
-        platform::AnalyticsClient::resetShared();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
         platform::DeploymentSettings::load(platform::Bundle::main());
-        platform::Application::resetShared();
     }
 
-    void setAds(const Ads& ads) { RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config(ads)); }
+    void setAds(const Ads& ads) { RemoteConfigManagerTestApi::publishAdsConfig(config(ads)); }
 
     // Lets the house source answer and the ad screen's transitions run.
     void settle(platform::Milliseconds ms = 1000) { fixture.advance(ms); }

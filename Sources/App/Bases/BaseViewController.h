@@ -6,6 +6,7 @@
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Screens/ViewController.h"
+#include "Services/AdsConfigModel.h"
 #include "Services/AdsManager.h"
 #include "Services/BannerAdService.h"
 #include "Services/UserDefaultService.h"
@@ -46,10 +47,11 @@ protected:
     // the right edge, 44 × 44 points.
     void setupHeaderButtons();
 
-    // Adds the banner slot and, when banners are on, lays it out (60 scaled below the
-    // top layout margin, full width, 50 scaled high) and loads a banner into it, printing
-    // "Banner Loaded: " and the outcome.
-    void setupBanner();
+    // Adds the banner slot and, when `config` turns banners on, lays it out (60 scaled
+    // below the top layout margin, full width, 50 scaled high) and loads a banner into
+    // it, printing "Banner Loaded: " and the outcome. The slot's place is decided here
+    // only; screens move their own content for it.
+    void setupBanner(const AdsConfigModel& config);
 
     // Asks for a time-gated interstitial 0.5 seconds later and prints
     // "Interstitial result show ad: " and the outcome.

@@ -9,7 +9,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 using platform::scaled;
@@ -90,14 +90,15 @@ void PackSelectionViewController::setupViews()
 
     const auto& background = backgroundImageView();
     root->addSubview(background);
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
     setupHeaderButtons();
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(contentView());
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(
-        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManagerImpl::shared().currentAdsConfig()));
+        settingsButton()->bottomAnchor(), contentTopOffset(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -182,14 +183,14 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .observeOnMain()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
             self->contentTop_.setConstant(contentTopOffset(config));
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 
 namespace platform {
@@ -18,12 +19,6 @@ namespace {
 constexpr std::size_t kMaximumFileBytes = 64 * 1024;
 constexpr const char* kConsent = "consent";
 constexpr const char* kDoNotConsent = "do_not_consent";
-
-std::unique_ptr<ConsentInformation>& sharedSlot()
-{
-    static std::unique_ptr<ConsentInformation> instance;
-    return instance;
-}
 
 ConsentAnswer decodeAnswer(const JsonReader& reader)
 {
@@ -51,14 +46,8 @@ bool consentRequired(const ConsentRequestParameters& parameters)
 
 ConsentInformation& ConsentInformation::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot) slot.reset(new ConsentInformation());
-    return *slot;
-}
-
-void ConsentInformation::resetSharedForTesting()
-{
-    sharedSlot().reset();
+    return SharedInstances::get<ConsentInformation>(
+        [] { return std::shared_ptr<ConsentInformation>(new ConsentInformation()); });
 }
 
 std::filesystem::path ConsentInformation::storeFile()

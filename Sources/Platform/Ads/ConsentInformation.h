@@ -35,8 +35,6 @@ public:
     static constexpr int kFormNotPresentableCode = 2;
 
     [[nodiscard]] static ConsentInformation& shared();
-    // Test hook: reads the stored answer again, as a new process would.
-    static void resetSharedForTesting();
 
     using Completion = std::function<void(std::optional<AdError>)>;
 

@@ -11,18 +11,13 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/AnalyticsClient.h"
 #include "Platform/Services/RecordingServices.h"
 
 namespace platform {
 
 namespace {
-std::unique_ptr<MobileAds>& sharedSlot()
-{
-    static std::unique_ptr<MobileAds> instance;
-    return instance;
-}
-
 AnalyticsClient::Parameters parametersOf(const AdCreative& creative)
 {
     return {{"format", std::string(adFormatName(creative.format))},
@@ -35,14 +30,7 @@ MobileAds::MobileAds() : trackers_(std::make_unique<AdHttpClient>()) {}
 
 MobileAds& MobileAds::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot) slot.reset(new MobileAds());
-    return *slot;
-}
-
-void MobileAds::resetSharedForTesting()
-{
-    sharedSlot().reset();
+    return SharedInstances::get<MobileAds>([] { return std::shared_ptr<MobileAds>(new MobileAds()); });
 }
 
 void MobileAds::start()

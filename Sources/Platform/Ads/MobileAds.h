@@ -21,9 +21,6 @@ class AdHttpClient;
 class MobileAds {
 public:
     [[nodiscard]] static MobileAds& shared();
-    // Test hook: a new SDK, as a new process would have (after the deployment settings or
-    // the bundle changed).
-    static void resetSharedForTesting();
 
     // Starts the SDK. Loads work before it too; starting twice does nothing more.
     void start();

@@ -420,7 +420,8 @@ nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::opt
 nlohmann::json AutomationSession::key(const KeyPress& press) {
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
-    const bool handled = window->sendKey(press);
+    const auto& shown = options_.shownWindow;
+    const bool handled = shown && shown->sendKey ? shown->sendKey(press) : window->sendKey(press);
     runDueTasks();
     return okAnswer({{"handled", handled}});
 }

@@ -58,6 +58,9 @@ class AutomationSession {
         struct ShownWindow {
             std::function<bool()> isFramePending;
             std::function<double()> pixelRatio;
+            // A key press as the window's keyboard delivers it (its own keys first);
+            // `key` goes there instead of straight to the key window.
+            std::function<bool(const KeyPress&)> sendKey;
         };
         std::optional<ShownWindow> shownWindow;
     };

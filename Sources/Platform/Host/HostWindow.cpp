@@ -19,10 +19,10 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -212,6 +212,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
     }
     painting_ = false;
     accessibility_->frameDidPaint();
+    if (onFramePainted) onFramePainted();
 }
 
 bool HostWindow::event(QEvent* event) {
@@ -342,15 +343,19 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
     return KeyPress{*key, held};
 }
 
+bool HostWindow::handleKey(const KeyPress& press) {
+    attachKeyWindow();
+    return onKey && onKey(press);
+}
+
 void HostWindow::keyPressEvent(QKeyEvent* event) {
     // Holding F11 down must not make the screen flicker in and out.
     if (event->key() == Qt::Key_F11 && event->isAutoRepeat()) {
         event->accept();
         return;
     }
-    attachKeyWindow();
     const auto press = keyPressFor(event->key(), event->modifiers());
-    if (press && onKey && onKey(*press)) {
+    if (press && handleKey(*press)) {
         event->accept();
         return;
     }

@@ -53,6 +53,10 @@ class HostWindow final : public QRasterWindow {
     std::function<bool(const KeyPress&)> onKey;
     // The key press a Qt key event stands for; nothing for keys the platform ignores.
     [[nodiscard]] static std::optional<KeyPress> keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers);
+    // What a press of a key does in this window, as from the keyboard (the automation
+    // driver's `key` comes in here when the window is shown): offered to `onKey`.
+    // Answers whether it was taken.
+    bool handleKey(const KeyPress& press);
 
     // What assistive tools see of this window.
     [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
@@ -79,6 +83,9 @@ class HostWindow final : public QRasterWindow {
     [[nodiscard]] QRectF deviceRect() const;
     // A position in this window's logical pixels as a point of the shown Window.
     [[nodiscard]] Point windowPoint(QPointF position) const;
+
+    // Called after each painted frame, on the main thread.
+    std::function<void()> onFramePainted;
 
     // How many frames have been painted; for tests of idleness.
     [[nodiscard]] int paintCount() const { return paintCount_; }

@@ -18,7 +18,7 @@ TEST(BaseViewControllerAdsTests, TheBannerSlotGetsABannerAndTheScreenPrintsTheOu
     AdsStage stage;
     auto screen = std::make_shared<AdsScreen>();
     stage.fixture.setRoot(screen);
-    screen->setupBanner();
+    screen->setupBanner(RemoteConfigManager::shared().currentAdsConfig());
     stage.settle();
     EXPECT_EQ(stage.console.count("Banner Loaded: true"), 1u);
     const auto& slot = screen->screenBannerContainer();

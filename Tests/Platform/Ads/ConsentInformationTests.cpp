@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ResourceFolder.h"
 #include "Support/ScreenFixture.h"
@@ -23,7 +24,7 @@ class ConsentInformationTests : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        ConsentInformation::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main());
     }
 
@@ -67,7 +68,7 @@ TEST_F(ConsentInformationTests, TheFormAsksOnceAndTheAnswerHoldsAcrossLaunches)
               std::string::npos);
 
     // A later launch knows the answer before any update, and asks no more.
-    ConsentInformation::resetSharedForTesting();
+    platform::SharedInstances::resetForTesting();
     EXPECT_TRUE(ConsentInformation::shared().canRequestAds());
     EXPECT_EQ(update(), std::nullopt);
     EXPECT_EQ(ConsentInformation::shared().consentStatus(), ConsentStatus::Obtained);
@@ -102,7 +103,7 @@ TEST_F(ConsentInformationTests, AMissingOrMalformedFormFailsTheUpdate)
         EXPECT_EQ(error->domain, ConsentInformation::kErrorDomain);
         EXPECT_EQ(error->code, ConsentInformation::kFormUnavailableCode);
         EXPECT_FALSE(ConsentInformation::shared().canRequestAds());
-        ConsentInformation::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
     }
 }
 

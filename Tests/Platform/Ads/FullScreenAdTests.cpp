@@ -10,6 +10,7 @@
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/AnalyticsClient.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Screens/AlertController.h"
@@ -45,9 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::MobileAds::resetSharedForTesting();
-        platform::ConsentInformation::resetSharedForTesting();
-        platform::AnalyticsClient::resetShared();
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
         platform::DeploymentSettings::load(platform::Bundle::main());

@@ -1,4 +1,5 @@
 #include "Platform/Host/HostWindow.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include "Platform/Host/AccessibilityBridge.h"
 
@@ -34,7 +35,7 @@ class HostWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::MainQueue::install(queue_);
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
@@ -45,7 +46,7 @@ class HostWindowTest : public testing::Test {
 
     void TearDown() override {
         host_.reset();
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
         platform::MainQueue::install(nullptr);
     }

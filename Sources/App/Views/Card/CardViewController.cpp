@@ -16,7 +16,7 @@
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Color;
 using platform::Constraint;
@@ -158,7 +158,8 @@ void CardViewController::setupViews()
     BaseViewController::setupViews();
     const auto& root = view();
     const auto& margins = root->layoutMarginsGuide();
-    const bool banner = RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable;
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
+    const bool banner = ads.banner.enable;
 
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
@@ -169,7 +170,7 @@ void CardViewController::setupViews()
     root->addSubview(cardSwiper());
     root->addSubview(shareButton());
     root->addSubview(speakButton());
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(modalView());
     root->addSubview(titlefooterLabel());
 
@@ -260,13 +261,13 @@ void CardViewController::setupRx()
 
     // The rating popup's controls are bound here once the popup arrives.
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
             self->updateBannerLayout(config);
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }
@@ -437,7 +438,7 @@ void CardViewController::updateTopCard()
 
 bool CardViewController::isInterstitialRuleHolding() const
 {
-    const auto interstital = RemoteConfigManagerImpl::shared().currentAdsConfig().interstital;
+    const auto interstital = RemoteConfigManager::shared().currentAdsConfig().interstital;
     // A count of 0 or below paces nothing (the rule would divide by it).
     if (!interstital.enable || interstital.count <= 0) return false;
     return numberCardSwipe % interstital.count == 0;
@@ -445,7 +446,7 @@ bool CardViewController::isInterstitialRuleHolding() const
 
 bool CardViewController::isGameRatingRuleHolding() const
 {
-    const auto game = RemoteConfigManagerImpl::shared().currentRatingConfig().game;
+    const auto game = RemoteConfigManager::shared().currentRatingConfig().game;
     return userDefaults.isFirstPlayGame.value() && game.enable && numberCardSwipe == game.count;
 }
 

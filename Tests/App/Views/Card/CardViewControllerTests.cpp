@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardScreenStage.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -430,7 +431,7 @@ TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndThe
     EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);
 
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(true));
     stage.settle(10);
     EXPECT_NEAR(gap(), platform::scaled(76), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin, 0.01);
@@ -438,9 +439,9 @@ TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndThe
     EXPECT_EQ(slot->superview(), game.view().get());
     EXPECT_NEAR(slot->frame().height(), platform::scaled(50), 0.01);
 
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(false));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(true));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(false));
     stage.settle(10);
     EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);
