@@ -13,9 +13,9 @@
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 // Frames of the real application's screens as the window paints them, at device pixel
 // ratios 1, 2 and 3: each iteration is one frame, timed alone (manual time), and the

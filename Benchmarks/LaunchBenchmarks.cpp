@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
