@@ -1,10 +1,15 @@
 #include "App/AppDelegate.h"
 
 #include "App/BlogsDeeplinkHandler.h"
+#include "App/SplashViewController.h"
 #include "App/DeeplinkCoordinator.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/Root/RootViewController.h"
 #include "App/Views/TabBarViewController.h"
+#include "Platform/Ads/MobileAds.h"
+#include "Platform/Ads/TrackingManager.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/IdleTimer.h"
@@ -12,14 +17,29 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/AnalyticService.h"
+#include "Services/AppOpenAdService.h"
 #include "Services/RemoteConfigManager.h"
 #include "Services/TextToSpeechService.h"
 #include "Services/UserDefaultService.h"
 
+namespace {
+enum class FirstScreen { Root, Splash };
+
+// The deployment setting "FirstScreen": "splash" starts with the countdown splash, anything
+// else (by default "root") with the root screen.
+FirstScreen firstScreen()
+{
+    const auto setting = platform::DeploymentSettings::string("FirstScreen", "root");
+    if (setting == "splash") return FirstScreen::Splash;
+    if (setting != "root") platform::Console::print("FirstScreen \"" + setting + "\" is neither root nor splash; the root screen starts");
+    return FirstScreen::Root;
+}
+}  // namespace
+
 bool AppDelegate::didFinishLaunching()
 {
     platform::AppServices::configure();
-    // The mobile ads SDK starts here once the ads services exist.
+    platform::MobileAds::shared().start();
     platform::MainQueue::main().sleep(1000);
 
     window = std::make_shared<platform::Window>();
@@ -31,12 +51,16 @@ bool AppDelegate::didFinishLaunching()
         AnalyticService::trackEvent(AnalyticService::Event::zq_first_open);
     }
 
-    auto root = std::make_shared<RootViewController>();
-    root->makeOnboarding = [] { return std::make_shared<OnBoardingViewController>(); };
-    root->makeHome = [] { return std::make_shared<TabBarViewController>(); };
-    auto navigation = std::make_shared<platform::NavigationController>(root);
-    navigation->setNavigationBarHidden(true, platform::Animated::No);
-    window->setRoot(navigation);
+    if (firstScreen() == FirstScreen::Splash) {
+        window->setRoot(std::make_shared<SplashViewController>());
+    } else {
+        auto root = std::make_shared<RootViewController>();
+        root->makeOnboarding = [] { return std::make_shared<OnBoardingViewController>(); };
+        root->makeHome = [] { return std::make_shared<TabBarViewController>(); };
+        auto navigation = std::make_shared<platform::NavigationController>(root);
+        navigation->setNavigationBarHidden(true, platform::Animated::No);
+        window->setRoot(navigation);
+    }
     window->makeKeyAndVisible();
 
     platform::IdleTimer::shared().setDisabled(true);
@@ -45,14 +69,24 @@ bool AppDelegate::didFinishLaunching()
 
 void AppDelegate::didBecomeActive()
 {
-    // Tracking authorisation is requested here once the ads services exist.
+    platform::TrackingManager::requestTrackingAuthorization([](platform::TrackingAuthorizationStatus status) {
+        platform::Console::print(status == platform::TrackingAuthorizationStatus::Authorized ? "enable tracking"
+                                                                                             : "disable tracking");
+    });
     auto& settings = UserDefaultService::shared();
     if (!settings.isEnterBackground.value() || !RemoteConfigManager::isRemoteConfigReady() ||
         settings.isFirstLaunch.value()) {
         return;
     }
     settings.isEnterBackground.setValue(false);
-    // The app-open ad is offered here once the ads services exist.
+
+    const auto scenes = platform::Application::shared().connectedScenes();
+    if (scenes.empty()) return;
+    const auto windows = scenes.front()->windows();
+    if (windows.empty()) return;
+    auto* root = platform::rootViewController(*windows.front());
+    if (!root || dynamic_cast<SplashViewController*>(root)) return;
+    AppOpenAdService::shared().showAppOpenAdIfReady().subscribe([](const bool&) {}).disposed(disposeBag);
 }
 
 void AppDelegate::didEnterBackground()

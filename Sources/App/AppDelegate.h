@@ -5,6 +5,7 @@
 #include "App/DeeplinkCoordinatorProtocol.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/Rx/DisposeBag.h"
 
 // The application's delegate: the launch, the return to the foreground, the move to the
 // background and incoming URLs.
@@ -19,4 +20,6 @@ public:
     std::shared_ptr<platform::Window> window;
     // Built on the first incoming URL and kept for the process.
     std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator;
+    // The app-open requests made on becoming active.
+    platform::DisposeBag disposeBag;
 };

@@ -4,6 +4,9 @@
 #include <iostream>
 #include <string>
 
+#include "Platform/Ads/ConsentForm.h"
+#include "Platform/Ads/ConsentInformation.h"
+#include "Platform/Ads/FullScreenAdViewController.h"
 #include "Platform/Automation/AutomationSession.h"
 
 using platform::AutomationSession;
@@ -92,6 +95,19 @@ private:
     int shots_ = 0;
 };
 
+// Asks for consent as the countdown splash does, from the front-most screen.
+void showConsentForm()
+{
+    platform::ConsentInformation::shared().requestConsentInfoUpdate({}, [](std::optional<platform::AdError> error) {
+        if (error) {
+            std::cerr << "zarvish tour: no consent form: " << error->localizedDescription << "\n";
+            return;
+        }
+        platform::ConsentForm::loadAndPresentIfRequired(platform::FullScreenAdViewController::frontMostScreen(),
+                                                        [](std::optional<platform::AdError>) {});
+    });
+}
+
 ViewQuery typed(const char* type, std::size_t index)
 {
     return ViewQuery::byType(type, index);
@@ -137,6 +153,20 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     }
     tour.shoot("card-after-swipes");
 
+    // The swipe cadence brings an interstitial.
+    for (int swipe = 0; swipe < kMostSwipes && !tour.exists(ViewQuery::byId("adCloseButton")); ++swipe) {
+        if (!session.screens()["presented"].empty()) break;
+        session.swipe(platform::SwipeDirection::Left);
+        tour.advance(kSettle);
+    }
+    if (tour.exists(ViewQuery::byId("adCloseButton"))) {
+        tour.advance(kSettle);
+        tour.shoot("interstitial");
+        tour.tap(ViewQuery::byId("adCloseButton"));
+        // The card screen keeps its cards covered until 2 seconds after the request.
+        tour.advance(2000);
+    }
+
     if (tour.tap(ViewQuery::byId("backViewButton"))) {
         tour.shoot("quit-alert");
         tour.tap(ViewQuery::byText("No"));
@@ -147,6 +177,10 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         // Anything shown over the game on the way (a rating prompt, an ad) is closed first.
         if (session.screens()["presented"].empty()) {
             session.swipe(platform::SwipeDirection::Left);
+        } else if (tour.exists(ViewQuery::byId("adCloseButton"))) {
+            tour.advance(kSettle);
+            tour.tap(ViewQuery::byId("adCloseButton"));
+            tour.advance(2000);
         } else if (!tour.tap(ViewQuery::byType("Button"))) {
             break;
         }
@@ -156,5 +190,28 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         tour.shoot("out-of-cards");
     } else {
         std::cerr << "zarvish tour: the deck did not run out\n";
+        return;
+    }
+    tour.tap(ViewQuery::byText("Yes"));
+    tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home after the game");
+    // A time-gated interstitial may come with the home.
+    tour.advance(2000);
+    if (tour.exists(ViewQuery::byId("adCloseButton"))) tour.tap(ViewQuery::byId("adCloseButton"));
+
+    // The ads: the consent form as the countdown splash would ask, the banner of the home,
+    // and the app-open ad of a return to the application.
+    showConsentForm();
+    tour.advance(kSettle);
+    tour.shoot("consent-form");
+    tour.tap(ViewQuery::byText("Do not consent"));
+    tour.shoot("home-banner");
+    session.app("background");
+    session.app("active");
+    tour.advance(kSettle);
+    if (tour.exists(ViewQuery::byId("adCloseButton"))) {
+        tour.shoot("app-open-ad");
+        tour.tap(ViewQuery::byId("adCloseButton"));
+    } else {
+        std::cerr << "zarvish tour: no app-open ad on the return\n";
     }
 }

@@ -49,9 +49,9 @@ TEST(UserDefaultServiceTests, UnusableStoredTextReadsAsTheDefaultAndStaysUntouch
         const char* key;
         const char* text;
     };
-    for (const auto& [key, text] : {Case{"isFirstLaunch", "1"}, Case{"isSpeak", "yes"}, Case{"idLogo", "AppIcon_1"},
-                                    Case{"adsConfig", "garbage"}, Case{"adsConfig", R"({"interstitialLastTime":"5"})"},
-                                    Case{"adsConfig", R"({"interstitialLastTime":1.5})"}}) {
+    for (const auto& [key, text] :
+         {Case{"isFirstLaunch", "1"}, Case{"isSpeak", "yes"}, Case{"idLogo", "AppIcon_1"}, Case{"adsConfig", "garbage"},
+          Case{"adsConfig", R"({"interstitialLastTime":"5"})"}, Case{"adsConfig", R"({"interstitialLastTime":1.5})"}}) {
         data.store().set(text, key);
         EXPECT_TRUE(settings.isFirstLaunch.value());
         EXPECT_FALSE(settings.isSpeak.value());

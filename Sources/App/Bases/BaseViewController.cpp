@@ -7,15 +7,21 @@
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Services/InterstitialAdService.h"
 #include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 
 namespace {
 constexpr platform::Milliseconds kSettingsTapWindow = 3000;
+constexpr platform::Milliseconds kInterstitialDelay = 500;
 }  // namespace
 
-BaseViewController::BaseViewController() : userDefaults(UserDefaultService::shared()) {}
+BaseViewController::BaseViewController()
+    : bannerAdService(BannerAdService::shared()), userDefaults(UserDefaultService::shared()),
+      adsManager(AdsManager::shared())
+{
+}
 
 BaseViewController::~BaseViewController()
 {
@@ -96,7 +102,20 @@ void BaseViewController::reportFailedProtectionCheck(const std::string& reason)
 
 void BaseViewController::openSettings() {}
 
-void BaseViewController::showInterstitialAfterAppearing() {}
+void BaseViewController::showInterstitialAfterAppearing()
+{
+    // The task holds the screen until it has run, so a screen closed meanwhile still asks.
+    auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
+    platform::MainQueue::main().postAfter(kInterstitialDelay, [self] {
+        InterstitialAdService::shared()
+            .showInterstitialIfTimeAllows(self)
+            .observeOnMain()
+            .subscribe([](const bool& shown) {
+                platform::Console::print(std::string("Interstitial result show ad: ") + (shown ? "true" : "false"));
+            })
+            .disposed(self->disposeBag);
+    });
+}
 
 void BaseViewController::setupHeaderButtons()
 {
@@ -126,4 +145,9 @@ void BaseViewController::setupBanner(const AdsConfigModel& config)
             slot->heightAnchor().equalToConstant(platform::scaled(50)),
         });
     }
+    bannerAdService.loadBanner(shared_from_this(), slot)
+        .subscribe([](const bool& loaded) {
+            platform::Console::print(std::string("Banner Loaded: ") + (loaded ? "true" : "false"));
+        })
+        .disposed(disposeBag);
 }

@@ -7,6 +7,8 @@
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Screens/ViewController.h"
 #include "Services/AdsConfigModel.h"
+#include "Services/AdsManager.h"
+#include "Services/BannerAdService.h"
 #include "Services/UserDefaultService.h"
 
 // The base of every screen except the home container. Once the view has loaded it hides
@@ -28,7 +30,9 @@ public:
     // The banner slot.
     const std::shared_ptr<platform::View>& screenBannerContainer();
 
+    BannerAdService& bannerAdService;
     UserDefaultService& userDefaults;
+    AdsManager& adsManager;
     platform::DisposeBag disposeBag;
 
 protected:
@@ -43,13 +47,14 @@ protected:
     // the right edge, 44 × 44 points.
     void setupHeaderButtons();
 
-    // Adds the banner slot and, when `config` turns banners on, lays it out: 60 scaled
-    // below the top layout margin, full width, 50 scaled high. The slot's place is
-    // decided here only; screens move their own content for it.
+    // Adds the banner slot and, when `config` turns banners on, lays it out (60 scaled
+    // below the top layout margin, full width, 50 scaled high) and loads a banner into
+    // it, printing "Banner Loaded: " and the outcome. The slot's place is decided here
+    // only; screens move their own content for it.
     void setupBanner(const AdsConfigModel& config);
 
-    // Asks for a time-gated interstitial after the screen has come on screen. Does
-    // nothing until the interstitial service exists.
+    // Asks for a time-gated interstitial 0.5 seconds later and prints
+    // "Interstitial result show ad: " and the outcome.
     virtual void showInterstitialAfterAppearing();
 
     // What a settings button tap opens.

@@ -14,6 +14,10 @@ nlohmann::json RecordingServices::toJson() const {
     }
     nlohmann::json icons = nlohmann::json::array();
     for (const auto& icon : alternateIcon) icons.push_back(icon ? nlohmann::json(*icon) : nlohmann::json());
+    nlohmann::json ads = nlohmann::json::array();
+    for (const auto& ad : adsPresented) {
+        ads.push_back({{"format", ad.format}, {"unit", ad.unit}, {"creative", ad.creative}, {"time", ad.timeMilliseconds}});
+    }
     return {{"spoken", spoken},
             {"speech_stops", speechStops},
             {"opened_urls", openedUrls},
@@ -21,7 +25,7 @@ nlohmann::json RecordingServices::toJson() const {
             {"mail", mails},
             {"review_requests", reviewRequests},
             {"alternate_icon", icons},
-            {"ads_presented", adsPresented}};
+            {"ads_presented", ads}};
 }
 
 void RecordingServices::clear() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -37,8 +38,14 @@ class RecordingServices {
     // Each change of the application icon: the alternate icon's name, nothing for the
     // primary icon.
     std::vector<std::optional<std::string>> alternateIcon;
-    // The ad units presented (interstitials, app-open ads).
-    std::vector<std::string> adsPresented;
+    // Each ad put on screen (interstitials, app-open ads, banners), oldest first.
+    struct AdPresentation {
+        std::string format;    // "banner", "interstitial", "app_open"
+        std::string unit;      // the ad unit id
+        std::string creative;  // the creative's id
+        std::int64_t timeMilliseconds = 0;  // wall clock of the main queue, since 1970
+    };
+    std::vector<AdPresentation> adsPresented;
 
     // The answer fields of the automation driver's `platform` command.
     [[nodiscard]] nlohmann::json toJson() const;

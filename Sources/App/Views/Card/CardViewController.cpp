@@ -14,6 +14,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Services/InterstitialAdService.h"
 #include "Services/JsonManager.h"
 #include "Services/RemoteConfigManager.h"
 
@@ -465,7 +466,8 @@ bool CardViewController::isGameRatingRuleHolding() const
 void CardViewController::requestInterstitial()
 {
     speechManager.stopSpeaking();
-    // The interstitial is shown from here once the ads service arrives; its result is not used.
+    // The result is not used: an interstitial that cannot be shown changes nothing here.
+    InterstitialAdService::shared().showInterstitial(shared_from_this()).subscribe([](const bool&) {}).disposed(disposeBag);
     platform::MainQueue::main().postAfter(kModalViewHideDelay, [weak = weakSelf()] {
         if (auto self = weak.lock()) self->modalView()->setHidden(true);
     });

@@ -6,6 +6,8 @@
 #include "Platform/Services/ProtectionCheck.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Services/AppOpenAdService.h"
+#include "Services/InterstitialAdService.h"
 #include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
@@ -119,7 +121,22 @@ void RootViewController::setupRx()
 
 void RootViewController::preload()
 {
-    // Interstitial and app-open ads are preloaded here once the ad services exist.
+    InterstitialAdService::shared()
+        .preloadInterstitial()
+        .subscribe([](const bool& loaded) {
+            platform::Console::print(std::string("Preload Interstitial: ") + (loaded ? "true" : "false"));
+        })
+        .disposed(disposeBag);
+    AppOpenAdService::shared()
+        .preloadAppOpenAd()
+        .subscribe([](const AppOpenAdResult& result) {
+            if (const auto* error = std::get_if<platform::AdError>(&result)) {
+                platform::Console::print("Preload App Open: Failed to preload ad: " + error->localizedDescription);
+            } else {
+                platform::Console::print("Preload App Open: successfully.");
+            }
+        })
+        .disposed(disposeBag);
 }
 
 void RootViewController::route()

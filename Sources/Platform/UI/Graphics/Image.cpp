@@ -148,6 +148,29 @@ Image Image::named(std::string_view name)
     return image;
 }
 
+Image Image::fromData(std::string_view bytes, std::string name)
+{
+    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    auto loaded = std::make_shared<Image::Data>();
+    loaded->name = std::move(name);
+    const QByteArray head = data.left(512).trimmed();
+    if (head.startsWith("<")) {
+        loaded->svg = std::make_unique<QSvgRenderer>(data);
+        if (!loaded->svg->isValid()) return {};
+        QSizeF size = loaded->svg->viewBoxF().size();
+        if (size.isEmpty()) size = loaded->svg->defaultSize();
+        loaded->size = {size.width(), size.height()};
+    } else {
+        loaded->bitmap = QImage::fromData(data).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (loaded->bitmap.isNull()) return {};
+        loaded->size = {static_cast<double>(loaded->bitmap.width()), static_cast<double>(loaded->bitmap.height())};
+    }
+    if (loaded->size.width <= 0 || loaded->size.height <= 0) return {};
+    Image image;
+    image.data_ = std::move(loaded);
+    return image;
+}
+
 Image Image::fromFile(const std::filesystem::path& path)
 {
     Image image;

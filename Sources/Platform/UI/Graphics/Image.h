@@ -28,6 +28,10 @@ public:
     // line per name.
     [[nodiscard]] static Image named(std::string_view name);
     [[nodiscard]] static Image fromFile(const std::filesystem::path& path);
+    // Decodes an image held in memory (an SVG document, or a PNG or JPEG file), named
+    // `name`. Bytes that are not a readable image give an empty image, without a console
+    // line: the caller knows where the bytes came from and says so.
+    [[nodiscard]] static Image fromData(std::string_view bytes, std::string name);
 
     [[nodiscard]] bool isEmpty() const { return !data_; }
     // The asset's name (its file name without the extension); empty for an empty image.

@@ -1,0 +1,19 @@
+#include "Platform/Ads/AppOpenAd.h"
+
+#include "Platform/Ads/MobileAds.h"
+
+namespace platform {
+
+void AppOpenAd::load(const std::string& adUnitID, const AdRequest& request, Completion completion)
+{
+    MobileAds::shared().load(
+        AdFormat::AppOpen, adUnitID, request, [completion = std::move(completion)](AdLoadResult result) {
+            if (auto* error = std::get_if<AdError>(&result)) {
+                completion(nullptr, *error);
+            } else {
+                completion(std::make_shared<AppOpenAd>(std::get<AdCreative>(std::move(result))), std::nullopt);
+            }
+        });
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "Services/AdsManager.h"
+
+AdsManager& AdsManager::shared()
+{
+    static AdsManager manager;
+    return manager;
+}
