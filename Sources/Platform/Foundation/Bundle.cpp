@@ -68,6 +68,19 @@ std::optional<std::string> Bundle::contents(std::string_view name, std::string_v
     return file ? readFile(*file) : std::nullopt;
 }
 
+std::optional<std::string> Bundle::contents(std::string_view name, std::string_view type,
+                                            std::uintmax_t maximumBytes) const
+{
+    const auto file = path(name, type);
+    if (!file) return std::nullopt;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*file, error);
+    if (error || size > maximumBytes) return std::nullopt;
+    auto text = readFile(*file);
+    if (text && text->size() > maximumBytes) return std::nullopt;  // grew meanwhile
+    return text;
+}
+
 std::optional<std::filesystem::path> Bundle::imagePath(std::string_view name) const
 {
     if (!isPlainName(name)) return std::nullopt;

@@ -29,6 +29,10 @@ public:
 
     // The contents of `path(name, type)`; nothing when it is missing or unreadable.
     [[nodiscard]] std::optional<std::string> contents(std::string_view name, std::string_view type) const;
+    // As above, and nothing when the file is larger than `maximumBytes`: files that
+    // outside hands may write are never read whole beyond what their reader accepts.
+    [[nodiscard]] std::optional<std::string> contents(std::string_view name, std::string_view type,
+                                                      std::uintmax_t maximumBytes) const;
 
     // The image asset of that name: `Images/name.svg`, else `Images/name.png`.
     [[nodiscard]] std::optional<std::filesystem::path> imagePath(std::string_view name) const;

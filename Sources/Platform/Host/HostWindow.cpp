@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Screen.h"
@@ -50,9 +52,16 @@ HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); 
         }
     }
     resize(size);
+    // The icon chosen among the alternate icons, kept by the platform, shows from the start.
+    auto& icons = AlternateIconService::shared();
+    if (const auto picture = icons.currentIconPath()) setIcon(QIcon(QString::fromStdString(picture->string())));
+    icons.onIconChanged = [this](const std::filesystem::path& picture) {
+        setIcon(QIcon(QString::fromStdString(picture.string())));
+    };
 }
 
 HostWindow::~HostWindow() {
+    AlternateIconService::shared().onIconChanged = nullptr;
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
 }
 
