@@ -64,6 +64,14 @@ public:
         return answer.value("ok", false) && !answer["views"].empty();
     }
 
+    // Whether the first view matching `query` is there and not hidden itself.
+    [[nodiscard]] bool shown(const ViewQuery& query)
+    {
+        const auto answer = session_.find(query);
+        if (!answer.value("ok", false) || answer["views"].empty()) return false;
+        return !answer["views"][0].value("hidden", false);
+    }
+
     [[nodiscard]] std::string topScreen() const
     {
         const auto stack = session_.screens()["stack"];
@@ -121,6 +129,35 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     tour.shoot("home-tessarin");
     tour.tap(typed("TabBarButton", 0));
 
+    if (tour.tap(ViewQuery::byId("settingsButton"))) {
+        tour.waitUntil([&] { return tour.topScreen() == "SettingViewController"; }, "the settings screen");
+        tour.advance(kSettle);
+        tour.shoot("settings");
+
+        if (tour.tap(ViewQuery::byText("Change app icon"))) {
+            tour.advance(kSettle);
+            tour.shoot("app-icons");
+            tour.tap(ViewQuery::byId("backButton"));
+        }
+        if (tour.tapItem("OurAppItemViewCell", 0)) {
+            tour.advance(kSettle);
+            tour.shoot("store-sheet");
+            tour.tap(ViewQuery::byText("Done"));
+        }
+        // On a short screen the last rows are below the fold.
+        if (!tour.exists(ViewQuery::byText("Contact Support"))) {
+            session.swipe(platform::SwipeDirection::Up, ViewQuery::byId("settingTableView"));
+            tour.advance(1500);
+        }
+        if (tour.tap(ViewQuery::byText("Contact Support"))) {
+            tour.advance(kSettle);
+            tour.shoot("support-mail");
+            tour.tap(ViewQuery::byText("Cancel"));
+        }
+        tour.tap(ViewQuery::byId("backButton"));
+        tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home again");
+    }
+
     // Two packs of the first row: a deck small enough to be swiped out.
     tour.tapItem("CategoryCollectionViewCell", 1);
     tour.tapItem("CategoryCollectionViewCell", 2);
@@ -143,9 +180,14 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     }
 
     const ViewQuery outOfCards = ViewQuery::byText("Out of cards?");
+    bool ratingShot = false;
     for (int swipe = 0; swipe < kMostSwipes && !tour.exists(outOfCards); ++swipe) {
         // Anything shown over the game on the way (a rating prompt, an ad) is closed first.
-        if (session.screens()["presented"].empty()) {
+        if (tour.shown(ViewQuery::byId("ratingOpacityButton"))) {
+            if (!ratingShot) tour.shoot("rating-popup");
+            ratingShot = true;
+            if (!tour.tap(ViewQuery::byText("No, thanks"))) break;
+        } else if (session.screens()["presented"].empty()) {
             session.swipe(platform::SwipeDirection::Left);
         } else if (!tour.tap(ViewQuery::byType("Button"))) {
             break;

@@ -139,16 +139,6 @@ void drawBody(const View& view, QPainter& painter)
         fillGradient(painter, layer, bounds, rounded, clipsToRounded);
     }
 
-    const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
-    const Color borderColor = view.presentedBorderColor();
-    if (borderWidth > 0 && !borderColor.isClear()) {
-        QPainterPath ring = rounded;
-        ring.addPath(
-            Renderer::roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
-        ring.setFillRule(Qt::OddEvenFill);
-        painter.fillPath(ring, toQColor(borderColor));
-    }
-
     auto withRoundedClip = [&](const QRectF& extent, const auto& draw) {
         if (!clipsToRounded || avoidsCorners(extent, bounds, radius)) {
             draw();
@@ -172,6 +162,18 @@ void drawBody(const View& view, QPainter& painter)
         const QRectF extent =
             clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
         withRoundedClip(extent, [&] { drawView(*child, painter); });
+    }
+
+    // The border lies over the content and the subviews, as a layer's border does: an
+    // image that fills its view must not hide it.
+    const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
+    const Color borderColor = view.presentedBorderColor();
+    if (borderWidth > 0 && !borderColor.isClear()) {
+        QPainterPath ring = rounded;
+        ring.addPath(
+            Renderer::roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, toQColor(borderColor));
     }
 }
 
