@@ -11,6 +11,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Window.h"
 
@@ -114,7 +115,8 @@ void BM_RenderFullFrame(benchmark::State& state)
     for (auto _ : state) {
         QPainter painter(&target);
         painter.scale(kPixelRatio, kPixelRatio);
-        Renderer::renderWindow(*window, painter, kPixelRatio);
+        QtGraphicsContext context(painter);
+        Renderer::renderWindow(*window, context);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -138,7 +140,8 @@ void BM_RenderFullFrameWithNewTexts(benchmark::State& state)
         }
         QPainter painter(&target);
         painter.scale(kPixelRatio, kPixelRatio);
-        Renderer::renderWindow(*window, painter, kPixelRatio);
+        QtGraphicsContext context(painter);
+        Renderer::renderWindow(*window, context);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }

@@ -1,9 +1,9 @@
 #include "Services/TextToSpeechService.h"
 
-#include <QString>
 #include <optional>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Platform/Services/AudioSession.h"
 
 namespace {
@@ -26,8 +26,7 @@ void TextToSpeechService::resetSharedForTesting() {
 }
 
 void TextToSpeechService::speak(const std::string& text) {
-    // QString::trimmed removes Unicode white space, line and paragraph separators included.
-    if (QString::fromStdString(text).trimmed().isEmpty()) return;
+    if (platform::UnicodeText::isBlank(text)) return;
 
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
 

@@ -1,7 +1,5 @@
 #include "App/Views/CustomLabel.h"
 
-#include <QPainter>
-
 CustomLabel::CustomLabel()
 {
     setTextColor(foregroundColor_);
@@ -27,12 +25,11 @@ void CustomLabel::setStrokeWidth(double width)
     setNeedsDisplay();
 }
 
-void CustomLabel::drawText(QPainter& painter, const platform::Rect& rect) const
+void CustomLabel::drawText(platform::GraphicsContext& context, const platform::Rect& rect) const
 {
-    if (!painter.isActive()) return;
     // A zero-width pen would still draw a one-pixel hairline; no width means no outline.
     if (strokeWidth_ > 0) {
-        drawLabelText(painter, rect, strokeColor_, platform::TextDrawingMode::Stroke, strokeWidth_);
+        drawLabelText(context, rect, strokeColor_, platform::TextDrawingMode::Stroke, strokeWidth_);
     }
-    drawLabelText(painter, rect, foregroundColor_, platform::TextDrawingMode::Fill);
+    drawLabelText(context, rect, foregroundColor_, platform::TextDrawingMode::Fill);
 }

@@ -19,7 +19,7 @@ public:
     void setStrokeWidth(double width);
 
 protected:
-    void drawText(QPainter& painter, const platform::Rect& rect) const override;
+    void drawText(platform::GraphicsContext& context, const platform::Rect& rect) const override;
 
 private:
     platform::Color strokeColor_ = platform::Color::white();

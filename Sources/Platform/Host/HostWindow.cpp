@@ -18,6 +18,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
@@ -86,7 +87,9 @@ void HostWindow::attachKeyWindow() {
 void HostWindow::scheduleFrame() {
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
-    requestUpdate();
+    // A raster window paints on an update request only where something is marked dirty;
+    // `update()` marks the window and asks for the frame (coalesced to the display's pace).
+    update();
 }
 
 QRectF HostWindow::deviceRect() const {
@@ -120,7 +123,8 @@ void HostWindow::paintEvent(QPaintEvent*) {
         painter.fillRect(shown, Qt::black);
         painter.translate(shown.topLeft());
         painter.scale(scale, scale);
-        Renderer::renderWindow(*window, painter, scale * devicePixelRatio());
+        QtGraphicsContext context(painter);
+        Renderer::renderWindow(*window, context);
         painter.restore();
     }
     painting_ = false;
@@ -240,7 +244,7 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 QImage HostWindow::renderScreenshot(platform::Window& window, double pixelRatio) {
-    QImage image = Renderer::renderToImage(window, pixelRatio);
+    QImage image = QtGraphicsContext::renderToImage(window, pixelRatio);
     // What the window shows over nothing: the device's screen is black behind the tree.
     QImage opaque(image.size(), QImage::Format_RGB32);
     opaque.fill(Qt::black);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/UI/QtGeometry.h"
 
 namespace platform {
 
@@ -137,12 +138,12 @@ Font Font::withWeight(FontWeight weight) const
     return {family_, size_, weight, italic_};
 }
 
-QFont Font::toQFont() const
+QFont toQFont(const Font& value)
 {
-    QFont font(QString::fromStdString(family_));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size_))));
-    font.setWeight(qtWeight(weight_));
-    font.setItalic(italic_);
+    QFont font(QString::fromStdString(value.familyName()));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(value.size()))));
+    font.setWeight(qtWeight(value.weight()));
+    font.setItalic(value.isItalic());
     // Unhinted outlines keep text metrics the same at every pixel ratio.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -151,17 +152,17 @@ QFont Font::toQFont() const
 
 double Font::lineHeight() const
 {
-    return QFontMetricsF(toQFont()).height();
+    return QFontMetricsF(toQFont(*this)).height();
 }
 
 double Font::ascender() const
 {
-    return QFontMetricsF(toQFont()).ascent();
+    return QFontMetricsF(toQFont(*this)).ascent();
 }
 
 double Font::descender() const
 {
-    return QFontMetricsF(toQFont()).descent();
+    return QFontMetricsF(toQFont(*this)).descent();
 }
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <string>
 #include <string_view>
 
@@ -31,8 +30,6 @@ public:
     [[nodiscard]] Font withSize(double size) const;
     [[nodiscard]] Font withWeight(FontWeight weight) const;
 
-    // The Qt font with its pixel size set to the size in points (painters draw in points).
-    [[nodiscard]] QFont toQFont() const;
     // Metrics in points.
     [[nodiscard]] double lineHeight() const;
     [[nodiscard]] double ascender() const;

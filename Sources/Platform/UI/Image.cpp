@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/UI/QtGeometry.h"
+#include "Platform/UI/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -147,9 +148,10 @@ Image Image::withRenderingMode(ImageRenderingMode mode) const
     return image;
 }
 
-void Image::draw(QPainter& painter, const Rect& rect, const std::optional<Color>& tint) const
+void Image::draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint) const
 {
     if (!data_ || rect.isEmpty()) return;
+    QPainter& painter = QtGraphicsContext::painterOf(context);
     const QTransform device = painter.deviceTransform();
     const double scaleX = std::hypot(device.m11(), device.m12());
     const double scaleY = std::hypot(device.m21(), device.m22());

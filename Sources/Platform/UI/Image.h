@@ -9,9 +9,9 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Geometry.h"
 
-class QPainter;
-
 namespace platform {
+
+class GraphicsContext;
 
 // How an image is drawn when a tint colour is offered: automatic and template images
 // become a single-colour silhouette in the tint; original images keep their colours.
@@ -39,10 +39,10 @@ public:
     // Whether `tint` would turn this image into a silhouette.
     [[nodiscard]] bool isTintable() const { return renderingMode_ != ImageRenderingMode::AlwaysOriginal; }
 
-    // Draws the image stretched into `rect` (painter coordinates, points). The image is
+    // Draws the image stretched into `rect` (the context's coordinates, points). The image is
     // rasterised at the painter's device scale, so SVG stays sharp at any pixel ratio or
     // view scale. With a tint, a tintable image is drawn as a silhouette in that colour.
-    void draw(QPainter& painter, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
+    void draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
 
     // Two images are the same when they share their loaded file and mode.
     friend bool operator==(const Image& a, const Image& b)

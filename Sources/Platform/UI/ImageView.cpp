@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/UI/GraphicsContext.h"
+
 namespace platform {
 
 ImageView::ImageView()
@@ -85,10 +87,10 @@ Rect ImageView::drawingExtent() const
     return {left, top, std::max(bounds.maxX(), image.maxX()) - left, std::max(bounds.maxY(), image.maxY()) - top};
 }
 
-void ImageView::drawContent(QPainter& painter) const
+void ImageView::drawContent(GraphicsContext& context) const
 {
     if (image_.isEmpty()) return;
-    image_.draw(painter, imageRect(), tintColor_);
+    context.drawImage(image_, imageRect(), tintColor_);
 }
 
 }  // namespace platform

@@ -44,7 +44,7 @@ public:
     // The image's natural size; 0 × 0 without an image.
     [[nodiscard]] Size intrinsicContentSize() const override;
 
-    void drawContent(QPainter& painter) const final;
+    void drawContent(GraphicsContext& context) const final;
     [[nodiscard]] Rect drawingExtent() const override;
 
 private:

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Platform/UI/QtGeometry.h"
+#include "Platform/UI/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -133,7 +134,7 @@ const Label::TextLayout& Label::layoutFor(double width, double height, std::uniq
     layout->text = QString::fromStdString(text_);
     layout->text.replace(QChar('\n'), QChar::LineSeparator);
 
-    QFont font = font_.toQFont();
+    QFont font = toQFont(font_);
     font.setUnderline(underlined_);
     const double lineWidth = width > 0 ? width : kUnlimitedWidth;
     const int maxLines = numberOfLines_ > 0 ? numberOfLines_ : INT_MAX;
@@ -258,29 +259,27 @@ Rect Label::drawingExtent() const
     return {bounds.x() - margin, top, bounds.width() + 2 * margin, bottom - top};
 }
 
-void Label::drawContent(QPainter& painter) const
+void Label::drawContent(GraphicsContext& context) const
 {
     if (text_.empty()) return;
-    drawText(painter, presentedBounds());
+    drawText(context, presentedBounds());
 }
 
-void Label::drawText(QPainter& painter, const Rect& rect) const
+void Label::drawText(GraphicsContext& context, const Rect& rect) const
 {
-    drawLabelText(painter, rect, textColor_);
+    drawLabelText(context, rect, textColor_);
 }
 
-void Label::drawLabelText(QPainter& painter, const Rect& rect, const Color& color, TextDrawingMode mode,
+void Label::drawLabelText(GraphicsContext& context, const Rect& rect, const Color& color, TextDrawingMode mode,
                           double lineWidth) const
 {
     if (text_.empty() || color.isClear()) return;
+    QPainter& painter = QtGraphicsContext::painterOf(context);
     const TextLayout& layout = layoutFor(rect.width(), rect.height(), drawLayout_);
     const QPointF origin(rect.x(), rect.y() + (rect.height() - layout.size.height) / 2);
 
     painter.save();
-    if (mode == TextDrawingMode::Fill) {
-        painter.setPen(toQColor(color));
-        layout.forEachLine([&](const QTextLine& line) { line.draw(&painter, origin); });
-    } else {
+    if (mode != TextDrawingMode::Fill) {
         QPainterPath outline;
         layout.forEachLine([&](const QTextLine& line) {
             for (const QGlyphRun& run : line.glyphRuns()) {
@@ -293,8 +292,14 @@ void Label::drawLabelText(QPainter& painter, const Rect& rect, const Color& colo
             }
         });
         QPen pen(toQColor(color), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.save();
         painter.translate(origin);
         painter.strokePath(outline, pen);
+        painter.restore();
+    }
+    if (mode != TextDrawingMode::Stroke) {
+        painter.setPen(toQColor(color));
+        layout.forEachLine([&](const QTextLine& line) { line.draw(&painter, origin); });
     }
     painter.restore();
 }

@@ -5,16 +5,10 @@
 #include <string>
 
 #include "Platform/UI/Font.h"
+#include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/View.h"
 
-class QPainter;
-
 namespace platform {
-
-enum class TextAlignment { Left, Center, Right };
-
-// How `Label::drawLabelText` paints the glyphs: filled, or outlined along their edges.
-enum class TextDrawingMode { Fill, Stroke };
 
 // A text with its own look, for styled titles; unset fields keep the label's.
 struct StyledText {
@@ -73,20 +67,21 @@ public:
     [[nodiscard]] std::vector<std::string> visibleLines() const;
 
     void layoutSubviews() override;
-    void drawContent(QPainter& painter) const final;
+    void drawContent(GraphicsContext& context) const final;
     // The bounds and the text block around them, with room for glyph overhangs and outlines.
     [[nodiscard]] Rect drawingExtent() const override;
 
     // Draws the text as a normal label would in `rect` (bounds coordinates), in `color`:
-    // filled, or stroked with round joins and `lineWidth` points. A subclass drawing an
-    // outline strokes first and fills after.
-    void drawLabelText(QPainter& painter, const Rect& rect, const Color& color,
+    // filled, or stroked with round joins and `lineWidth` points (FillStroke: both, the
+    // outline first). A subclass drawing an outline in another colour strokes first and
+    // fills after.
+    void drawLabelText(GraphicsContext& context, const Rect& rect, const Color& color,
                        TextDrawingMode mode = TextDrawingMode::Fill, double lineWidth = 0) const;
 
 protected:
     // The drawing hook: draws the text in `rect` (the bounds). The default fills it in
     // the text colour.
-    virtual void drawText(QPainter& painter, const Rect& rect) const;
+    virtual void drawText(GraphicsContext& context, const Rect& rect) const;
 
 private:
     struct TextLayout;

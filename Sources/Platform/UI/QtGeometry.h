@@ -1,16 +1,33 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
 
+#include "Platform/UI/BezierPath.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
 
 namespace platform {
 
-// Conversions from the view layer's value types to Qt's, for drawing code.
+// Conversions from the view layer's value types to Qt's, for drawing code on the Qt side
+// (the platform's .cpp files and the host). No header above the platform includes this.
+
+struct BezierPath::Outline {
+    QPainterPath path;
+};
+
+[[nodiscard]] inline const QPainterPath& toQPainterPath(const BezierPath& path)
+{
+    return path.outline().path;
+}
+
+// The Qt font with its pixel size set to the size in points (painters draw in points).
+[[nodiscard]] QFont toQFont(const Font& font);
 
 [[nodiscard]] inline QColor toQColor(const Color& color)
 {
@@ -37,6 +54,11 @@ namespace platform {
 [[nodiscard]] inline QTransform toQTransform(const AffineTransform& t)
 {
     return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+
+[[nodiscard]] inline AffineTransform toAffineTransform(const QTransform& t)
+{
+    return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
 }
 
 }  // namespace platform

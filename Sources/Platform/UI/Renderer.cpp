@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "Platform/UI/QtGeometry.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
@@ -91,6 +92,11 @@ void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bou
     }
 }
 
+QPainterPath roundedRectPath(const Rect& rect, double radius)
+{
+    return toQPainterPath(BezierPath::roundedRect(rect, radius));
+}
+
 // The bounding box of what `view`'s subtree paints, mapped by `transform`.
 QRectF paintedExtent(const View& view, const QTransform& transform)
 {
@@ -112,20 +118,21 @@ bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
     return horizontalBand.contains(extent) || verticalBand.contains(extent);
 }
 
-void drawView(const View& view, QPainter& painter);
+void drawView(const View& view, QtGraphicsContext& context);
 
 // Everything of `view` in its bounds coordinates, without its alpha.
-void drawBody(const View& view, QPainter& painter)
+void drawBody(const View& view, QtGraphicsContext& context)
 {
+    QPainter& painter = context.painter();
     const Rect bounds = view.presentedBounds();
     const double radius = std::clamp(view.cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2);
-    const QPainterPath rounded = Renderer::roundedRectPath(bounds, radius);
+    const QPainterPath rounded = roundedRectPath(bounds, radius);
     // An anti-aliased path clip makes everything drawn under it costly, so a rounded clip
     // is set only around the parts that reach the corners.
     const bool clipsToRounded = view.clipsToBounds() && radius > 0;
 
     if (view.clipsToBounds() && !clipsToRounded) painter.setClipRect(toQRectF(bounds), Qt::IntersectClip);
-    if (const auto& mask = view.maskPath()) painter.setClipPath(mask->painterPath(), Qt::IntersectClip);
+    if (const auto& mask = view.maskPath()) painter.setClipPath(toQPainterPath(*mask), Qt::IntersectClip);
 
     const Color background = view.presentedBackgroundColor();
     if (!background.isClear()) {
@@ -153,7 +160,7 @@ void drawBody(const View& view, QPainter& painter)
     if (hasOwnContent(view)) {
         withRoundedClip(toQRectF(view.drawingExtent()), [&] {
             painter.save();
-            view.drawContent(painter);
+            view.drawContent(context);
             painter.restore();
         });
     }
@@ -161,7 +168,7 @@ void drawBody(const View& view, QPainter& painter)
         if (!isDrawn(*child)) continue;
         const QRectF extent =
             clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
-        withRoundedClip(extent, [&] { drawView(*child, painter); });
+        withRoundedClip(extent, [&] { drawView(*child, context); });
     }
 
     // The border lies over the content and the subviews, as a layer's border does: an
@@ -171,19 +178,20 @@ void drawBody(const View& view, QPainter& painter)
     if (borderWidth > 0 && !borderColor.isClear()) {
         QPainterPath ring = rounded;
         ring.addPath(
-            Renderer::roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
+            roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
         ring.setFillRule(Qt::OddEvenFill);
         painter.fillPath(ring, toQColor(borderColor));
     }
 }
 
 // Draws `view` with its alpha, in the coordinates the painter has now (its bounds').
-void drawWithAlpha(const View& view, QPainter& painter)
+void drawWithAlpha(const View& view, QtGraphicsContext& context)
 {
+    QPainter& painter = context.painter();
     const double alpha = view.presentedAlpha();
     if (alpha >= kOpaqueAlpha || drawsSinglePrimitive(view)) {
         painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
-        drawBody(view, painter);
+        drawBody(view, context);
         return;
     }
 
@@ -202,7 +210,8 @@ void drawWithAlpha(const View& view, QPainter& painter)
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
-        drawBody(view, layerPainter);
+        QtGraphicsContext layerContext(layerPainter);
+        drawBody(view, layerContext);
     }
 
     const double devicePixelRatio = device->devicePixelRatio();
@@ -214,18 +223,19 @@ void drawWithAlpha(const View& view, QPainter& painter)
     painter.restore();
 }
 
-void drawView(const View& view, QPainter& painter)
+void drawView(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
+    QPainter& painter = context.painter();
     painter.save();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
-    drawWithAlpha(view, painter);
+    drawWithAlpha(view, context);
     painter.restore();
 }
 
 }  // namespace
 
-QPainterPath Renderer::roundedRectPath(const Rect& rect, double radius)
+QPainterPath roundedRectPath(const Rect& rect, double radius)
 {
     QPainterPath path;
     const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
@@ -237,25 +247,28 @@ QPainterPath Renderer::roundedRectPath(const Rect& rect, double radius)
     return path;
 }
 
-void Renderer::renderView(const View& view, QPainter& painter)
+void Renderer::renderView(const View& view, GraphicsContext& context)
 {
     if (!isDrawn(view)) return;
+    auto& qtContext = static_cast<QtGraphicsContext&>(context);
+    QPainter& painter = qtContext.painter();
     painter.save();
     const Rect bounds = view.presentedBounds();
     painter.translate(-bounds.x(), -bounds.y());
-    drawWithAlpha(view, painter);
+    drawWithAlpha(view, qtContext);
     painter.restore();
 }
 
-void Renderer::renderWindow(Window& window, QPainter& painter, double /*pixelRatio*/)
+void Renderer::renderWindow(Window& window, GraphicsContext& context)
 {
     // Images find the pixel ratio in the painter's transform, which also covers views
     // scaled by their own transforms.
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    renderView(window, painter);
+    QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                                         QPainter::TextAntialiasing);
+    renderView(window, context);
 }
 
-QImage Renderer::renderToImage(Window& window, double pixelRatio)
+QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)
 {
     window.layoutIfNeeded();
     const Rect bounds = window.bounds();
@@ -265,7 +278,8 @@ QImage Renderer::renderToImage(Window& window, double pixelRatio)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(pixelRatio, pixelRatio);
-    renderWindow(window, painter, pixelRatio);
+    QtGraphicsContext context(painter);
+    Renderer::renderWindow(window, context);
     return image;
 }
 

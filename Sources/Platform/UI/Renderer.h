@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QImage>
-
-class QPainter;
-class QPainterPath;
-
 namespace platform {
 
+class GraphicsContext;
 class View;
 class Window;
-struct Rect;
 
-// Draws view trees with QPainter, in points, using the presented (animated) values.
+// Draws view trees through a drawing context, in points, using the presented (animated) values.
 //
 // Each view is drawn as: its presented transform; clipping to its rounded bounds
 // (anti-aliased, when it clips to bounds) and to its mask path; the background colour
@@ -22,20 +17,12 @@ struct Rect;
 // so that overlapping children do not show through one another.
 class Renderer {
 public:
-    // Draws `window`'s tree in window points. The caller has scaled `painter` to the
-    // device pixels (by `pixelRatio`) and owns the paint device; nothing is cleared.
-    static void renderWindow(Window& window, QPainter& painter, double pixelRatio);
+    // Draws `window`'s tree in window points. The caller has scaled `context` to the
+    // device pixels and owns what it draws on; nothing is cleared.
+    static void renderWindow(Window& window, GraphicsContext& context);
 
-    // Runs the window's layout pass, then draws it into a new transparent image of its
-    // size in points times `pixelRatio`.
-    [[nodiscard]] static QImage renderToImage(Window& window, double pixelRatio);
-
-    // Draws one subtree with `view`'s bounds coordinates as the painter's coordinates.
-    static void renderView(const View& view, QPainter& painter);
-
-    // The rectangle with its corners rounded by `radius` (clamped to half the shorter
-    // side), as the renderer fills and clips views.
-    [[nodiscard]] static QPainterPath roundedRectPath(const Rect& rect, double radius);
+    // Draws one subtree with `view`'s bounds coordinates as the context's coordinates.
+    static void renderView(const View& view, GraphicsContext& context);
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "Platform/UI/TabBarButton.h"
 
-#include <QPainter>
+#include "Platform/UI/GraphicsContext.h"
 
 namespace platform {
 
@@ -56,18 +56,16 @@ Font TabBarButton::titleFont() const {
     return shared.font.value_or(Font::system(kDefaultTitleSize, FontWeight::Medium));
 }
 
-void TabBarButton::drawContent(QPainter& painter) const {
+void TabBarButton::drawContent(GraphicsContext& context) const {
     const Rect area = bounds();
     const Rect imageRect{area.midX() - kImageSize / 2, area.y() + kImageTop, kImageSize, kImageSize};
-    currentImage().draw(painter, imageRect, currentImageTint());
+    context.drawImage(currentImage(), imageRect, currentImageTint());
 
     const Font font = titleFont();
-    painter.setFont(font.toQFont());
-    const Color color = currentTitleColor();
-    painter.setPen(QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                                    static_cast<float>(color.blue), static_cast<float>(color.alpha)));
-    const QRectF titleRect(area.x(), imageRect.maxY() + kTitleGap, area.width(), font.lineHeight());
-    painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(item_.title));
+    context.setFillColor(currentTitleColor());
+    context.setTextDrawingMode(TextDrawingMode::Fill);
+    const Rect titleRect{area.x(), imageRect.maxY() + kTitleGap, area.width(), font.lineHeight()};
+    context.showText(item_.title, font, titleRect, TextAlignment::Center);
 }
 
 void TabBarButton::touchesEnded(const Touch& touch) {

@@ -36,7 +36,7 @@ class TabBarButton : public View {
     // Runs when a touch that began on the button ends inside it.
     std::function<void()> onTap;
 
-    void drawContent(QPainter& painter) const override;
+    void drawContent(GraphicsContext& context) const override;
     void touchesEnded(const Touch& touch) override;
 
   private:

@@ -1,6 +1,5 @@
 #include "Platform/UI/View.h"
 
-#include <QPainter>
 #include <algorithm>
 
 #include "Platform/UI/GestureRecognizer.h"
@@ -444,7 +443,7 @@ void View::setNeedsDisplay()
     if (Window* host = window()) host->requestDisplay();
 }
 
-void View::drawContent(QPainter&) const {}
+void View::drawContent(GraphicsContext&) const {}
 
 // --- Touches ------------------------------------------------------------------------
 

@@ -15,11 +15,10 @@
 #include "Platform/UI/LayoutAnchor.h"
 #include "Platform/UI/Touch.h"
 
-class QPainter;
-
 namespace platform {
 
 class GestureRecognizer;
+class GraphicsContext;
 class Window;
 class View;
 
@@ -201,7 +200,7 @@ public:
     void setNeedsDisplay();
     // Draws the view's own content in its bounds coordinates, after background,
     // gradients and border; subviews are drawn after it by the renderer.
-    virtual void drawContent(QPainter& painter) const;
+    virtual void drawContent(GraphicsContext& context) const;
     // The area `drawContent` may paint, in bounds coordinates; the renderer clips a
     // subtree to its ancestor's rounded corners only where this reaches them. Content
     // that can overflow the bounds (an aspect-filled image) says so here.

@@ -6,6 +6,7 @@
 #include "App/Views/Card/CardCollectionViewCell.h"
 #include "App/Views/CustomLabel.h"
 #include "App/Views/RainbowGradient.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Screen.h"
 
@@ -19,7 +20,8 @@ QImage render(const platform::View& view)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(2, 2);
-    platform::Renderer::renderView(view, painter);
+    platform::QtGraphicsContext context(painter);
+    platform::Renderer::renderView(view, context);
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 
 #include "Platform/UI/Font.h"
+#include "Platform/UI/QtGeometry.h"
 
 using namespace platform;
 
@@ -16,12 +17,12 @@ TEST(FontTests, SystemFontIsInterInEveryWeightAndItalic)
     for (const Case& testCase :
          {Case{FontWeight::Regular, 400}, Case{FontWeight::Medium, 500}, Case{FontWeight::Semibold, 600},
           Case{FontWeight::Bold, 700}, Case{FontWeight::Heavy, 800}, Case{FontWeight::Black, 900}}) {
-        const QFontInfo info(Font::system(20, testCase.weight).toQFont());
+        const QFontInfo info(toQFont(Font::system(20, testCase.weight)));
         EXPECT_EQ(info.family(), "Inter");
         EXPECT_EQ(info.weight(), testCase.qtWeight);
         EXPECT_EQ(info.pixelSize(), 20);
     }
-    const QFontInfo italic(Font::italicSystem(15).toQFont());
+    const QFontInfo italic(toQFont(Font::italicSystem(15)));
     EXPECT_TRUE(italic.italic());
     EXPECT_EQ(italic.family(), "Inter");
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Support/FixtureBundleScope.h"
 
 using namespace platform;
@@ -19,7 +20,8 @@ QImage drawn(const Image& image, Size canvas, double scale, const Rect& rect,
     target.fill(Qt::transparent);
     QPainter painter(&target);
     painter.scale(scale, scale);
-    image.draw(painter, rect, tint);
+    QtGraphicsContext context(painter);
+    context.drawImage(image, rect, tint);
     return target;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Window.h"
 #include "Support/FixtureBundleScope.h"
@@ -18,7 +19,7 @@ QImage renderAlone(const std::shared_ptr<View>& view)
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, 60, 60});
     window->addSubview(view);
-    return Renderer::renderToImage(*window, 1);
+    return QtGraphicsContext::renderToImage(*window, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Platform/UI/Label.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/Window.h"
 
@@ -44,7 +45,7 @@ QImage render(const std::shared_ptr<View>& view, Size size, double scale = 1)
     window->setFrame({0, 0, size.width, size.height});
     window->setBackgroundColor(Color::white());
     window->addSubview(view);
-    return Renderer::renderToImage(*window, scale);
+    return QtGraphicsContext::renderToImage(*window, scale);
 }
 
 }  // namespace
@@ -207,10 +208,10 @@ public:
     using Label::Label;
 
 protected:
-    void drawText(QPainter& painter, const Rect& rect) const override
+    void drawText(GraphicsContext& context, const Rect& rect) const override
     {
-        drawLabelText(painter, rect, Color::black(), TextDrawingMode::Stroke, 6);
-        drawLabelText(painter, rect, Color::white());
+        drawLabelText(context, rect, Color::black(), TextDrawingMode::Stroke, 6);
+        drawLabelText(context, rect, Color::white());
     }
 };
 
@@ -226,7 +227,7 @@ TEST(LabelTests, SubclassDrawsAnOutlineThroughTheHook)
     window->setFrame({0, 0, 100, 100});
     window->setBackgroundColor(Color::hex(0x0000FF));
     window->addSubview(label);
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
 
     // Across the middle row: blue, then the black outline, the white stem, black again, blue.
     std::string runs;

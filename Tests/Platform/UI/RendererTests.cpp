@@ -4,6 +4,7 @@
 #include <QImage>
 #include <memory>
 
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -42,7 +43,7 @@ void expectColor(const QColor& actual, int red, int green, int blue, int alpha =
 
 TEST_F(RendererTests, ImageHasTheWindowSizeTimesThePixelRatio)
 {
-    const QImage image = Renderer::renderToImage(*window, 3);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 3);
     EXPECT_EQ(image.width(), 300);
     EXPECT_EQ(image.height(), 300);
     expectColor(pixel(image, 299, 299), 255, 255, 255);
@@ -60,7 +61,7 @@ TEST_F(RendererTests, BackgroundsFillFramesAndHiddenOrTransparentViewsAreSkipped
     // A hidden view hides its subviews too.
     hidden->addSubview(makeView({0, 0, 20, 20}, Color::hex(0x00FF00)));
 
-    const QImage image = Renderer::renderToImage(*window, 2);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 2);
     expectColor(pixel(image, 40, 40), 255, 0, 0);
     expectColor(pixel(image, 18, 18), 255, 255, 255);
     expectColor(pixel(image, 100, 40), 255, 255, 255);
@@ -76,7 +77,7 @@ TEST_F(RendererTests, RoundedClippingLeavesCornersOutAndIsAntiAliased)
     card->addSubview(makeView({0, 0, 100, 100}, Color::hex(0xFF0000)));
     window->addSubview(card);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     EXPECT_EQ(pixel(image, 1, 1).alpha(), 0);
     EXPECT_EQ(pixel(image, 98, 98).alpha(), 0);
     expectColor(pixel(image, 50, 50), 255, 0, 0);
@@ -102,7 +103,7 @@ TEST_F(RendererTests, RoundedClippingCatchesDescendantsThatReachTheCorners)
     card->addSubview(inner);
     window->addSubview(card);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     EXPECT_EQ(pixel(image, 1, 1).alpha(), 0);
     expectColor(pixel(image, 20, 20), 255, 0, 0);
     expectColor(pixel(image, 50, 50), 0, 255, 0);
@@ -116,7 +117,7 @@ TEST_F(RendererTests, CornerRadiusRoundsTheBackgroundWithoutClipping)
     card->addSubview(makeView({0, 0, 10, 10}, Color::hex(0xFF0000)));  // not clipped
     window->addSubview(card);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 2, 2), 255, 0, 0);
     EXPECT_EQ(pixel(image, 98, 98).alpha(), 0);
     expectColor(pixel(image, 50, 50), 0, 0, 255);
@@ -130,7 +131,7 @@ TEST_F(RendererTests, MaskPathClipsTheSubtree)
     masked->addSubview(makeView({0, 0, 100, 100}, Color::hex(0xFF0000)));
     window->addSubview(masked);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 25, 50), 255, 0, 0);
     EXPECT_EQ(pixel(image, 75, 50).alpha(), 0);
 }
@@ -145,7 +146,7 @@ TEST_F(RendererTests, GradientLayersRunFromStartToEndPoint)
     view->insertGradientLayer(horizontal);
     window->addSubview(view);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 0, 50), 255, 0, 0, 255, 8);
     expectColor(pixel(image, 99, 50), 0, 0, 255, 255, 8);
     expectColor(pixel(image, 50, 50), 128, 0, 128, 255, 8);
@@ -161,7 +162,7 @@ TEST_F(RendererTests, GradientStopsAndFramesAreHonoured)
     view->insertGradientLayer(stops);
     window->addSubview(view);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 50, 20), 255, 0, 0, 255, 8);
     expectColor(pixel(image, 50, 49), 0, 255, 0, 255, 16);
     expectColor(pixel(image, 50, 75), 0, 0, 0);
@@ -174,7 +175,7 @@ TEST_F(RendererTests, BorderIsDrawnInsideTheBounds)
     view->setBorderColor(Color::hex(0xFF0000));
     window->addSubview(view);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 9, 50), 255, 255, 255);
     expectColor(pixel(image, 11, 50), 255, 0, 0);
     expectColor(pixel(image, 13, 50), 255, 0, 0);
@@ -190,7 +191,7 @@ TEST_F(RendererTests, TranslucentViewIsCompositedAsAGroup)
     group->addSubview(makeView({40, 0, 60, 100}, Color::hex(0xFF0000)));
     window->addSubview(group);
 
-    const QImage image = Renderer::renderToImage(*window, 2);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 2);
     // Where the children overlap only the front one shows, at half opacity.
     expectColor(pixel(image, 100, 100), 255, 128, 128);
     expectColor(pixel(image, 40, 100), 128, 128, 255);
@@ -205,7 +206,7 @@ TEST_F(RendererTests, TranslucentGroupInsideATranslatedParentLandsInPlace)
     parent->addSubview(group);
     window->addSubview(parent);
 
-    const QImage image = Renderer::renderToImage(*window, 3);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 3);
     expectColor(pixel(image, 35 * 3, 40 * 3), 128, 128, 128);
     expectColor(pixel(image, 45 * 3, 40 * 3), 128, 128, 128);
     expectColor(pixel(image, 29 * 3, 40 * 3), 255, 255, 255);
@@ -228,7 +229,7 @@ TEST_P(RendererTransformTests, PresentedTransformMovesTheView)
     view->setTransform(testCase.transform);
     window->addSubview(view);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, static_cast<int>(testCase.inside.x), static_cast<int>(testCase.inside.y)), 255, 0, 0);
     expectColor(pixel(image, static_cast<int>(testCase.outside.x), static_cast<int>(testCase.outside.y)), 255, 255,
                 255);
@@ -249,7 +250,7 @@ TEST_F(RendererTests, AnimatedValuesAreDrawnInsteadOfTheModel)
     view->presentation().backgroundColor = Color::hex(0x00FF00);
     window->addSubview(view);
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 5, 5), 255, 255, 255);
     expectColor(pixel(image, 60, 60), 0, 255, 0);
 }
@@ -261,6 +262,6 @@ TEST_F(RendererTests, LaterZPositionDrawsOnTop)
     window->addSubview(front);
     window->addSubview(makeView({0, 0, 50, 50}, Color::hex(0x0000FF)));
 
-    const QImage image = Renderer::renderToImage(*window, 1);
+    const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 25, 25), 255, 0, 0);
 }

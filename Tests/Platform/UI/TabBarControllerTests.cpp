@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 #include "Platform/UI/TabBarButton.h"
 #include "Platform/UI/TabBarController.h"
@@ -50,7 +51,7 @@ struct TabStage {
 
 // The colour at the left (red) half of an item's image, as rendered.
 QColor imageColour(ScreenFixture& screen, TabBarButton& button) {
-    const QImage image = Renderer::renderToImage(screen.window(), 1);
+    const QImage image = QtGraphicsContext::renderToImage(screen.window(), 1);
     const Point inWindow = button.convertToWindow(
         {button.bounds().midX() - TabBarButton::kImageSize / 4, 4 + TabBarButton::kImageSize / 2});
     return image.pixelColor(static_cast<int>(inWindow.x), static_cast<int>(inWindow.y));

@@ -1,9 +1,9 @@
 #include "App/Views/Card/CardCollectionViewCell.h"
 
-#include <QString>
 #include <algorithm>
 
 #include "App/Views/RainbowGradient.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
 
@@ -85,10 +85,7 @@ const std::shared_ptr<platform::ImageView>& CardCollectionViewCell::iconFireImag
 
 std::string CardCollectionViewCell::displayText(const std::string& text)
 {
-    if (text.empty()) return text;
-    QString display = QString::fromStdString(text);
-    display[0] = display[0].toLower();
-    return display.toStdString();
+    return platform::UnicodeText::lowercasingFirstCharacter(text);
 }
 
 void CardCollectionViewCell::configure(const std::string& card, int index, int numberCard)

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "App/Views/Card/CardScreenStage.h"
+#include "Platform/UI/QtGraphicsContext.h"
 #include "Platform/UI/Renderer.h"
 
 using platform::SwipeDirection;
@@ -35,7 +36,7 @@ TEST(CardViewControllerTests, TheScreenWithTwoRealPacksShowsTheDeckInItsRainbowB
     stage.copyRealCardFile("zarvish_party_1");
     stage.copyRealCardFile("zarvish_tech_1");
     auto& game = stage.open({.files = {"zarvish_party_1", "zarvish_tech_1"}, .topics = 2, .unshuffled = false});
-    const QImage image = platform::Renderer::renderToImage(stage.screen().window(), 2);
+    const QImage image = platform::QtGraphicsContext::renderToImage(stage.screen().window(), 2);
     if (const char* directory = std::getenv("ZARVISH_SCREENSHOT_DIR")) {
         image.save(QString::fromStdString(std::string(directory) + "/card_screen.png"));
     }
