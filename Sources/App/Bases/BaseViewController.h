@@ -35,29 +35,6 @@ public:
     UserDefaultService& userDefaults;
     platform::DisposeBag disposeBag;
 
-protected:
-    void viewDidLoad() final;
-
-    virtual void setupViews() {}
-    // The base stream set-up: the protection check on every becoming active, and the
-    // settings button's taps, throttled to one per 3000 milliseconds.
-    virtual void setupRx();
-
-    // Adds `settingsButton` at the top right: on the top layout margin, 20 points from
-    // the right edge, 44 × 44 points.
-    void setupHeaderButtons();
-
-    // Adds the banner slot and, when banners are on, lays it out: 60 scaled below the
-    // top layout margin, full width, 50 scaled high.
-    void setupBanner();
-
-    // Asks for a time-gated interstitial after the screen has come on screen. Does
-    // nothing until the interstitial service exists.
-    virtual void showInterstitialAfterAppearing();
-
-    // What a settings button tap opens: a new settings screen, pushed animated.
-    virtual void openSettings();
-
     // --- The rating popup -----------------------------------------------------------------
     // Installs the dimming layer (#141415 at 0.85, filling the view, above everything
     // added before) with the popup centred in it, 300 scaled wide; both hidden.
@@ -82,6 +59,29 @@ protected:
     // the main queue later; where the desktop cannot send mail, "mailto:" was opened
     // instead and nothing is shown.
     void contactSupport();
+
+protected:
+    void viewDidLoad() final;
+
+    virtual void setupViews() {}
+    // The base stream set-up: the protection check on every becoming active, and the
+    // settings button's taps, throttled to one per 3000 milliseconds.
+    virtual void setupRx();
+
+    // Adds `settingsButton` at the top right: on the top layout margin, 20 points from
+    // the right edge, 44 × 44 points.
+    void setupHeaderButtons();
+
+    // Adds the banner slot and, when banners are on, lays it out: 60 scaled below the
+    // top layout margin, full width, 50 scaled high.
+    void setupBanner();
+
+    // Asks for a time-gated interstitial after the screen has come on screen. Does
+    // nothing until the interstitial service exists.
+    virtual void showInterstitialAfterAppearing();
+
+    // What a settings button tap opens: a new settings screen, pushed animated.
+    virtual void openSettings();
 
 private:
     void reportFailedProtectionCheck(const std::string& reason);
