@@ -45,12 +45,17 @@ bool askDesktopForMailHandler()
     return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
-MailComposeViewController::MailHandlerProbe& probe()
+MailComposeViewController::MailHandlerProbe desktopProbe()
 {
-    static MailComposeViewController::MailHandlerProbe installed = [] {
+    return [] {
         static const bool found = askDesktopForMailHandler();
         return found;
     };
+}
+
+MailComposeViewController::MailHandlerProbe& probe()
+{
+    static MailComposeViewController::MailHandlerProbe installed = desktopProbe();
     return installed;
 }
 
@@ -86,7 +91,7 @@ bool MailComposeViewController::canSendMail()
 
 void MailComposeViewController::setMailHandlerProbeForTesting(MailHandlerProbe handlerProbe)
 {
-    probe() = std::move(handlerProbe);
+    probe() = handlerProbe ? std::move(handlerProbe) : desktopProbe();
 }
 
 void MailComposeViewController::setToRecipients(std::vector<std::string> recipients)
