@@ -31,6 +31,11 @@ public:
     // The dimming layer behind the rating popup, and the popup inside it.
     const std::shared_ptr<platform::Button>& ratingOpacityButton();
     const std::shared_ptr<RatingView>& ratingPopup();
+    // Whether the rating popup is installed and not hidden.
+    [[nodiscard]] bool isRatingPopupShown() const
+    {
+        return ratingOpacityButton_ && ratingOpacityButton_->superview() && !ratingOpacityButton_->isHidden();
+    }
 
     UserDefaultService& userDefaults;
     platform::DisposeBag disposeBag;

@@ -552,7 +552,8 @@ void CardViewController::viewWillDisappear(bool animated)
 
 bool CardViewController::takesKeys() const
 {
-    return !presentedViewController() && !(modalView_ && !modalView_->isHidden());
+    // The rating popup, like an alert, takes the keys away from the stack behind it.
+    return !presentedViewController() && !(modalView_ && !modalView_->isHidden()) && !isRatingPopupShown();
 }
 
 void CardViewController::registerKeyCommands()

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Animation.h"
+#include "Platform/UI/KeyCommand.h"
 
 using platform::SwipeDirection;
 
@@ -57,6 +58,9 @@ TEST(GameRatingPopupTests, ACountOfThreeShowsThePopupAtTheThirdCardOncePerInstal
     EXPECT_EQ(stage.cards.data().store().string("isFirstPlayGame"), "false");
     EXPECT_EQ(game.calls.back().what, "rating");
     EXPECT_FALSE(stage.cards.speech().stops().empty()) << "speech stops for the popup";
+    (void)platform::KeyCommand::perform(platform::Key::Left);
+    stage.cards.settle();
+    EXPECT_EQ(game.numberCardSwipe, 3) << "the arrow keys do not reach the stack behind the popup";
 
     // A later game, with the settings store read again from disk as a new process would.
     platform::UserDefaults::resetStandard();
