@@ -208,10 +208,7 @@ void BaseViewController::openStoreReview(std::function<void(bool success)> compl
 {
     const auto address = platform::DeploymentSettings::string("StoreWriteReviewURL", "");
     const auto url = platform::Url::parse(address);
-    if (!url) {
-        platform::Console::print("Store review: the write-review address is not valid");
-        return;
-    }
+    if (!url) return;
     platform::UrlOpener::shared().open(url->absoluteString(), std::move(completion));
 }
 
