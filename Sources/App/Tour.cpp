@@ -129,34 +129,6 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     tour.shoot("home-tessarin");
     tour.tap(typed("TabBarButton", 0));
 
-    if (tour.tap(ViewQuery::byId("settingsButton"))) {
-        tour.waitUntil([&] { return tour.topScreen() == "SettingViewController"; }, "the settings screen");
-        tour.advance(kSettle);
-        tour.shoot("settings");
-
-        if (tour.tap(ViewQuery::byText("Change app icon"))) {
-            tour.advance(kSettle);
-            tour.shoot("app-icons");
-            tour.tap(ViewQuery::byId("backButton"));
-        }
-        if (tour.tapItem("OurAppItemViewCell", 0)) {
-            tour.advance(kSettle);
-            tour.shoot("store-sheet");
-            tour.tap(ViewQuery::byText("Done"));
-        }
-        // On a short screen the last rows are below the fold.
-        if (!tour.exists(ViewQuery::byText("Contact Support"))) {
-            session.swipe(platform::SwipeDirection::Up, ViewQuery::byId("settingTableView"));
-            tour.advance(1500);
-        }
-        if (tour.tap(ViewQuery::byText("Contact Support"))) {
-            tour.advance(kSettle);
-            tour.shoot("support-mail");
-            tour.tap(ViewQuery::byText("Cancel"));
-        }
-        tour.tap(ViewQuery::byId("backButton"));
-        tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home again");
-    }
 
     // Two packs of the first row: a deck small enough to be swiped out.
     tour.tapItem("CategoryCollectionViewCell", 1);
@@ -198,5 +170,39 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         tour.shoot("out-of-cards");
     } else {
         std::cerr << "zarvish tour: the deck did not run out\n";
+        return;
+    }
+    if (!tour.tap(ViewQuery::byText("Yes"))) return;
+    tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home after the game");
+    tour.advance(kSettle);
+
+    // The settings screen and what it opens.
+    if (tour.tap(ViewQuery::byId("settingsButton"))) {
+        tour.waitUntil([&] { return tour.topScreen() == "SettingViewController"; }, "the settings screen");
+        tour.advance(kSettle);
+        tour.shoot("settings");
+
+        if (tour.tap(ViewQuery::byText("Change app icon"))) {
+            tour.advance(kSettle);
+            tour.shoot("app-icons");
+            tour.tap(ViewQuery::byId("backButton"));
+        }
+        if (tour.tapItem("OurAppItemViewCell", 0)) {
+            tour.advance(kSettle);
+            tour.shoot("store-sheet");
+            tour.tap(ViewQuery::byText("Done"));
+        }
+        // On a short screen the last rows are below the fold.
+        if (!tour.exists(ViewQuery::byText("Contact Support"))) {
+            session.swipe(platform::SwipeDirection::Up, ViewQuery::byId("settingTableView"));
+            tour.advance(1500);
+        }
+        if (tour.tap(ViewQuery::byText("Contact Support"))) {
+            tour.advance(kSettle);
+            tour.shoot("support-mail");
+            tour.tap(ViewQuery::byText("Cancel"));
+        }
+        tour.tap(ViewQuery::byId("backButton"));
+        tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home again");
     }
 }
