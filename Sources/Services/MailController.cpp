@@ -77,18 +77,21 @@ std::shared_ptr<platform::MailComposeViewController> MailController::compose(Com
 void MailController::mailComposeController(platform::MailComposeViewController& controller,
                                            platform::MailComposeResult result, const std::optional<std::string>& error)
 {
+    // A composer handed out before the one remembered now is only closed.
+    if (&controller != mailComposeViewController.get()) {
+        controller.dismiss(platform::Animated::Yes);
+        return;
+    }
     // Kept alive until the end of this call, whatever the completion does.
-    const auto composer = mailComposeViewController;
+    const auto composer = std::move(mailComposeViewController);
     auto completion = std::move(completionHandler);
+    mailComposeViewController = nullptr;
     completionHandler = nullptr;
     if (completion) {
         completion(controller, result, error);
-    } else if (composer) {
-        composer->dismiss(platform::Animated::Yes);
     } else {
         controller.dismiss(platform::Animated::Yes);
     }
-    mailComposeViewController.reset();
 }
 
 std::vector<std::string> MailController::supportRecipients()

@@ -222,7 +222,8 @@ void BaseViewController::contactSupport()
         std::static_pointer_cast<BaseViewController>(shared_from_this());
     platform::MainQueue::main().post([weak, composer] {
         auto self = weak.lock();
-        if (!self) return;
+        // A composer asked for again meanwhile replaces this one.
+        if (!self || MailController::shared().mailComposeViewController != composer) return;
         composer->setToRecipients(MailController::supportRecipients());
         composer->setSubject(MailController::supportSubject());
         composer->setMessageBody(MailController::supportBody(), /*isHTML=*/false);

@@ -295,6 +295,21 @@ TEST(SettingViewControllerTests, TheSupportMailIsPreparedAndCancellingThenCompos
     EXPECT_EQ(stage.settings->presentedViewController(), nullptr);
 }
 
+TEST(SettingViewControllerTests, AskingForTheSupportMailTwiceInOneTurnShowsOnlyTheLatestComposer)
+{
+    SettingStage stage(std::nullopt, std::nullopt);
+    stage.settings->contactSupport();
+    stage.settings->contactSupport();
+    stage.stage.fixture().advance(500);
+    auto* shown = stage.settings->presentedViewController();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, MailController::shared().mailComposeViewController.get());
+    stage.stage.fixture().tap(*stage.stage.fixture().findByText("Cancel"));
+    stage.stage.fixture().advance(500);
+    EXPECT_EQ(stage.settings->presentedViewController(), nullptr);
+    EXPECT_EQ(MailController::shared().mailComposeViewController, nullptr);
+}
+
 // A main screen with the settings button.
 class HeaderScreen final : public BaseViewController {
 public:
