@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/ConstraintSolver.h"
+#include "Platform/UI/Layout/ConstraintSolver.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 

@@ -4,7 +4,7 @@
 
 #include "../Tests/Platform/Automation/AutomationDemoApplication.h"
 #include "Platform/Automation/AutomationSession.h"
-#include "Platform/Host/ApplicationHost.h"
+#include "Platform/Launcher/ApplicationLauncher.h"
 
 int main(int argc, char** argv) {
     return platform::runApplication(

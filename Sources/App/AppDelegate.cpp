@@ -8,9 +8,9 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/IdleTimer.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/AnalyticService.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/TextToSpeechService.h"
@@ -36,7 +36,7 @@ bool AppDelegate::didFinishLaunching()
     root->makeHome = [] { return std::make_shared<TabBarViewController>(); };
     auto navigation = std::make_shared<platform::NavigationController>(root);
     navigation->setNavigationBarHidden(true, platform::Animated::No);
-    window->setRootViewController(navigation);
+    window->setRoot(navigation);
     window->makeKeyAndVisible();
 
     platform::IdleTimer::shared().setDisabled(true);
@@ -65,7 +65,9 @@ bool AppDelegate::openUrl(const platform::Url& url)
 {
     if (!deeplinkCoordinator) {
         std::weak_ptr<platform::ViewController> root;
-        if (window && window->rootViewController()) root = window->rootViewController()->weak_from_this();
+        if (platform::ViewController* screen = window ? platform::rootViewController(*window) : nullptr) {
+            root = screen->weak_from_this();
+        }
         std::vector<std::unique_ptr<DeeplinkHandlerProtocol>> handlers;
         handlers.push_back(std::make_unique<BlogsDeeplinkHandler>(root));
         deeplinkCoordinator = std::make_unique<DeeplinkCoordinator>(std::move(handlers));

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "App/DeeplinkCoordinatorProtocol.h"
-#include "Platform/UI/ApplicationDelegate.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/ApplicationDelegate.h"
+#include "Platform/UI/Core/Window.h"
 
 // The application's delegate: the launch, the return to the foreground, the move to the
 // background and incoming URLs.

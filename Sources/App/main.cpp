@@ -1,10 +1,12 @@
 #include <memory>
 
 #include "App/AppDelegate.h"
+#include "App/AutomationDescribers.h"
 #include "App/Tour.h"
-#include "Platform/Host/ApplicationHost.h"
+#include "Platform/Launcher/ApplicationLauncher.h"
 
 int main(int argc, char** argv)
 {
+    installAutomationDescribers();
     return platform::runApplication(argc, argv, [] { return std::make_shared<AppDelegate>(); }, runTour);
 }

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RemoteConfigClient.h"
-#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ResourceFolder.h"

@@ -5,7 +5,7 @@
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/UI/TabBarButton.h"
+#include "Platform/UI/Controls/TabBarButton.h"
 
 using platform::Color;
 using platform::ImageRenderingMode;

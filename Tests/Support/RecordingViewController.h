@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace testing_support {
 

@@ -1,10 +1,10 @@
 #include "Support/ScreenFixture.h"
 
-#include "Platform/UI/Animation.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/TabBarButton.h"
-#include "Platform/UI/TabBarItem.h"
+#include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Controls/TabBarButton.h"
+#include "Platform/UI/Controls/TabBarItem.h"
 
 namespace testing_support {
 
@@ -19,7 +19,7 @@ ScreenFixture::ScreenFixture(const DevicePreset& device) : queue_(std::make_shar
 }
 
 ScreenFixture::~ScreenFixture() {
-    window_->setRootViewController(nullptr);
+    window_->setRoot(nullptr);
     // Deferred releases and transitions still pending run now, inside this fixture.
     queue_->advance(10'000);
     // Animation keeps its ticking task on this queue; nothing may outlive it.
@@ -33,7 +33,7 @@ ScreenFixture::~ScreenFixture() {
 }
 
 void ScreenFixture::setRoot(std::shared_ptr<ViewController> root) {
-    window_->setRootViewController(std::move(root));
+    window_->setRoot(std::move(root));
     layout();
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
-#include "Platform/UI/ViewController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Rx/DisposeBag.h"
-#include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/Lists/CollectionViewCell.h"
 
 // A collection cell whose listeners end with it: `disposeBag` is made with the cell and
 // kept for the cell's whole life, reuse included (it is not renewed when the cell is

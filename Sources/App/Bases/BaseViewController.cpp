@@ -5,16 +5,16 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Services/UrlOpener.h"
-#include "Platform/UI/Animation.h"
+#include "Platform/UI/Animation/Animation.h"
 #include "Services/MailController.h"
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ProtectionCheck.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 using platform::Constraint;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "Platform/Rx/DisposeBag.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Screens/ViewController.h"
 #include "App/Views/RatingView.h"
 #include "Services/UserDefaultService.h"
 

@@ -1,9 +1,8 @@
 #include "App/Views/CategoryCollectionViewCell.h"
 
-#include <nlohmann/json.hpp>
 
 #include "App/Views/RainbowGradient.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
 
 using platform::Color;
@@ -105,11 +104,6 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
         iIconImage->heightAnchor().equalToConstant(scaled(18)),
     });
     showUnselected();
-}
-
-void CategoryCollectionViewCell::describe(nlohmann::json& node) const
-{
-    node["selected"] = showingSelected_;
 }
 
 void CategoryCollectionViewCell::configure(const CategoryModel& pack)

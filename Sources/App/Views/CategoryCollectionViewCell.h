@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "App/Bases/BaseCollectionViewCell.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
 #include "Services/CategoryModel.h"
 #include "Services/UserDefaultService.h"
 
@@ -19,9 +19,6 @@ public:
     CategoryCollectionViewCell();
 
     [[nodiscard]] std::string typeName() const override { return "CategoryCollectionViewCell"; }
-    // Adds "selected": whether the selected look shows.
-    void describe(nlohmann::json& node) const override;
-
     // Stores `category`, recounts its cards (every entry of its `data`, read again) and
     // fills picture, badge, name and count.
     void configure(const CategoryModel& category);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UI/Label.h"
+#include "Platform/UI/Controls/Label.h"
 
 // A label that draws its text twice: first outlined in `strokeColor`, `strokeWidth`
 // points wide with round joins, then filled in `foregroundColor` over it. A stroke width

@@ -1,8 +1,8 @@
 #include "App/Views/NavHeader.h"
 
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Core/Screen.h"
 
 using platform::Constraint;
 using platform::scaled;

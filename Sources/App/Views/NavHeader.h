@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
 
 // A screen's header: a back button at the leading edge ("icon_back_left", s(40) square,
 // s(20) in, vertically centred) and a centred white title (system font 20 bold, s(200)

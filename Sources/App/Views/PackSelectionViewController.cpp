@@ -6,8 +6,8 @@
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
 #include "Services/RemoteConfigManagerImpl.h"
 

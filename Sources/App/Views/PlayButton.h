@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
 
 // The floating button of a pack selection screen: "Play Now" over the running totals of
 // the selection, with a white border while nothing is selected and a rainbow border

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
 
 // The in-game rating popup: a white card (corner radius 25 scaled, clipped) with, top to
 // bottom, "Help Us Grow", the "rating_stars" picture, a two-line plea, the purple

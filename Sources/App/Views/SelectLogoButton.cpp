@@ -1,8 +1,8 @@
 #include "App/Views/SelectLogoButton.h"
 
 #include "App/Views/RainbowGradient.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Core/Screen.h"
 
 using platform::Color;
 using platform::Constraint;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Core/View.h"
 
 // The icon chooser's "Select" button: a white container (corner radius s(15)) holding
 // the rainbow gradient (top centre to bottom centre, covering it at every size) and,

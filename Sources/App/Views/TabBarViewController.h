@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/Screens/TabBarController.h"
 
 // The home: two tabs, the Zarvish pack selection screen first and the Tessarin one
 // second, each built once when the home's view loads and kept for the home's life. The

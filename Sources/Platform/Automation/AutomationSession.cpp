@@ -10,13 +10,12 @@
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Host/HostWindow.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/TabBarController.h"
-#include "Platform/UI/ViewController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Screens/TabBarController.h"
+#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -42,7 +41,7 @@ View* findTopCard(View& view) {
         if (child->isHidden()) continue;
         if (View* found = findTopCard(*child)) return found;
     }
-    return view.isCardStackTopCard() && !view.isHidden() ? &view : nullptr;
+    return ViewNode::isTopCard(view) && !view.isHidden() ? &view : nullptr;
 }
 
 std::optional<SwipeDirection> parseDirection(std::string_view text) {
@@ -237,7 +236,7 @@ nlohmann::json AutomationSession::screens() const {
     nlohmann::json presented = nlohmann::json::array();
     nlohmann::json tab = nullptr;
     Window* window = Window::keyWindow();
-    ViewController* root = window ? window->rootViewController() : nullptr;
+    ViewController* root = window ? rootViewController(*window) : nullptr;
     if (root) {
         auto* navigation = findContainer<NavigationController>(root);
         if (navigation) {
@@ -390,9 +389,10 @@ nlohmann::json AutomationSession::platformRecords() const {
 
 nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) {
     if (!Window::keyWindow()) return errorAnswer("there is no key window");
+    if (!options_.writeScreenshot) return errorAnswer("this session cannot take screenshots");
     // The host reports a failure on the console; the answer says it too.
     const std::size_t before = consoleLines_.size();
-    if (!HostWindow::writeScreenshot(path, options_.screenshotPixelRatio)) {
+    if (!options_.writeScreenshot(path, options_.screenshotPixelRatio)) {
         std::string message = "cannot write the screenshot " + path.string();
         if (options_.captureConsole && consoleLines_.size() > before) message = consoleLines_.back();
         return errorAnswer(message);

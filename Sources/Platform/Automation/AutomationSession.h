@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,9 +12,9 @@
 
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/UI/Geometry.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
-#include "Platform/UI/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Core/Touch.h"
 
 namespace platform {
 
@@ -44,6 +45,10 @@ class AutomationSession {
         // Lines printed before the session began (while the process was being set up),
         // the first that `console` returns.
         std::vector<std::string> earlierConsoleLines;
+        // Writes a PNG of the key window at `pixelRatio` to `path`, answering false (with
+        // a console line) when it cannot. The host hands its writer in; without one,
+        // `screenshot` answers an error.
+        std::function<bool(const std::filesystem::path& path, double pixelRatio)> writeScreenshot;
     };
 
     static constexpr double kDefaultSwipeDistance = 300;

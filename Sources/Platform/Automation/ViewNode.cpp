@@ -1,11 +1,15 @@
 #include "Platform/Automation/ViewNode.h"
 
 #include <cmath>
+#include <map>
 
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
+#include "Platform/UI/Lists/CardStackCell.h"
+#include "Platform/UI/Lists/CollectionViewCell.h"
+#include "Platform/UI/Lists/TableViewCell.h"
 
 namespace platform {
 
@@ -17,7 +21,40 @@ double rounded(double value)
     const double result = std::round(value * 1000) / 1000;
     return result == 0 ? 0 : result;
 }
+
+std::map<std::string, ViewNode::Describer>& describers()
+{
+    static std::map<std::string, ViewNode::Describer> installed;
+    return installed;
+}
+
+// The item index a cell of a list shows; nothing for other views.
+std::optional<int> itemIndex(const View& view)
+{
+    if (const auto* cell = dynamic_cast<const CollectionViewCell*>(&view)) {
+        if (cell->indexPath()) return cell->indexPath()->item;
+    } else if (const auto* row = dynamic_cast<const TableViewCell*>(&view)) {
+        if (row->indexPath()) return row->indexPath()->row();
+    } else if (const auto* card = dynamic_cast<const CardStackCell*>(&view)) {
+        return card->index();
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+void ViewNode::setDescriber(const std::string& name, Describer describer)
+{
+    describers()[name] = std::move(describer);
+}
+
+bool ViewNode::isTopCard(const View& view)
+{
+    if (const auto* card = dynamic_cast<const CardStackCell*>(&view)) return card->isTopCard();
+    for (const auto& [name, describer] : describers()) {
+        if (describer.isTopCard && describer.isTopCard(view)) return true;
+    }
+    return false;
+}
 
 nlohmann::json ViewNode::describe(const View& view)
 {
@@ -42,8 +79,10 @@ nlohmann::json ViewNode::describe(const View& view)
     } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         if (!imageView->image().isEmpty()) node["image"] = imageView->image().name();
     }
-    if (const auto index = view.automationIndex()) node["index"] = *index;
-    view.describe(node);
+    if (const auto index = itemIndex(view)) node["index"] = *index;
+    for (const auto& [name, describer] : describers()) {
+        if (describer.addFields) describer.addFields(view, node);
+    }
     return node;
 }
 

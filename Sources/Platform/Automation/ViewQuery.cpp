@@ -1,9 +1,9 @@
 #include "Platform/Automation/ViewQuery.h"
 
 #include "Platform/Automation/ViewNode.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 

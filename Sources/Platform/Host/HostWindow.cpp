@@ -17,11 +17,11 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AlternateIconService.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 

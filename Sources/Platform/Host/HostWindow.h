@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "Platform/UI/Geometry.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Touch.h"
 
 class QImage;
 

@@ -7,7 +7,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 

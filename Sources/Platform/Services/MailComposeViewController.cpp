@@ -8,10 +8,10 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ContainerView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Core/ContainerView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 

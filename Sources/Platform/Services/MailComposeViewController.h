@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ std::string joined(const std::vector<std::string>& items)
 // The screen on top of `window`: its root, or the outermost screen presented over it.
 ViewController* topScreen(Window& window)
 {
-    ViewController* top = window.rootViewController();
+    ViewController* top = rootViewController(window);
     while (top && top->presentedViewController() && top->presentedViewController() != top) {
         top = top->presentedViewController();
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Services/WebBrowser.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/ContainerView.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Core/ContainerView.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 

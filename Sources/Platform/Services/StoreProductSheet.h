@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/Services/StoreProductLookup.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
 

@@ -14,9 +14,9 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/AlertController.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ ViewController* presentingScreen(const WindowScene& scene)
         if (windows.empty()) return nullptr;
         window = windows.front();
     }
-    ViewController* screen = window->rootViewController();
+    ViewController* screen = rootViewController(*window);
     while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
     return screen;
 }

@@ -6,9 +6,9 @@
 #include "App/Views/Card/CardCollectionViewCell.h"
 #include "App/Views/CustomLabel.h"
 #include "App/Views/RainbowGradient.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using platform::Color;
 

@@ -9,19 +9,20 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Automation/ViewNode.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/UserDefaults.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/ApplicationDelegate.h"
-#include "Platform/UI/Button.h"
-#include "Platform/UI/Font.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
-#include "Platform/UI/ViewController.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/ApplicationDelegate.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Graphics/Font.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace automation_demo {
 
@@ -57,7 +58,6 @@ inline std::shared_ptr<Button> makeButton(std::string title, std::string identif
 class DemoCardView : public View {
   public:
     [[nodiscard]] std::string typeName() const override { return "DemoCardView"; }
-    [[nodiscard]] bool isCardStackTopCard() const override { return true; }
 };
 
 class DemoModalViewController : public ViewController {
@@ -134,12 +134,16 @@ class DemoHomeViewController : public ViewController {
 class DemoApplicationDelegate : public ApplicationDelegate {
   public:
     bool didFinishLaunching() override {
+        // The demo card stands for the top card of a stack: `swipe` aims at it by default.
+        ViewNode::setDescriber("DemoCardView", {.addFields = {}, .isTopCard = [](const View& view) {
+                                                    return dynamic_cast<const DemoCardView*>(&view) != nullptr;
+                                                }});
         window_ = std::make_shared<Window>();
         window_->setFrame(Screen::main().bounds());
         window_->setBackgroundColor(Color::black());
         auto navigation = std::make_shared<NavigationController>(std::make_shared<DemoHomeViewController>());
         navigation->setNavigationBarHidden(true, Animated::No);
-        window_->setRootViewController(navigation);
+        window_->setRoot(navigation);
         window_->makeKeyAndVisible();
         const int launches = std::stoi(UserDefaults::standard().string("launchCount").value_or("0")) + 1;
         UserDefaults::standard().set(std::to_string(launches), "launchCount");

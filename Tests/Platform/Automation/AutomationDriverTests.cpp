@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Platform/Automation/AutomationSession.h"
+#include "Platform/Host/HostWindow.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
 }
 
 TEST(AutomationDriver, AnswersEachLineInOrderAndStopsAtQuit) {
-    platform::AutomationSession session({nullptr, true, 2, {}});
+    platform::AutomationSession session({nullptr, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }});
     std::istringstream input(
         "{\"cmd\":\"idle\"}\n\n{\"cmd\":\"nope\"}\r\n{\"cmd\":\"quit\"}\n{\"cmd\":\"idle\"}\n");
     std::FILE* output = std::tmpfile();

@@ -7,9 +7,10 @@
 #include "Platform/Automation/AutomationDemoApplication.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/Host/HostWindow.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -26,7 +27,7 @@ class AutomationSessionTest : public testing::Test {
         platform::MainQueue::install(queue_);
         platform::Application::resetShared();
         platform::RecordingServices::shared().clear();
-        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}});
+        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }});
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();

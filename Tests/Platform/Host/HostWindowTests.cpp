@@ -11,10 +11,10 @@
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/Application.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -129,7 +129,7 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
     sendMouse(QEvent::MouseButtonRelease, {394, 862});
     queue_->advance(500);
     auto* navigation =
-        dynamic_cast<platform::NavigationController*>(platform::Window::keyWindow()->rootViewController());
+        dynamic_cast<platform::NavigationController*>(platform::rootViewController(*platform::Window::keyWindow()));
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 

@@ -4,8 +4,8 @@
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/UI/KeyCommand.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Support/TemporaryDirectory.h"
 
 using platform::LaunchOptions;

@@ -4,8 +4,8 @@
 
 #include "App/Views/RainbowGradient.h"
 #include "Platform/Foundation/UnicodeText.h"
-#include "Platform/UI/Screen.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 
 using platform::Color;
 using platform::Rect;

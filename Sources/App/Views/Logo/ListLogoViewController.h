@@ -8,7 +8,7 @@
 #include "App/Views/Logo/LogoViewModel.h"
 #include "App/Views/NavHeader.h"
 #include "App/Views/SelectLogoButton.h"
-#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Lists/CollectionView.h"
 
 // The app icon chooser: a grid of the application's alternate icons, three to a row.
 // A tap marks a tile (nothing is applied); "Select" asks the platform to switch to the

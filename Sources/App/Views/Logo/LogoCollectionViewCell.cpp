@@ -1,6 +1,6 @@
 #include "App/Views/Logo/LogoCollectionViewCell.h"
 
-#include "Platform/UI/Constraint.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 using platform::Constraint;
 

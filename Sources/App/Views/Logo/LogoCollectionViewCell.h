@@ -4,7 +4,7 @@
 #include <string>
 
 #include "App/Bases/BaseCollectionViewCell.h"
-#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Controls/ImageView.h"
 
 // One tile of the icon chooser: the icon's preview fills the tile (aspect fill, corner
 // radius 15, clipped), framed 4 points wide in #572CCC while the tile is selected.

@@ -1,6 +1,6 @@
 #include "App/Views/OnBoarding/OnBoarding1CollectionViewCell.h"
 
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Core/Screen.h"
 
 using platform::Constraint;
 using platform::scaled;

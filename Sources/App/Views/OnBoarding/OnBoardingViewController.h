@@ -7,7 +7,7 @@
 #include "App/Bases/BaseViewController.h"
 #include "App/Views/OnBoarding/OnBoardingViewModel.h"
 #include "App/Views/OnBoarding/OnboardingModel.h"
-#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Lists/CollectionView.h"
 
 // The first-run pages from "data_onboarding", one per screen, stepped through with a
 // single "Continue" button (the pages cannot be swiped). Presses one and two move to

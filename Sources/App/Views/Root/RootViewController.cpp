@@ -4,8 +4,8 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Services/ProtectionCheck.h"
-#include "Platform/UI/NavigationController.h"
-#include "Platform/UI/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 using platform::Constraint;

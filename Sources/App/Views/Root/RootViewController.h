@@ -6,7 +6,7 @@
 #include "App/Bases/BaseViewController.h"
 #include "App/Bases/BaseViewModel.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/Label.h"
+#include "Platform/UI/Controls/Label.h"
 
 class RootViewModel : public BaseViewModel {};
 class OnBoardingViewModel;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/View.h"
 
 // The content of an "APP" or "ABOUT" row: an icon at the leading edge (s(20) square,
 // aspect fill, vertically centred) and, s(12) after it, the row's white text (system

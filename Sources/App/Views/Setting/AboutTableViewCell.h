@@ -4,7 +4,7 @@
 #include <string>
 
 #include "App/Views/Setting/AboutItemView.h"
-#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Lists/TableViewCell.h"
 
 // A row of the settings screen's "APP" and "ABOUT" groups: its item view fills the row's
 // height, s(16) in from both sides, on #1C1C1C. At each layout pass it shows the image

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Lists/TableViewCell.h"
 
 // A row of the settings screen's "OUR APPS" group, on #1C1C1C: the application's
 // picture (s(40) square, s(16) in, aspect fit, corner radius 10) and, s(12) after it, its

@@ -11,9 +11,9 @@
 #include "App/Views/Setting/AppModel.h"
 #include "App/Views/Setting/SettingViewModel.h"
 #include "Platform/Services/StoreProductSheet.h"
-#include "Platform/UI/BezierPath.h"
-#include "Platform/UI/Constraint.h"
-#include "Platform/UI/TableView.h"
+#include "Platform/UI/Graphics/BezierPath.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Lists/TableView.h"
 #include "Services/AdsConfigModel.h"
 #include "Services/MailController.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Services/StoreReview.h"
-#include "Platform/UI/Application.h"
+#include "Platform/UI/Core/Application.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 ZarvishViewController::ZarvishViewController() : PackSelectionViewController("zarvish_pack", "Zarvish", true) {}

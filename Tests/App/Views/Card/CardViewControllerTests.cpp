@@ -5,8 +5,8 @@
 #include <map>
 
 #include "App/Views/Card/CardScreenStage.h"
-#include "Platform/UI/QtGraphicsContext.h"
-#include "Platform/UI/Renderer.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using platform::SwipeDirection;
 using Strings = std::vector<std::string>;

@@ -3,8 +3,8 @@
 #include "App/Views/Card/CardScreenStage.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Services/UrlOpener.h"
-#include "Platform/UI/Animation.h"
-#include "Platform/UI/KeyCommand.h"
+#include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/KeyCommand.h"
 
 using platform::SwipeDirection;
 

@@ -1,0 +1,217 @@
+#include "Platform/Launcher/ApplicationLauncher.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+#include "Platform/Automation/AutomationDriver.h"
+#include "Platform/Automation/AutomationSession.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/QtMainQueue.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Url.h"
+#include "Platform/Services/UrlHandoff.h"
+#include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/Host/HostWindow.h"
+#include "Platform/Host/LaunchOptions.h"
+#include "Platform/Services/RecordingServices.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/ApplicationDelegate.h"
+
+namespace platform {
+
+namespace {
+
+bool writeKeyWindowScreenshot(const std::filesystem::path& path, double pixelRatio) {
+    return HostWindow::writeScreenshot(path, pixelRatio);
+}
+
+// The program's name for messages and folders.
+std::string programName() { return Bundle::main().executableName(); }
+
+bool hasArgument(int argc, char** argv, std::string_view name) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == name ||
+            (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Answers of the driver go to a private copy of standard output; anything else that
+// writes to standard output (a library, a stray print) lands on standard error and
+// cannot break the protocol.
+std::FILE* takeStandardOutputForAnswers() {
+    std::fflush(stdout);
+    std::cout.flush();
+    const int answers = ::dup(STDOUT_FILENO);
+    if (answers < 0) return stdout;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::FILE* stream = ::fdopen(answers, "w");
+    return stream ? stream : stdout;
+}
+
+void openLaunchUrl(const LaunchOptions& options) {
+    if (!options.url) return;
+    if (const auto url = Url::parse(*options.url)) {
+        Application::shared().openUrl(*url);
+    } else {
+        Console::print("Launch: " + *options.url + " is not an absolute URL; ignored");
+    }
+}
+
+int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
+                  std::vector<std::string> earlierConsoleLines)
+{
+    std::FILE* answers = takeStandardOutputForAnswers();
+    AutomationSession session({virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot});
+    Application::shared().launch();
+    Application::shared().becomeActive();
+    openLaunchUrl(options);
+    const int status = AutomationDriver(session).run(std::cin, answers);
+    std::fflush(answers);
+    return status;
+}
+
+int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
+            const TourScript& tourScript, const std::filesystem::path& directory) {
+    if (!tourScript) {
+        std::cerr << programName() << ": this application has no screenshot tour\n";
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        std::cerr << programName() << ": cannot make the tour folder " << directory.string() << " (" << error.message()
+                  << ")\n";
+        return 1;
+    }
+    // The application's own console lines would drown the one line that matters here.
+    {
+        AutomationSession session({virtualQueue, true, 2, {}, writeKeyWindowScreenshot});
+        Application::shared().launch();
+        Application::shared().becomeActive();
+        openLaunchUrl(options);
+        tourScript(session, directory);
+    }
+    std::size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        pictures += entry.path().extension() == ".png" ? 1 : 0;
+    }
+    std::cout << "Wrote " << pictures << " screenshots to " << directory.string() << '\n';
+    // Screens released as the process ends print too; the tour is over by then.
+    Console::setSink([](const std::string&) {});
+    return 0;
+}
+
+int runWindow(const LaunchOptions& options) {
+    // `zarvish URL` while Zarvish runs hands the URL over and ends.
+    if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+    UrlHandoff handoff;
+    handoff.listen([](const std::string& text) {
+        if (const auto url = Url::parse(text)) Application::shared().openUrl(*url);
+    });
+
+    Application::shared().launch();
+    HostWindow host;
+    host.attachKeyWindow();
+    host.show();
+    host.requestActivate();
+    MainQueue::main().post([options] { openLaunchUrl(options); });
+    return QGuiApplication::exec();
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
+                   TourScript tourScript) {
+    const bool headless = hasArgument(argc, argv, "--automation") || hasArgument(argc, argv, "--tour") ||
+                          hasArgument(argc, argv, "--help");
+    const bool noDisplay = !headless && !hasEnvironment("QT_QPA_PLATFORM") && !hasEnvironment("DISPLAY") &&
+                           !hasEnvironment("WAYLAND_DISPLAY");
+    if ((headless || noDisplay) && !hasEnvironment("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QString::fromStdString(Bundle::main().executableName()));
+
+    auto parsed = LaunchOptions::parse(argc, argv);
+    if (const auto* error = std::get_if<LaunchOptions::Error>(&parsed)) {
+        std::cerr << error->message << '\n';
+        return 2;
+    }
+    LaunchOptions options = std::get<LaunchOptions>(std::move(parsed));
+    if (options.help) {
+        std::cout << LaunchOptions::usage();
+        return 0;
+    }
+
+    std::optional<std::filesystem::path> tourDirectory = options.tourDirectory;
+    if (noDisplay) {
+        if (!tourScript) {
+            std::cerr << programName() << ": no display found, so there is no window to open\n";
+            return 1;
+        }
+        tourDirectory = std::filesystem::temp_directory_path() / (programName() + "-tour");
+        std::cerr << programName() << ": no display found; writing the screenshot tour to " << tourDirectory->string()
+                  << " instead\n";
+    }
+    if (options.virtualTime && !options.automation && !tourDirectory) {
+        std::cerr << programName() << ": --virtual-time needs --automation or --tour\n";
+        return 2;
+    }
+
+    // Headless runs keep standard output for their answers: what setting up the process
+    // prints (an unreadable settings file, say) is held for the driver's `console`.
+    auto earlierConsoleLines = std::make_shared<std::vector<std::string>>();
+    if (options.automation || tourDirectory) {
+        Console::setSink([earlierConsoleLines](const std::string& line) { earlierConsoleLines->push_back(line); });
+    }
+
+    // The tour starts as a fresh installation unless told otherwise.
+    QTemporaryDir freshData;
+    if (tourDirectory && !options.automation && !options.dataDirectory) {
+        options.dataDirectory = freshData.path().toStdString();
+    }
+    options.apply();
+
+    std::shared_ptr<VirtualMainQueue> virtualQueue;
+    const bool useVirtualTime = options.virtualTime || (tourDirectory && !options.automation);
+    if (useVirtualTime) {
+        virtualQueue = std::make_shared<VirtualMainQueue>(options.clockStartSeconds());
+        MainQueue::install(virtualQueue);
+    } else {
+        MainQueue::install(std::make_shared<QtMainQueue>());
+    }
+    RecordingServices::shared().setRecording(options.automation || tourDirectory.has_value());
+    Application::shared().setDelegate(makeDelegate ? makeDelegate() : nullptr);
+
+    int status = 0;
+    if (options.automation) {
+        status = runAutomation(options, virtualQueue, std::move(*earlierConsoleLines));
+    } else if (tourDirectory) {
+        status = runTour(options, virtualQueue, tourScript, *tourDirectory);
+    } else {
+        status = runWindow(options);
+    }
+
+    // The screens, their views and the queue's pending work go while Qt still runs.
+    Application::resetShared();
+    MainQueue::install(nullptr);
+    return status;
+}
+
+}  // namespace platform

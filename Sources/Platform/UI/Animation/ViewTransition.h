@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Animation/Animated.h"
+
+namespace platform {
+
+class View;
+
+// A change between screens. Animated, it takes `duration` of main-queue time during
+// which touches are ignored everywhere, the views moving with an ease-out curve; then
+// `completion` runs on the main queue at the end of the duration. Not
+// animated, `completion` runs before `start` returns.
+//
+// The handle may be dropped: the transition still completes. `finishNow` jumps to the
+// end (for a new transition that must not wait for the running one).
+class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
+  public:
+    struct Steps {
+        // Puts the views where the transition starts (runs at once).
+        std::function<void()> prepare;
+        // Moves the views to where the transition ends; animated, the changes run in an
+        // animation block (Animation) so that the views glide there.
+        std::function<void()> animations;
+        // The views the animations move, so that finishing early can stop them.
+        std::vector<std::weak_ptr<View>> views;
+        std::function<void()> completion;
+    };
+
+    [[nodiscard]] static std::shared_ptr<ViewTransition> start(Animated animated, Milliseconds duration,
+                                                               Steps steps);
+
+    ~ViewTransition();
+    ViewTransition(const ViewTransition&) = delete;
+    ViewTransition& operator=(const ViewTransition&) = delete;
+
+    void finishNow();
+    [[nodiscard]] bool isFinished() const { return finished_; }
+
+    // True while an animated transition runs; the touch dispatch ignores new touches.
+    [[nodiscard]] static bool isBlockingInteraction();
+
+  private:
+    ViewTransition() = default;
+    void finish();
+
+    std::function<void()> completion_;
+    std::vector<std::weak_ptr<View>> views_;
+    std::uint64_t task_ = 0;
+    bool finished_ = false;
+    bool blocking_ = false;
+};
+
+}  // namespace platform

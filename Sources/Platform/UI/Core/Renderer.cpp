@@ -1,0 +1,286 @@
+#include "Platform/UI/Core/Renderer.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "Platform/UI/Core/View.h"
+#include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGeometry.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kInvisibleAlpha = 0.001;
+constexpr double kOpaqueAlpha = 0.999;
+
+bool isDrawn(const View& view)
+{
+    return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
+}
+
+// A plain view draws nothing of its own; a subclass may.
+bool hasOwnContent(const View& view)
+{
+    return typeid(view) != typeid(View);
+}
+
+// Whether a translucent view can be drawn with a plain painter opacity: only when it
+// draws a single thing, so that nothing of it overlaps anything else of it.
+bool drawsSinglePrimitive(const View& view)
+{
+    if (std::any_of(view.subviews().begin(), view.subviews().end(),
+                    [](const auto& child) { return isDrawn(*child); })) {
+        return false;
+    }
+    int primitives = 0;
+    if (!view.presentedBackgroundColor().isClear()) ++primitives;
+    primitives += static_cast<int>(view.gradientLayers().size());
+    if (view.borderWidth() > 0 && !view.presentedBorderColor().isClear()) ++primitives;
+    if (hasOwnContent(view)) ++primitives;
+    return primitives <= 1;
+}
+
+// The part of the device that `view`'s subtree can touch, for sizing a layer.
+void accumulateDeviceBounds(const View& view, const QTransform& toDevice, QRectF& result)
+{
+    const QRectF own = toDevice.mapRect(toQRectF(view.presentedBounds()));
+    if (view.clipsToBounds()) {
+        result = result.united(own);
+        return;
+    }
+    result = result.united(own);
+    for (const auto& child : view.subviews()) {
+        if (!isDrawn(*child)) continue;
+        accumulateDeviceBounds(*child, toQTransform(child->presentedTransformToSuperview()) * toDevice, result);
+    }
+}
+
+void fillGradient(QPainter& painter, const GradientLayer& layer, const Rect& bounds, const QPainterPath& rounded,
+                  bool clipsToRounded)
+{
+    if (layer.colors.empty()) return;
+    const Rect frame = layer.frame.value_or(bounds);
+    const QPointF start(frame.x() + layer.startPoint.x * frame.width(),
+                        frame.y() + layer.startPoint.y * frame.height());
+    const QPointF end(frame.x() + layer.endPoint.x * frame.width(), frame.y() + layer.endPoint.y * frame.height());
+    QLinearGradient gradient(start, end);
+    const std::size_t count = layer.colors.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        double location = 0;
+        if (layer.locations.size() == count) {
+            location = layer.locations[index];
+        } else if (count > 1) {
+            location = static_cast<double>(index) / static_cast<double>(count - 1);
+        }
+        gradient.setColorAt(std::clamp(location, 0.0, 1.0), toQColor(layer.colors[index]));
+    }
+    // A gradient over the whole bounds stands in for the background, rounded corners included.
+    if (!layer.frame) {
+        painter.fillPath(rounded, gradient);
+    } else if (clipsToRounded) {
+        QPainterPath area;
+        area.addRect(toQRectF(frame));
+        painter.fillPath(area.intersected(rounded), gradient);
+    } else {
+        painter.fillRect(toQRectF(frame), gradient);
+    }
+}
+
+QPainterPath roundedRectPath(const Rect& rect, double radius)
+{
+    return toQPainterPath(BezierPath::roundedRect(rect, radius));
+}
+
+// The bounding box of what `view`'s subtree paints, mapped by `transform`.
+QRectF paintedExtent(const View& view, const QTransform& transform)
+{
+    QRectF result = transform.mapRect(toQRectF(view.drawingExtent()));
+    if (view.clipsToBounds()) return result.intersected(transform.mapRect(toQRectF(view.presentedBounds())));
+    for (const auto& child : view.subviews()) {
+        if (!isDrawn(*child)) continue;
+        result = result.united(paintedExtent(*child, toQTransform(child->presentedTransformToSuperview()) * transform));
+    }
+    return result;
+}
+
+// Whether `extent` stays clear of the rounded corners of `bounds`: inside the bounds and
+// within the band between the top and bottom corners or between the left and right ones.
+bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
+{
+    const QRectF horizontalBand(bounds.x(), bounds.y() + radius, bounds.width(), bounds.height() - 2 * radius);
+    const QRectF verticalBand(bounds.x() + radius, bounds.y(), bounds.width() - 2 * radius, bounds.height());
+    return horizontalBand.contains(extent) || verticalBand.contains(extent);
+}
+
+void drawView(const View& view, QtGraphicsContext& context);
+
+// Everything of `view` in its bounds coordinates, without its alpha.
+void drawBody(const View& view, QtGraphicsContext& context)
+{
+    QPainter& painter = context.painter();
+    const Rect bounds = view.presentedBounds();
+    const double radius = std::clamp(view.cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2);
+    const QPainterPath rounded = roundedRectPath(bounds, radius);
+    // An anti-aliased path clip makes everything drawn under it costly, so a rounded clip
+    // is set only around the parts that reach the corners.
+    const bool clipsToRounded = view.clipsToBounds() && radius > 0;
+
+    if (view.clipsToBounds() && !clipsToRounded) painter.setClipRect(toQRectF(bounds), Qt::IntersectClip);
+    if (const auto& mask = view.maskPath()) painter.setClipPath(toQPainterPath(*mask), Qt::IntersectClip);
+
+    const Color background = view.presentedBackgroundColor();
+    if (!background.isClear()) {
+        if (radius > 0) {
+            painter.fillPath(rounded, toQColor(background));
+        } else {
+            painter.fillRect(toQRectF(bounds), toQColor(background));
+        }
+    }
+    for (const GradientLayer& layer : view.gradientLayers()) {
+        fillGradient(painter, layer, bounds, rounded, clipsToRounded);
+    }
+
+    auto withRoundedClip = [&](const QRectF& extent, const auto& draw) {
+        if (!clipsToRounded || avoidsCorners(extent, bounds, radius)) {
+            draw();
+            return;
+        }
+        painter.save();
+        painter.setClipPath(rounded, Qt::IntersectClip);
+        draw();
+        painter.restore();
+    };
+
+    if (hasOwnContent(view)) {
+        withRoundedClip(toQRectF(view.drawingExtent()), [&] {
+            painter.save();
+            view.drawContent(context);
+            painter.restore();
+        });
+    }
+    for (const View* child : subviewsInDrawingOrder(view)) {
+        if (!isDrawn(*child)) continue;
+        const QRectF extent =
+            clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
+        withRoundedClip(extent, [&] { drawView(*child, context); });
+    }
+
+    // The border lies over the content and the subviews, as a layer's border does: an
+    // image that fills its view must not hide it.
+    const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
+    const Color borderColor = view.presentedBorderColor();
+    if (borderWidth > 0 && !borderColor.isClear()) {
+        QPainterPath ring = rounded;
+        ring.addPath(
+            roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, toQColor(borderColor));
+    }
+}
+
+// Draws `view` with its alpha, in the coordinates the painter has now (its bounds').
+void drawWithAlpha(const View& view, QtGraphicsContext& context)
+{
+    QPainter& painter = context.painter();
+    const double alpha = view.presentedAlpha();
+    if (alpha >= kOpaqueAlpha || drawsSinglePrimitive(view)) {
+        painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
+        drawBody(view, context);
+        return;
+    }
+
+    const QTransform toDevice = painter.deviceTransform();
+    QRectF area;
+    accumulateDeviceBounds(view, toDevice, area);
+    const QPaintDevice* device = painter.device();
+    QRectF visible(0, 0, device->width(), device->height());
+    if (painter.hasClipping()) visible = visible.intersected(toDevice.mapRect(painter.clipBoundingRect()));
+    const QRect layerRect = area.intersected(visible).toAlignedRect();
+    if (layerRect.isEmpty()) return;
+
+    QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
+        QtGraphicsContext layerContext(layerPainter);
+        drawBody(view, layerContext);
+    }
+
+    const double devicePixelRatio = device->devicePixelRatio();
+    layer.setDevicePixelRatio(devicePixelRatio);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(QPointF(layerRect.x() / devicePixelRatio, layerRect.y() / devicePixelRatio), layer);
+    painter.restore();
+}
+
+void drawView(const View& view, QtGraphicsContext& context)
+{
+    if (!isDrawn(view)) return;
+    QPainter& painter = context.painter();
+    painter.save();
+    painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
+    drawWithAlpha(view, context);
+    painter.restore();
+}
+
+}  // namespace
+
+QPainterPath roundedRectPath(const Rect& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (r > 0) {
+        path.addRoundedRect(toQRectF(rect), r, r);
+    } else {
+        path.addRect(toQRectF(rect));
+    }
+    return path;
+}
+
+void Renderer::renderView(const View& view, GraphicsContext& context)
+{
+    if (!isDrawn(view)) return;
+    auto& qtContext = static_cast<QtGraphicsContext&>(context);
+    QPainter& painter = qtContext.painter();
+    painter.save();
+    const Rect bounds = view.presentedBounds();
+    painter.translate(-bounds.x(), -bounds.y());
+    drawWithAlpha(view, qtContext);
+    painter.restore();
+}
+
+void Renderer::renderWindow(Window& window, GraphicsContext& context)
+{
+    // Images find the pixel ratio in the painter's transform, which also covers views
+    // scaled by their own transforms.
+    QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                                         QPainter::TextAntialiasing);
+    renderView(window, context);
+}
+
+QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)
+{
+    window.layoutIfNeeded();
+    const Rect bounds = window.bounds();
+    const int width = std::max(1, static_cast<int>(std::ceil(bounds.width() * pixelRatio - 1e-6)));
+    const int height = std::max(1, static_cast<int>(std::ceil(bounds.height() * pixelRatio - 1e-6)));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(pixelRatio, pixelRatio);
+    QtGraphicsContext context(painter);
+    Renderer::renderWindow(window, context);
+    return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,275 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Platform/UI/Graphics/BezierPath.h"
+#include "Platform/UI/Graphics/Color.h"
+#include "Platform/UI/Graphics/GradientLayer.h"
+#include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Layout/LayoutAnchor.h"
+#include "Platform/UI/Core/Touch.h"
+
+namespace platform {
+
+class GestureRecognizer;
+class GraphicsContext;
+class ViewLayoutItem;
+class ViewTreeHost;
+class Window;
+class View;
+
+// The properties an animation block can animate (see Animation.h).
+enum class AnimatableProperty { Center, Bounds, Transform, Alpha, BackgroundColor, BorderColor };
+
+// While an animation block runs, the view setters report each change of an animatable
+// property to the current recorder instead of only storing the new value.
+class AnimationRecorder {
+public:
+    virtual ~AnimationRecorder() = default;
+    // Called after the model value changed from `from`; the recorder decides how the
+    // presented value moves to the new model value.
+    virtual void recordCenter(View& view, Point from) = 0;
+    virtual void recordBounds(View& view, Rect from) = 0;
+    virtual void recordTransform(View& view, AffineTransform from) = 0;
+    virtual void recordAlpha(View& view, double from) = 0;
+    virtual void recordBackgroundColor(View& view, Color from) = 0;
+    virtual void recordBorderColor(View& view, Color from) = 0;
+
+    [[nodiscard]] static AnimationRecorder* current();
+    static void setCurrent(AnimationRecorder* recorder);
+};
+
+// What is on screen while an animation runs: values that differ from the model.
+struct PresentationState {
+    std::optional<Point> center;
+    std::optional<Rect> bounds;
+    std::optional<AffineTransform> transform;
+    std::optional<double> alpha;
+    std::optional<Color> backgroundColor;
+    std::optional<Color> borderColor;
+};
+
+// A rectangle on screen in a retained tree. A view owns its subviews (shared pointers
+// down the tree); its superview is observed, never owned. Geometry follows the usual
+// model: `center` in the superview's coordinates, `bounds` in the view's own, and a
+// `transform` applied around the centre; `frame` is derived from them.
+//
+// Setters return early when nothing changed and mark the view for redraw otherwise.
+// Main thread only.
+class View : public std::enable_shared_from_this<View> {
+public:
+    View();
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The class name as the automation driver reports it ("View", "Label", ...).
+    [[nodiscard]] virtual std::string typeName() const { return "View"; }
+
+    // --- The tree -----------------------------------------------------------------
+    void addSubview(std::shared_ptr<View> view);
+    void insertSubview(std::shared_ptr<View> view, std::size_t index);
+    void insertSubviewBelow(std::shared_ptr<View> view, const View& sibling);
+    void insertSubviewAbove(std::shared_ptr<View> view, const View& sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View& view);
+    void sendSubviewToBack(const View& view);
+    [[nodiscard]] const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    [[nodiscard]] View* superview() const { return superview_; }
+    [[nodiscard]] bool isDescendant(const View& ancestor) const;
+    // The window at the root of this view's tree, if it is in one.
+    [[nodiscard]] virtual Window* window() const;
+    // The root of this view's tree that lays it out and draws it (the window), if any.
+    [[nodiscard]] virtual ViewTreeHost* treeHost() const;
+
+    // Called after the view joined or left a window (`window()` answers the new one).
+    virtual void didMoveToWindow() {}
+    virtual void didMoveToSuperview() {}
+
+    // --- Geometry -----------------------------------------------------------------
+    [[nodiscard]] Rect frame() const;
+    void setFrame(const Rect& frame);
+    [[nodiscard]] const Rect& bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    [[nodiscard]] Point center() const { return center_; }
+    void setCenter(Point center);
+    [[nodiscard]] const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform);
+
+    // Maps from this view's bounds coordinates to its superview's, with the transform.
+    [[nodiscard]] AffineTransform transformToSuperview() const;
+    [[nodiscard]] AffineTransform presentedTransformToSuperview() const;
+    [[nodiscard]] Point convertToWindow(Point point) const;
+    [[nodiscard]] Point convertFromWindow(Point point) const;
+    [[nodiscard]] Rect convertRectToWindow(const Rect& rect) const;  // bounding box
+    [[nodiscard]] Point convert(Point point, const View* to) const;
+
+    // --- Appearance ---------------------------------------------------------------
+    [[nodiscard]] double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    [[nodiscard]] bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    [[nodiscard]] const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& color);
+    [[nodiscard]] double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    [[nodiscard]] double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    [[nodiscard]] const Color& borderColor() const { return borderColor_; }
+    void setBorderColor(const Color& color);
+    [[nodiscard]] bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips);
+    // A mask in the view's bounds coordinates; nothing means no mask.
+    [[nodiscard]] const std::optional<BezierPath>& maskPath() const { return maskPath_; }
+    void setMaskPath(std::optional<BezierPath> path);
+    [[nodiscard]] double zPosition() const { return zPosition_; }
+    void setZPosition(double z);
+
+    // Gradient layers, drawn in order above the background colour and below the content.
+    [[nodiscard]] const std::vector<GradientLayer>& gradientLayers() const { return gradientLayers_; }
+    void insertGradientLayer(GradientLayer layer, std::size_t index = 0);
+    void removeAllGradientLayers();
+
+    // --- Identity and interaction -------------------------------------------------
+    [[nodiscard]] bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    [[nodiscard]] const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
+    [[nodiscard]] int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // --- Layout -------------------------------------------------------------------
+    // Lays out the subviews; called by the layout pass after the view's own frame is
+    // known. The default does nothing beyond the constraint layout done for it.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    [[nodiscard]] bool needsLayout() const { return needsLayout_; }
+    // Runs the layout pass of this view's window now, if anything needs it.
+    void layoutIfNeeded();
+    // Clears the flag after a layout pass laid this view out (for the layout engine).
+    void markLaidOut() { needsLayout_ = false; }
+
+    static constexpr double kNoIntrinsicMetric = -1;
+    // The natural size of the content; kNoIntrinsicMetric in a dimension without one.
+    [[nodiscard]] virtual Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    // The natural size of the content when it is `width` wide, for content whose height
+    // follows from its width (wrapping text). Default: intrinsicContentSize().
+    [[nodiscard]] virtual Size intrinsicContentSizeForWidth(double width) const;
+    // Tells the layout that the intrinsic size changed.
+    void invalidateIntrinsicContentSize();
+
+    // --- Constraint layout (Constraint.h, ConstraintLayoutEngine.h) -----------------
+    // Anchors of the view's frame; leading and trailing are left and right.
+    [[nodiscard]] LayoutXAxisAnchor leadingAnchor();
+    [[nodiscard]] LayoutXAxisAnchor trailingAnchor();
+    [[nodiscard]] LayoutXAxisAnchor leftAnchor();
+    [[nodiscard]] LayoutXAxisAnchor rightAnchor();
+    [[nodiscard]] LayoutXAxisAnchor centerXAnchor();
+    [[nodiscard]] LayoutYAxisAnchor topAnchor();
+    [[nodiscard]] LayoutYAxisAnchor bottomAnchor();
+    [[nodiscard]] LayoutYAxisAnchor centerYAnchor();
+    [[nodiscard]] LayoutDimension widthAnchor();
+    [[nodiscard]] LayoutDimension heightAnchor();
+    // The frame inset by the layout margins (see LayoutGuideKind); the safe area is the same.
+    [[nodiscard]] LayoutGuide layoutMarginsGuide();
+    [[nodiscard]] LayoutGuide safeAreaLayoutGuide();
+    // The active constraints that relate this view.
+    [[nodiscard]] std::vector<Constraint> constraints() const;
+
+    // How strongly the view keeps its intrinsic size: hugging resists growing (default
+    // 250), compression resistance resists shrinking (default 750).
+    [[nodiscard]] float contentHuggingPriority(LayoutAxis axis) const;
+    void setContentHuggingPriority(LayoutAxis axis, float priority);
+    [[nodiscard]] float contentCompressionResistancePriority(LayoutAxis axis) const;
+    void setContentCompressionResistancePriority(LayoutAxis axis, float priority);
+
+    // --- Drawing ------------------------------------------------------------------
+    void setNeedsDisplay();
+    // Draws the view's own content in its bounds coordinates, after background,
+    // gradients and border; subviews are drawn after it by the renderer.
+    virtual void drawContent(GraphicsContext& context) const;
+    // The area `drawContent` may paint, in bounds coordinates; the renderer clips a
+    // subtree to its ancestor's rounded corners only where this reaches them. Content
+    // that can overflow the bounds (an aspect-filled image) says so here.
+    [[nodiscard]] virtual Rect drawingExtent() const { return presentedBounds(); }
+
+    // --- Touches and gestures -----------------------------------------------------
+    // The deepest visible, interactive view under `point` (in this view's bounds
+    // coordinates), front-most first; nothing when the point is outside or the view
+    // takes no touches.
+    [[nodiscard]] virtual View* hitTest(Point point);
+    [[nodiscard]] virtual bool pointInside(Point point) const;
+
+    // Touch delivery to the view the touch began on (after gesture recognisers had
+    // their say). Default: nothing.
+    virtual void touchesBegan(const Touch&) {}
+    virtual void touchesMoved(const Touch&) {}
+    virtual void touchesEnded(const Touch&) {}
+    virtual void touchesCancelled(const Touch&) {}
+
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer& recognizer);
+    [[nodiscard]] const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const
+    {
+        return gestureRecognizers_;
+    }
+
+    // --- Animation ----------------------------------------------------------------
+    [[nodiscard]] PresentationState& presentation() { return presentation_; }
+    [[nodiscard]] const PresentationState& presentation() const { return presentation_; }
+    [[nodiscard]] Point presentedCenter() const { return presentation_.center.value_or(center_); }
+    [[nodiscard]] Rect presentedBounds() const { return presentation_.bounds.value_or(bounds_); }
+    [[nodiscard]] AffineTransform presentedTransform() const { return presentation_.transform.value_or(transform_); }
+    [[nodiscard]] double presentedAlpha() const { return presentation_.alpha.value_or(alpha_); }
+    [[nodiscard]] Color presentedBackgroundColor() const
+    {
+        return presentation_.backgroundColor.value_or(backgroundColor_);
+    }
+    [[nodiscard]] Color presentedBorderColor() const { return presentation_.borderColor.value_or(borderColor_); }
+
+    // The slot for the view's constraint-layout state (ViewLayoutItem::of fills it).
+    [[nodiscard]] ViewLayoutItem* layoutItem() const { return layoutItem_.get(); }
+    void setLayoutItem(std::shared_ptr<ViewLayoutItem> item) { layoutItem_ = std::move(item); }
+
+protected:
+    // For subclasses that want the tree to know a change of theirs needs a redraw.
+    void contentChanged() { setNeedsDisplay(); }
+
+private:
+    void attach(std::shared_ptr<View> view, std::size_t index);
+    void detachChild(const View& view);
+    void notifyWindowChanged();
+
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    Point center_;
+    Rect bounds_;
+    AffineTransform transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    Color backgroundColor_ = Color::clear();
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    Color borderColor_ = Color::black();
+    bool clipsToBounds_ = false;
+    std::optional<BezierPath> maskPath_;
+    double zPosition_ = 0;
+    std::vector<GradientLayer> gradientLayers_;
+    bool userInteractionEnabled_ = true;
+    std::string accessibilityIdentifier_;
+    int tag_ = 0;
+    bool needsLayout_ = true;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    PresentationState presentation_;
+    std::shared_ptr<ViewLayoutItem> layoutItem_;
+};
+
+// Subviews of `view` in drawing order: by z position, then by index (stable).
+[[nodiscard]] std::vector<View*> subviewsInDrawingOrder(const View& view);
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "Platform/UI/Core/Window.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Core/ConstraintLayoutEngine.h"
+#include "Platform/UI/Core/TouchDispatcher.h"
+
+namespace platform {
+
+namespace {
+std::vector<Window*>& allWindows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+Window*& keyWindowSlot() {
+    static Window* key = nullptr;
+    return key;
+}
+std::vector<Window::InteractionBlocker>& interactionBlockers() {
+    static std::vector<Window::InteractionBlocker> blockers;
+    return blockers;
+}
+
+void layoutSubtree(View& view) {
+    if (view.needsLayout()) {
+        view.markLaidOut();
+        view.layoutSubviews();
+    }
+    for (const auto& child : std::vector<std::shared_ptr<View>>(view.subviews())) layoutSubtree(*child);
+}
+}  // namespace
+
+Window::Window()
+    : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)), layoutEngine_(std::make_unique<ConstraintLayoutEngine>())
+{
+    allWindows().push_back(this);
+}
+
+Window::~Window() {
+    touchDispatcher_.reset();
+    onNeedsDisplay = nullptr;
+    root_.reset();
+    std::erase(allWindows(), this);
+    if (keyWindowSlot() == this) keyWindowSlot() = nullptr;
+}
+
+void Window::makeKeyAndVisible() {
+    keyWindowSlot() = this;
+    setHidden(false);
+    requestDisplay();
+}
+
+void Window::setRoot(std::shared_ptr<WindowRoot> root) {
+    if (root == root_) return;
+    auto old = std::move(root_);
+    root_ = std::move(root);
+    if (old) {
+        old->beginAppearanceTransition(false, false);
+        if (View* oldView = old->viewIfLoaded()) oldView->removeFromSuperview();
+        old->endAppearanceTransition();
+        // Released on the main queue: the caller may be running inside the old root.
+        MainQueue::main().post([old = std::move(old)]() mutable { old.reset(); });
+    }
+    if (root_) {
+        const auto& view = root_->view();
+        view->setFrame(bounds());
+        insertSubview(view, 0);
+        root_->beginAppearanceTransition(true, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+void Window::sendTouch(const Touch& touch) {
+    touchDispatcher_->send(touch);
+}
+
+bool Window::isIgnoringInteraction() const {
+    if (ignoringInteraction_ > 0) return true;
+    return std::any_of(interactionBlockers().begin(), interactionBlockers().end(),
+                       [](InteractionBlocker isBlocking) { return isBlocking(); });
+}
+
+void Window::addInteractionBlocker(InteractionBlocker blocker) {
+    auto& blockers = interactionBlockers();
+    if (std::find(blockers.begin(), blockers.end(), blocker) == blockers.end()) blockers.push_back(blocker);
+}
+
+bool Window::isKeyWindow() const {
+    return keyWindowSlot() == this;
+}
+
+Window* Window::keyWindow() {
+    return keyWindowSlot();
+}
+
+const std::vector<Window*>& Window::windows() {
+    return allWindows();
+}
+
+void Window::requestDisplay() {
+    if (onNeedsDisplay) onNeedsDisplay();
+}
+
+void Window::setNeedsLayoutPass() {
+    needsLayoutPass_ = true;
+    requestDisplay();
+}
+
+void Window::layoutIfNeeded() {
+    if (inLayoutPass_) return;
+    inLayoutPass_ = true;
+    // A layoutSubviews may change constraints or frames again; settle within a few rounds.
+    for (int round = 0; round < 8 && needsLayoutPass_; ++round) {
+        needsLayoutPass_ = false;
+        if (layoutEngine_) layoutEngine_->layout(*this);
+        layoutSubtree(*this);
+    }
+    inLayoutPass_ = false;
+}
+
+}  // namespace platform

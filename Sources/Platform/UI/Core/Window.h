@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Platform/UI/Core/View.h"
+#include "Platform/UI/Core/ViewTreeHost.h"
+#include "Platform/UI/Core/WindowRoot.h"
+
+namespace platform {
+
+class TouchDispatcher;
+
+// The root of a view tree on the screen. The host shows the key window and redraws it
+// when `onNeedsDisplay` fires; the layout pass of the tree runs before each frame.
+class Window : public View, public ViewTreeHost {
+  public:
+    Window();
+    ~Window() override;
+
+    [[nodiscard]] std::string typeName() const override { return "Window"; }
+    [[nodiscard]] Window* window() const override { return const_cast<Window*>(this); }
+    [[nodiscard]] ViewTreeHost* treeHost() const override { return const_cast<Window*>(this); }
+
+    void makeKeyAndVisible();
+    [[nodiscard]] bool isKeyWindow() const;
+    [[nodiscard]] static Window* keyWindow();
+    // Every window that exists, in order of creation.
+    [[nodiscard]] static const std::vector<Window*>& windows();
+
+    // The screen whose view fills the window (see rootViewController in
+    // ViewController.h for it as a screen). Setting one replaces the old root (which
+    // disappears and is released on the main queue) and makes the new one appear.
+    [[nodiscard]] WindowRoot* root() const { return root_.get(); }
+    void setRoot(std::shared_ptr<WindowRoot> root);
+
+    // Delivers one touch (locations in window points) through hit testing and the
+    // gesture recognisers; see TouchDispatcher for the rules.
+    void sendTouch(const Touch& touch);
+    // While ignoring, new touches are dropped: during screen transitions, animations
+    // that block interaction, and between begin/endIgnoringInteraction.
+    [[nodiscard]] bool isIgnoringInteraction() const;
+    // Something outside any one window that blocks new touches while it answers true:
+    // an animation that does not allow interaction, a screen transition. The animation
+    // layer adds its blockers when it first runs; adding one twice counts once.
+    using InteractionBlocker = bool (*)();
+    static void addInteractionBlocker(InteractionBlocker blocker);
+    void beginIgnoringInteraction() { ++ignoringInteraction_; }
+    void endIgnoringInteraction() {
+        if (ignoringInteraction_ > 0) --ignoringInteraction_;
+    }
+
+    // Called (on the main thread) when a view of this tree needs to be drawn again or
+    // laid out again; the host schedules a frame.
+    std::function<void()> onNeedsDisplay;
+    void requestDisplay() override;
+
+    // The layout pass: lets the installed layout engine place every view of the tree
+    // that uses constraints, then calls layoutSubviews top-down where needed.
+    void layoutIfNeeded() override;
+    [[nodiscard]] bool needsLayoutPass() const { return needsLayoutPass_; }
+    void setNeedsLayoutPass() override;
+
+    // The constraint engine of this window's tree; a ConstraintLayoutEngine unless replaced.
+    class LayoutEngine {
+      public:
+        virtual ~LayoutEngine() = default;
+        virtual void layout(Window& window) = 0;
+    };
+    void setLayoutEngine(std::unique_ptr<LayoutEngine> engine) { layoutEngine_ = std::move(engine); }
+    [[nodiscard]] LayoutEngine* layoutEngine() const { return layoutEngine_.get(); }
+
+  private:
+    std::shared_ptr<WindowRoot> root_;
+    std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    int ignoringInteraction_ = 0;
+    bool needsLayoutPass_ = true;
+    bool inLayoutPass_ = false;
+    std::unique_ptr<LayoutEngine> layoutEngine_;
+};
+
+}  // namespace platform

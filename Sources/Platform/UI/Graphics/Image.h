@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/UI/Graphics/Color.h"
+#include "Platform/UI/Graphics/Geometry.h"
+
+namespace platform {
+
+class GraphicsContext;
+
+// How an image is drawn when a tint colour is offered: automatic and template images
+// become a single-colour silhouette in the tint; original images keep their colours.
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+// An image asset: an SVG or PNG file, loaded once and shared by every copy. An empty
+// image (a missing or unreadable asset) has no size and draws nothing.
+class Image {
+public:
+    Image() = default;
+
+    // The bundle's `Images/<name>.svg`, else `Images/<name>.png`
+    // (`Bundle::main().imagePath`). A missing asset gives an empty image and one console
+    // line per name.
+    [[nodiscard]] static Image named(std::string_view name);
+    [[nodiscard]] static Image fromFile(const std::filesystem::path& path);
+
+    [[nodiscard]] bool isEmpty() const { return !data_; }
+    // The asset's name (its file name without the extension); empty for an empty image.
+    [[nodiscard]] std::string name() const;
+    // The natural size in points: the SVG's view box, or the PNG's size in pixels.
+    [[nodiscard]] Size size() const;
+    [[nodiscard]] ImageRenderingMode renderingMode() const { return renderingMode_; }
+    [[nodiscard]] Image withRenderingMode(ImageRenderingMode mode) const;
+    // Whether `tint` would turn this image into a silhouette.
+    [[nodiscard]] bool isTintable() const { return renderingMode_ != ImageRenderingMode::AlwaysOriginal; }
+
+    // Draws the image stretched into `rect` (the context's coordinates, points). The image is
+    // rasterised at the painter's device scale, so SVG stays sharp at any pixel ratio or
+    // view scale. With a tint, a tintable image is drawn as a silhouette in that colour.
+    void draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
+
+    // Two images are the same when they share their loaded file and mode.
+    friend bool operator==(const Image& a, const Image& b)
+    {
+        return a.data_ == b.data_ && a.renderingMode_ == b.renderingMode_;
+    }
+
+    struct Data;
+
+private:
+    std::shared_ptr<const Data> data_;
+    ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <vector>
+
+#include "Platform/UI/Graphics/GraphicsContext.h"
+
+namespace platform {
+
+class Window;
+
+// The drawing context on a QPainter: Qt's raster engine behind `GraphicsContext`. The
+// renderer, the host and tests make one around the painter of the image or window they
+// paint; drawing code of the platform that needs Qt directly (text layout, image
+// rasters) reaches the painter through `painterOf`.
+class QtGraphicsContext final : public GraphicsContext {
+public:
+    // Draws with `painter`, which must be active and outlive this context; the painter's
+    // own state is the starting state.
+    explicit QtGraphicsContext(QPainter& painter);
+
+    [[nodiscard]] QPainter& painter() const { return painter_; }
+    // The painter of `context`; every context of this build is a Qt one.
+    [[nodiscard]] static QPainter& painterOf(GraphicsContext& context);
+
+    // Runs the window's layout pass, then draws it (`Renderer::renderWindow`) into a new
+    // transparent image of its size in points times `pixelRatio`.
+    [[nodiscard]] static QImage renderToImage(Window& window, double pixelRatio);
+
+    void save() override;
+    void restore() override;
+    void translate(double x, double y) override;
+    void scale(double sx, double sy) override;
+    void rotate(double radians) override;
+    void concatenate(const AffineTransform& transform) override;
+    [[nodiscard]] AffineTransform deviceTransform() const override;
+    void clipToRect(const Rect& rect) override;
+    void clipToPath(const BezierPath& path) override;
+    [[nodiscard]] std::optional<Rect> clipBoundingBox() const override;
+    void setFillColor(const Color& color) override;
+    void setStrokeColor(const Color& color) override;
+    void setLineWidth(double width) override;
+    void setLineJoin(LineJoin join) override;
+    void setLineCap(LineCap cap) override;
+    void setTextDrawingMode(TextDrawingMode mode) override;
+    void setAlpha(double alpha) override;
+    [[nodiscard]] double alpha() const override;
+    void fillRect(const Rect& rect) override;
+    void fillPath(const BezierPath& path) override;
+    void strokePath(const BezierPath& path) override;
+    void fillLinearGradient(const BezierPath& path, Point start, Point end,
+                            const std::vector<GradientStop>& stops) override;
+    void drawImage(const Image& image, const Rect& rect, const std::optional<Color>& tint) override;
+    void showText(std::string_view text, const Font& font, const Rect& rect, TextAlignment alignment) override;
+
+    // The pen that strokes with the current stroke colour, width, join and cap.
+    [[nodiscard]] QPen strokePen() const;
+    [[nodiscard]] const Color& fillColor() const { return state_.fill; }
+    [[nodiscard]] TextDrawingMode textDrawingMode() const { return state_.textMode; }
+
+private:
+    struct State {
+        Color fill = Color::black();
+        Color stroke = Color::black();
+        double lineWidth = 1;
+        LineJoin join = LineJoin::Miter;
+        LineCap cap = LineCap::Butt;
+        TextDrawingMode textMode = TextDrawingMode::Fill;
+    };
+
+    QPainter& painter_;
+    State state_;
+    std::vector<State> saved_;
+};
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Lists/CollectionReusableView.h"
+#include "Platform/UI/Lists/CollectionViewCell.h"
+#include "Platform/UI/Lists/CollectionViewDataSource.h"
+#include "Platform/UI/Lists/CollectionViewDelegate.h"
+#include "Platform/UI/Lists/CollectionViewFlowLayout.h"
+#include "Platform/UI/Lists/ListUpdateLoop.h"
+#include "Platform/UI/Lists/ReuseRegistry.h"
+#include "Platform/UI/Lists/ScrollView.h"
+#include "Platform/UI/Lists/VisibleCells.h"
+
+namespace platform {
+
+class TapGestureRecognizer;
+
+// A scrolling list of items in sections, placed by a flow layout, with a header per
+// section. Only the items (and headers) whose frames meet the visible rect (the bounds)
+// have views, and those are subviews of the collection in content coordinates; a view
+// that leaves the visible rect goes back to the reuse pool of its identifier, keeping
+// its subviews and state, and comes out again through the dequeue calls when the data
+// source configures an item coming into view.
+//
+// The visible views follow the content offset at once and everything else at the next
+// layout pass; every query (cellForItem, visibleCells, ...) brings them up to date
+// first, so a query right after reloadData already answers the reloaded items.
+//
+// A tap on an item (a touch that does not become a drag) selects it, taking the
+// selection from any other (single selection), and tells the delegate, even when the
+// item was selected already. Data source and delegate are observed weakly.
+// Main thread only.
+class CollectionView : public ScrollView {
+  public:
+    using CellFactory = std::function<std::shared_ptr<CollectionViewCell>()>;
+    using SupplementaryFactory = std::function<std::shared_ptr<CollectionReusableView>()>;
+
+    explicit CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout = nullptr);
+    ~CollectionView() override;
+
+    [[nodiscard]] std::string typeName() const override { return "CollectionView"; }
+
+    // The layout is shared with whoever configures it; its changes relayout the items.
+    // A layout serves one collection view at a time.
+    [[nodiscard]] CollectionViewFlowLayout& collectionViewLayout() const { return *layout_; }
+
+    // Setting either reloads the data.
+    void setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource);
+    void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
+
+    // --- Reuse ----------------------------------------------------------------------
+    // Registers the class made for `identifier` when its reuse pool is empty.
+    void registerCell(const std::string& identifier, CellFactory factory);
+    template <typename Cell>
+    void registerCell(const std::string& identifier) {
+        registerCell(identifier, [] { return std::make_shared<Cell>(); });
+    }
+    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier,
+                                   SupplementaryFactory factory);
+    template <typename Header>
+    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier) {
+        registerSupplementaryView(kind, identifier, [] { return std::make_shared<Header>(); });
+    }
+
+    // A cell of `identifier` for `indexPath`: a pooled one (preferably the one that last
+    // showed this index path; prepareForReuse runs on it) or a new one from the factory.
+    // An unregistered identifier gives a plain cell and a console line.
+    [[nodiscard]] std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& identifier,
+                                                                          IndexPath indexPath);
+    // As above, as the registered class; nothing (and a console line) when the
+    // identifier's class is not a `Cell`.
+    template <typename Cell>
+    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier,
+                                                            IndexPath indexPath) {
+        auto cell = std::dynamic_pointer_cast<Cell>(dequeueReusableCell(identifier, indexPath));
+        if (!cell) reportWrongClass(identifier);
+        return cell;
+    }
+    [[nodiscard]] std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(
+        SupplementaryKind kind, const std::string& identifier, IndexPath indexPath);
+    template <typename Header>
+    [[nodiscard]] std::shared_ptr<Header> dequeueReusableSupplementaryView(SupplementaryKind kind,
+                                                                           const std::string& identifier,
+                                                                           IndexPath indexPath) {
+        auto header =
+            std::dynamic_pointer_cast<Header>(dequeueReusableSupplementaryView(kind, identifier, indexPath));
+        if (!header) reportWrongClass(identifier);
+        return header;
+    }
+
+    // --- Data -----------------------------------------------------------------------
+    // Asks the data source again for everything; the visible views go back to their
+    // pools first. The selection stays when its item still exists.
+    void reloadData();
+    [[nodiscard]] int numberOfSections();
+    [[nodiscard]] int numberOfItems(int section);
+
+    // --- What is on screen ----------------------------------------------------------
+    // The cell showing `indexPath`; nothing when the item is not in the visible rect.
+    [[nodiscard]] std::shared_ptr<CollectionViewCell> cellForItem(IndexPath indexPath);
+    // In index path order.
+    [[nodiscard]] std::vector<std::shared_ptr<CollectionViewCell>> visibleCells();
+    [[nodiscard]] std::vector<IndexPath> indexPathsForVisibleItems();
+    [[nodiscard]] std::shared_ptr<CollectionReusableView> supplementaryView(SupplementaryKind kind,
+                                                                            IndexPath indexPath);
+    // The item whose frame contains `point` (in the collection's bounds coordinates,
+    // i.e. content coordinates), whether or not it is on screen.
+    [[nodiscard]] std::optional<IndexPath> indexPathForItem(Point point);
+    [[nodiscard]] std::optional<IndexPath> indexPathForCell(const CollectionViewCell& cell);
+    // The item's frame in content coordinates; nothing for an item that does not exist.
+    [[nodiscard]] std::optional<Rect> frameForItem(IndexPath indexPath);
+
+    void scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated);
+
+    // --- Selection ------------------------------------------------------------------
+    [[nodiscard]] bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool allows);
+    [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return visibleCells_.selected(); }
+    // Selects the item (nothing: clears the selection) and scrolls it to `position`;
+    // the delegate is not told. An item that does not exist is ignored.
+    void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
+    void deselectItem(IndexPath indexPath, Animated animated);
+
+    void layoutSubviews() override;
+
+  protected:
+    void contentOffsetDidChange() override;
+
+  private:
+    void reportWrongClass(const std::string& identifier) const;
+    void invalidateLayout();
+    void updateIfNeeded();
+    void reloadCounts();
+    void computeLayout();
+    void placeViews();
+    void enqueueAll();
+    void enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell);
+    void handleTap(TapGestureRecognizer& tap);
+    [[nodiscard]] bool contains(IndexPath indexPath) const;
+    [[nodiscard]] Size visibleSize() const;
+
+    std::shared_ptr<CollectionViewFlowLayout> layout_;
+    std::shared_ptr<TapGestureRecognizer> tap_;
+    std::weak_ptr<CollectionViewDataSource> dataSource_;
+    std::weak_ptr<CollectionViewDelegate> delegate_;
+
+    ReuseRegistry<CollectionViewCell> cellRegistry_{"CollectionView", "cell"};
+    ReuseRegistry<CollectionReusableView> headerRegistry_{"CollectionView", "header"};
+
+    std::vector<int> itemCounts_;
+    CollectionViewFlowLayout::Result frames_;
+    std::optional<Size> laidOutSize_;
+    ListUpdateLoop updates_;
+
+    VisibleCells<CollectionViewCell> visibleCells_;
+    std::map<int, std::shared_ptr<CollectionReusableView>> visibleHeaders_;
+
+    bool allowsSelection_ = true;
+};
+
+}  // namespace platform

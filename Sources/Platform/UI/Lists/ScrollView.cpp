@@ -1,0 +1,264 @@
+#include "Platform/UI/Lists/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/UI/Gestures/PanGestureRecognizer.h"
+
+namespace platform {
+
+namespace {
+constexpr double kRubberBandResistance = 0.5;
+// Lengths closer than this count as equal (layout arithmetic is not exact).
+constexpr double kEpsilon = 1e-6;
+
+Milliseconds now() {
+    return MainQueue::main().clock().monotonicMilliseconds();
+}
+
+double rubberBanded(double value, double minimum, double maximum, bool bounces) {
+    if (value < minimum) return bounces ? minimum - (minimum - value) * kRubberBandResistance : minimum;
+    if (value > maximum) return bounces ? maximum + (value - maximum) * kRubberBandResistance : maximum;
+    return value;
+}
+
+double pageTarget(double offset, double pageLength, double fingerSpeed, double minimum, double maximum) {
+    if (pageLength <= 0) return offset;
+    const double position = offset / pageLength;
+    double page = std::round(position);
+    if (fingerSpeed < -ScrollView::kPageTurnSpeed) {
+        page = std::floor(position + kEpsilon) + 1;
+    } else if (fingerSpeed > ScrollView::kPageTurnSpeed) {
+        page = std::ceil(position - kEpsilon) - 1;
+    }
+    return std::clamp(page * pageLength, minimum, maximum);
+}
+}  // namespace
+
+ScrollView::ScrollView() : pan_(std::make_shared<PanGestureRecognizer>()) {
+    setClipsToBounds(true);
+    pan_->onAction = [this](GestureRecognizer&) { handlePan(); };
+    addGestureRecognizer(pan_);
+}
+
+ScrollView::~ScrollView() {
+    if (motion_) MainQueue::main().cancel(motion_->tick);
+}
+
+void ScrollView::setContentSize(Size size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    setNeedsLayout();
+}
+
+void ScrollView::setContentInset(const EdgeInsets& inset) {
+    if (inset == contentInset_) return;
+    contentInset_ = inset;
+    setNeedsLayout();
+}
+
+void ScrollView::setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    pan_->setEnabled(enabled);
+}
+
+Point ScrollView::minimumContentOffset() const {
+    return {-contentInset_.left, -contentInset_.top};
+}
+
+Point ScrollView::maximumContentOffset() const {
+    const Point minimum = minimumContentOffset();
+    return {std::max(minimum.x, contentSize_.width + contentInset_.right - bounds().width()),
+            std::max(minimum.y, contentSize_.height + contentInset_.bottom - bounds().height())};
+}
+
+Point ScrollView::clampedOffset(Point offset) const {
+    const Point minimum = minimumContentOffset();
+    const Point maximum = maximumContentOffset();
+    return {std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
+}
+
+Point ScrollView::contentOffsetShowing(const Rect& rect, ScrollPosition position) const {
+    Point offset = contentOffset();
+    const Size size = bounds().size;
+    switch (position) {
+        case ScrollPosition::None:
+            return offset;
+        case ScrollPosition::Top:
+            offset.y = rect.minY();
+            break;
+        case ScrollPosition::CenteredVertically:
+            offset.y = rect.midY() - size.height / 2;
+            break;
+        case ScrollPosition::Bottom:
+            offset.y = rect.maxY() - size.height;
+            break;
+        case ScrollPosition::Left:
+            offset.x = rect.minX();
+            break;
+        case ScrollPosition::CenteredHorizontally:
+            offset.x = rect.midX() - size.width / 2;
+            break;
+        case ScrollPosition::Right:
+            offset.x = rect.maxX() - size.width;
+            break;
+    }
+    return clampedOffset(offset);
+}
+
+bool ScrollView::scrollsHorizontally() const {
+    return contentSize_.width + contentInset_.left + contentInset_.right > bounds().width() + kEpsilon ||
+           (bounces_ && alwaysBounceHorizontal_);
+}
+
+bool ScrollView::scrollsVertically() const {
+    return contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height() + kEpsilon ||
+           (bounces_ && alwaysBounceVertical_);
+}
+
+void ScrollView::setContentOffset(Point offset, Animated animated) {
+    stopScrolling();
+    if (!isAnimated(animated) || offset == contentOffset()) {
+        applyContentOffset(offset);
+        return;
+    }
+    Motion motion;
+    motion.from = contentOffset();
+    motion.to = offset;
+    startMotion(motion);
+}
+
+void ScrollView::applyContentOffset(Point offset) {
+    if (offset == contentOffset()) return;
+    setBounds({offset, bounds().size});
+    contentOffsetDidChange();
+    if (onScroll) onScroll(*this);
+}
+
+void ScrollView::stopScrolling() {
+    if (!motion_) return;
+    MainQueue::main().cancel(motion_->tick);
+    motion_.reset();
+}
+
+void ScrollView::handlePan() {
+    switch (pan_->state()) {
+        case GestureState::Began:
+            stopScrolling();
+            dragging_ = true;
+            dragStartOffset_ = contentOffset();
+            if (onBeginDragging) onBeginDragging(*this);
+            [[fallthrough]];
+        case GestureState::Changed: {
+            if (!dragging_) return;
+            const Point translation = pan_->translationInView(this);
+            const Point minimum = minimumContentOffset();
+            const Point maximum = maximumContentOffset();
+            Point offset = dragStartOffset_;
+            if (scrollsHorizontally())
+                offset.x = rubberBanded(dragStartOffset_.x - translation.x, minimum.x, maximum.x, bounces_);
+            if (scrollsVertically())
+                offset.y = rubberBanded(dragStartOffset_.y - translation.y, minimum.y, maximum.y, bounces_);
+            applyContentOffset(offset);
+            break;
+        }
+        case GestureState::Ended:
+            if (dragging_) endDrag(pan_->velocityInView(this));
+            break;
+        case GestureState::Cancelled:
+            if (dragging_) endDrag({});
+            break;
+        default:
+            break;
+    }
+}
+
+Point ScrollView::pageOffset(Point fingerVelocity) const {
+    const Point offset = contentOffset();
+    const Point minimum = minimumContentOffset();
+    const Point maximum = maximumContentOffset();
+    Point target = clampedOffset(offset);
+    if (scrollsHorizontally())
+        target.x = pageTarget(offset.x, bounds().width(), fingerVelocity.x, minimum.x, maximum.x);
+    if (scrollsVertically())
+        target.y = pageTarget(offset.y, bounds().height(), fingerVelocity.y, minimum.y, maximum.y);
+    return target;
+}
+
+void ScrollView::endDrag(Point fingerVelocity) {
+    dragging_ = false;
+    const Point offset = contentOffset();
+    Motion motion;
+    motion.afterDrag = true;
+    motion.from = offset;
+    if (pagingEnabled_) {
+        motion.to = pageOffset(fingerVelocity);
+    } else if (const Point clamped = clampedOffset(offset); clamped != offset) {
+        motion.to = clamped;
+    } else {
+        motion.decaying = true;
+        motion.velocity = {scrollsHorizontally() ? -fingerVelocity.x : 0,
+                           scrollsVertically() ? -fingerVelocity.y : 0};
+    }
+    const bool moves = motion.decaying ? std::hypot(motion.velocity.x, motion.velocity.y) >= kMinimumSpeed
+                                       : motion.to != offset;
+    if (moves) startMotion(motion);
+    if (onEndDragging) onEndDragging(*this, moves);
+}
+
+void ScrollView::startMotion(Motion motion) {
+    stopScrolling();
+    const std::weak_ptr<View> weak = weak_from_this();
+    if (weak.expired()) {
+        // Not owned by a shared pointer: no tick could reach it safely, so arrive at once.
+        if (!motion.decaying) applyContentOffset(motion.to);
+        return;
+    }
+    motion.start = now();
+    motion.tick = MainQueue::main().postRepeating(kTickInterval, [weak] {
+        if (auto self = weak.lock()) static_cast<ScrollView&>(*self).tick();
+    });
+    motion_ = motion;
+}
+
+void ScrollView::tick() {
+    if (!motion_) return;
+    // A hook may replace this motion with another; only this one's end is handled here.
+    const TaskId running = motion_->tick;
+    const auto stillRunning = [&] { return motion_ && motion_->tick == running; };
+    const Milliseconds time = now();
+    if (!motion_->decaying) {
+        const double progress =
+            std::clamp(static_cast<double>(time - motion_->start) / kScrollAnimationDuration, 0.0, 1.0);
+        const double eased = 1 - std::pow(1 - progress, 3);
+        const Point target = motion_->to;
+        applyContentOffset(progress >= 1 ? target : motion_->from + (target - motion_->from) * eased);
+        if (stillRunning() && progress >= 1) finishMotion();
+        return;
+    }
+
+    const double elapsed = static_cast<double>(std::max<Milliseconds>(time - motion_->start, 0));
+    motion_->start = time;
+    Point velocity = motion_->velocity;
+    Point offset = contentOffset() + velocity * (elapsed / 1000.0);
+    const Point clamped = clampedOffset(offset);
+    // The content stops at an edge it runs into.
+    if (clamped.x != offset.x) velocity.x = 0;
+    if (clamped.y != offset.y) velocity.y = 0;
+    motion_->velocity = velocity * std::pow(kDecelerationRate, elapsed);
+    applyContentOffset(clamped);
+    if (stillRunning() && std::hypot(motion_->velocity.x, motion_->velocity.y) < kMinimumSpeed)
+        finishMotion();
+}
+
+void ScrollView::finishMotion() {
+    const bool afterDrag = motion_->afterDrag;
+    stopScrolling();
+    if (afterDrag) {
+        if (onEndDecelerating) onEndDecelerating(*this);
+    } else if (onEndScrollingAnimation) {
+        onEndScrollingAnimation(*this);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/UI/Graphics/Image.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Support/FixtureBundleScope.h"
+
+using namespace platform;
+
+namespace {
+
+QImage drawn(const Image& image, Size canvas, double scale, const Rect& rect,
+             const std::optional<Color>& tint = std::nullopt)
+{
+    QImage target(static_cast<int>(canvas.width * scale), static_cast<int>(canvas.height * scale),
+                  QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    painter.scale(scale, scale);
+    QtGraphicsContext context(painter);
+    context.drawImage(image, rect, tint);
+    return target;
+}
+
+}  // namespace
+
+TEST(ImageTests, FindsSvgAndPngAssetsByNameWithTheirNaturalSize)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const Image svg = Image::named("twoTone");
+    ASSERT_FALSE(svg.isEmpty());
+    EXPECT_EQ(svg.size(), (Size{20, 10}));
+    const Image png = Image::named("halfGreen");
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_EQ(png.size(), (Size{4, 2}));
+}
+
+TEST(ImageTests, MissingOrBrokenAssetsAreEmptyAndDrawNothing)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    ConsoleCapture console;
+    for (const char* name : {"noSuchImage", "broken", "../twoTone", ""}) {
+        const Image image = Image::named(name);
+        EXPECT_TRUE(image.isEmpty()) << name;
+        EXPECT_EQ(image.size(), (Size{})) << name;
+        const QImage target = drawn(image, {10, 10}, 1, {0, 0, 10, 10}, Color::black());
+        EXPECT_EQ(target.pixelColor(5, 5).alpha(), 0) << name;
+    }
+    EXPECT_TRUE(console.contains("Image: no image asset named \"noSuchImage\""));
+    EXPECT_EQ(console.lines().size(), 4u);
+}
+
+TEST(ImageTests, SvgIsRasterisedAtTheDeviceScaleSoEdgesStaySharp)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const QImage target = drawn(Image::named("twoTone"), {20, 10}, 3, {0, 0, 20, 10});
+    // The colour boundary at x = 10 points falls exactly between device pixels 29 and 30.
+    EXPECT_EQ(target.pixelColor(29, 15), QColor(255, 0, 0));
+    EXPECT_EQ(target.pixelColor(30, 15), QColor(0, 0, 255));
+}
+
+TEST(ImageTests, TintTurnsTemplateImagesIntoSilhouettesButLeavesOriginalOnesAlone)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const Color tint = Color::hex(0x00FF00);
+    const Image automatic = Image::named("twoTone");
+    const QImage tinted = drawn(automatic, {20, 10}, 1, {0, 0, 20, 10}, tint);
+    EXPECT_EQ(tinted.pixelColor(2, 5), QColor(0, 255, 0));
+    EXPECT_EQ(tinted.pixelColor(18, 5), QColor(0, 255, 0));
+
+    const QImage original =
+        drawn(automatic.withRenderingMode(ImageRenderingMode::AlwaysOriginal), {20, 10}, 1, {0, 0, 20, 10}, tint);
+    EXPECT_EQ(original.pixelColor(2, 5), QColor(255, 0, 0));
+
+    // The silhouette keeps the transparent parts transparent.
+    const QImage png = drawn(Image::named("halfGreen"), {4, 2}, 1, {0, 0, 4, 2}, Color::hex(0xFF0000));
+    EXPECT_EQ(png.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(png.pixelColor(3, 0).alpha(), 0);
+}
+
+TEST(ImageTests, PngIsScaledToTheTargetRectangle)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const QImage target = drawn(Image::named("halfGreen"), {40, 20}, 1, {0, 0, 40, 20});
+    EXPECT_EQ(target.pixelColor(5, 10), QColor(0, 255, 0));
+    EXPECT_EQ(target.pixelColor(35, 10).alpha(), 0);
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Rx/MainQueueFixture.h"
+#include "Platform/UI/Lists/ScrollView.h"
+#include "Platform/UI/Lists/TouchScript.h"
+#include "Platform/UI/Core/Window.h"
+
+using namespace platform;
+
+namespace {
+
+class ScrollViewTests : public MainQueueFixture {
+  protected:
+    void SetUp() override {
+        MainQueueFixture::SetUp();
+        window->setFrame({0, 0, 100, 100});
+        scrollView->setFrame({0, 0, 100, 100});
+        scrollView->setContentSize({100, 1000});
+        window->addSubview(scrollView);
+        scrollView->onScroll = [this](ScrollView&) { ++scrolls; };
+        scrollView->onEndDecelerating = [this](ScrollView&) { ++endedDecelerating; };
+        scrollView->onEndScrollingAnimation = [this](ScrollView&) { ++endedAnimations; };
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ScrollView> scrollView = std::make_shared<ScrollView>();
+    TouchScript touches{*window, *queue};
+    int scrolls = 0;
+    int endedDecelerating = 0;
+    int endedAnimations = 0;
+};
+
+}  // namespace
+
+TEST_F(ScrollViewTests, ADragMovesTheBoundsOriginSoSubviewsFollow) {
+    auto item = std::make_shared<View>();
+    item->setFrame({0, 150, 100, 50});
+    scrollView->addSubview(item);
+
+    touches.drag({50, 90}, {50, 30}, 6, 600, 200);
+
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 60}));
+    EXPECT_EQ(scrollView->bounds().origin, (Point{0, 60}));
+    EXPECT_GT(scrolls, 0);
+    EXPECT_EQ(window->hitTest({50, 95}), item.get());
+    EXPECT_EQ(queue->pendingTaskCount(), 0u) << "a drag that ends at rest leaves no ticks behind";
+}
+
+TEST_F(ScrollViewTests, AFlickDeceleratesThenStopsAndGoesIdle) {
+    touches.drag({50, 90}, {50, 30}, 3, 60);
+    const double released = scrollView->contentOffset().y;
+    EXPECT_EQ(released, 60);
+    EXPECT_TRUE(scrollView->isDecelerating());
+
+    queue->advance(100);
+    const double early = scrollView->contentOffset().y;
+    queue->advance(100);
+    const double later = scrollView->contentOffset().y;
+    EXPECT_GT(early, released);
+    EXPECT_LT(later - early, early - released) << "the speed decays";
+
+    queue->advance(10'000);
+    EXPECT_FALSE(scrollView->isDecelerating());
+    EXPECT_EQ(endedDecelerating, 1);
+    EXPECT_EQ(queue->pendingTaskCount(), 0u);
+    EXPECT_LE(scrollView->contentOffset().y, 900);
+}
+
+TEST_F(ScrollViewTests, DecelerationStopsAtTheContentEdge) {
+    scrollView->setContentOffset({0, 850});
+    touches.drag({50, 90}, {50, 50}, 2, 20);
+    queue->advance(5'000);
+    EXPECT_EQ(scrollView->contentOffset().y, 900);
+    EXPECT_EQ(endedDecelerating, 1);
+}
+
+TEST_F(ScrollViewTests, DraggingPastAnEdgeRubberBandsAndSpringsBack) {
+    touches.drag({50, 10}, {50, 50}, 4, 400);
+    EXPECT_EQ(scrollView->contentOffset().y, -20) << "half the drag past the edge";
+    queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kTickInterval);
+    EXPECT_EQ(scrollView->contentOffset().y, 0);
+    EXPECT_EQ(endedDecelerating, 1);
+
+    scrollView->setBounces(false);
+    touches.drag({50, 10}, {50, 50}, 4, 400);
+    EXPECT_EQ(scrollView->contentOffset().y, 0);
+}
+
+TEST_F(ScrollViewTests, ContentNoLargerThanTheViewDoesNotScrollUnlessAlwaysBouncing) {
+    scrollView->setContentSize({100, 100});
+    touches.drag({50, 90}, {50, 30}, 6, 600, 200);
+    EXPECT_EQ(scrollView->contentOffset().y, 0);
+
+    scrollView->setAlwaysBounceVertical(true);
+    touches.drag({50, 90}, {50, 30}, 6, 600);
+    EXPECT_EQ(scrollView->contentOffset().y, 30);
+}
+
+TEST_F(ScrollViewTests, ScrollingSwitchedOffIgnoresDragsButNotCode) {
+    scrollView->setScrollEnabled(false);
+    touches.drag({50, 90}, {50, 30}, 6, 600, 200);
+    EXPECT_EQ(scrollView->contentOffset().y, 0);
+
+    scrollView->setContentOffset({0, 400});
+    EXPECT_EQ(scrollView->contentOffset().y, 400);
+}
+
+TEST_F(ScrollViewTests, AnimatedOffsetArrivesAfterTheDurationAndReportsOnce) {
+    scrollView->setContentOffset({0, 300}, Animated::Yes);
+    EXPECT_TRUE(scrollView->isScrollAnimating());
+    queue->advance(ScrollView::kScrollAnimationDuration / 2);
+    const double halfway = scrollView->contentOffset().y;
+    EXPECT_GT(halfway, 150) << "eased out: more than half the way at half the time";
+    EXPECT_LT(halfway, 300);
+    queue->advance(ScrollView::kScrollAnimationDuration);
+    EXPECT_EQ(scrollView->contentOffset().y, 300);
+    EXPECT_EQ(endedAnimations, 1);
+    EXPECT_EQ(endedDecelerating, 0);
+    EXPECT_EQ(queue->pendingTaskCount(), 0u);
+}
+
+TEST_F(ScrollViewTests, AnImmediateOffsetStopsARunningAnimation) {
+    scrollView->setContentOffset({0, 300}, Animated::Yes);
+    queue->advance(50);
+    scrollView->setContentOffset({0, 20});
+    queue->advance(1'000);
+    EXPECT_EQ(scrollView->contentOffset().y, 20);
+    EXPECT_EQ(endedAnimations, 0);
+}
+
+namespace {
+struct PagingCase {
+    std::string name{};
+    double startOffset = 0;
+    double distance = 0;  // finger movement to the left
+    Milliseconds duration = 0;
+    Milliseconds hold = 0;
+    double expectedOffset = 0;
+};
+
+void PrintTo(const PagingCase& pagingCase, std::ostream* out) {
+    *out << pagingCase.name;
+}
+
+class ScrollViewPagingTests : public ScrollViewTests, public testing::WithParamInterface<PagingCase> {};
+}  // namespace
+
+TEST_P(ScrollViewPagingTests, ADragComesToRestOnAPage) {
+    const PagingCase& c = GetParam();
+    scrollView->setContentSize({400, 100});
+    scrollView->setPagingEnabled(true);
+    scrollView->setContentOffset({c.startOffset, 0});
+
+    touches.drag({90, 50}, {90 - c.distance, 50}, 5, c.duration, c.hold);
+    queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kTickInterval);
+
+    EXPECT_EQ(scrollView->contentOffset(), (Point{c.expectedOffset, 0}));
+    EXPECT_EQ(queue->pendingTaskCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewPagingTests,
+                         testing::Values(PagingCase{"SlowShortDragReturns", 0, 40, 500, 200, 0},
+                                         PagingCase{"SlowLongDragTurns", 0, 60, 500, 200, 100},
+                                         PagingCase{"QuickShortFlickTurns", 100, 20, 40, 0, 200},
+                                         PagingCase{"BackwardFlickTurnsBack", 200, -20, 40, 0, 100},
+                                         PagingCase{"FlickAtTheLastPageStays", 300, 20, 40, 0, 300}),
+                         [](const testing::TestParamInfo<PagingCase>& info) { return info.param.name; });
