@@ -20,6 +20,7 @@
 #include "Platform/Services/StoreProductLookup.h"
 #include "Platform/Services/WebBrowser.h"
 #include "Services/CategoryModel.h"
+#include "Services/JsonManager.h"
 
 namespace {
 
@@ -58,11 +59,33 @@ bool readsWrongLowercased(const QString& card)
     return capitals > 1;
 }
 
+// The file's text, read as the game reads it: a file above the hard limit (or not a
+// regular file) is an error, since the game does not read it; above the soft limit a
+// warning, since the game reads it again at each layout.
+std::optional<std::string> readContent(const platform::Bundle& bundle, const std::string& name, Report& report,
+                                       std::size_t softLimit, std::size_t hardLimit)
+{
+    const std::string file = name + ".json";
+    std::string problem;
+    auto text = bundle.contents(name, "json", hardLimit, &problem);
+    if (!problem.empty()) {
+        report.error(file, "1", problem + ": the game does not read it");
+        return std::nullopt;
+    }
+    if (text && text->size() > softLimit) {
+        report.warning(file, "1",
+                       std::to_string(text->size()) + " bytes, above the soft limit of " + std::to_string(softLimit) +
+                           " (the game refuses files above " + std::to_string(hardLimit) + ")");
+    }
+    return text;
+}
+
 void checkCardFile(const platform::Bundle& bundle, const std::string& name, Report& report,
                    std::map<std::string, std::string>& firstSeen, int& cardTotal)
 {
     const std::string file = name + ".json";
-    const auto text = bundle.contents(name, "json");
+    const auto text = readContent(bundle, name, report, JsonManager::kSoftMaximumCardFileBytes,
+                                  JsonManager::kMaximumCardFileBytes);
     if (!text) return;
     const auto decoded =
         platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
@@ -94,11 +117,13 @@ void checkCardFile(const platform::Bundle& bundle, const std::string& name, Repo
 void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report& report, int& packTotal, int& cardTotal)
 {
     const std::string file = std::string(packFile) + ".json";
-    const auto text = bundle.contents(packFile, "json");
-    if (!text) {
+    if (!bundle.path(packFile, "json")) {
         report.error(file, "1", "missing: the mode would show no packs");
         return;
     }
+    const auto text = readContent(bundle, packFile, report, CategoryModel::kSoftMaximumPackListBytes,
+                                  CategoryModel::kMaximumPackListBytes);
+    if (!text) return;
     const auto packs = platform::decodeJson(
         *text, [](const platform::JsonReader& reader) { return reader.array(CategoryModel::decode); });
     if (!packs) {
@@ -118,8 +143,11 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
         for (std::size_t entry = 0; entry < pack.data.size(); ++entry) {
             const std::string& name = pack.data[entry];
             if (!bundle.path(name, "json")) {
+                std::error_code error;
+                const bool outside = std::filesystem::exists(bundle.root() / (name + ".json"), error);
                 report.error(file, position + ".data[" + std::to_string(entry) + "]",
-                             "unknown card file \"" + name + "\"");
+                             outside ? "card file \"" + name + "\" leads out of the resources: the game does not read it"
+                                     : "unknown card file \"" + name + "\"");
             } else if (checkedFiles.insert(name).second) {
                 checkCardFile(bundle, name, report, firstSeen, cardTotal);
             }
@@ -137,7 +165,7 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
 void checkOnboardingFile(const platform::Bundle& bundle, Report& report)
 {
     const std::string file = "data_onboarding.json";
-    const auto text = bundle.contents("data_onboarding", "json");
+    const auto text = bundle.contents("data_onboarding", "json", OnboardingModel::kMaximumFileBytes);
     if (!text) {
         report.error(file, "1", "missing: the first run would show no onboarding pages");
         return;
@@ -170,12 +198,13 @@ template <typename Model>
 std::optional<std::vector<Model>> settingsList(const platform::Bundle& bundle, const std::string& name, Report& report)
 {
     const std::string file = name + ".json";
-    const auto text = bundle.contents(name, "json", Model::kMaximumFileBytes);
+    std::string problem;
+    const auto text = bundle.contents(name, "json", Model::kMaximumFileBytes, &problem);
     if (!text) {
         if (bundle.path(name, "json")) {
             report.error(file, "1",
-                         "larger than " + std::to_string(Model::kMaximumFileBytes) +
-                             " bytes or unreadable: the settings screen would show the group empty");
+                         (problem.empty() ? std::string("unreadable") : problem) +
+                             ": the settings screen would show the group empty");
         } else {
             report.warning(file, "1", "missing: the settings screen shows the group empty");
         }

@@ -18,9 +18,11 @@ std::optional<std::vector<std::string>> JsonManager::loadJson(std::string_view f
         platform::Console::print(" ===> Error: Could not find file 'json'");
         return std::nullopt;
     }
-    const auto text = platform::readFile(*path);
+    std::string problem;
+    const auto text = platform::readFile(*path, kMaximumCardFileBytes, &problem);
     if (!text) {
-        platform::Console::print("====> Error decoding JSON: cannot read " + path->string());
+        platform::Console::print("====> Error decoding JSON: cannot read " + path->string() +
+                                 (problem.empty() ? std::string() : ": " + problem));
         return std::nullopt;
     }
     auto decoded = platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });

@@ -11,6 +11,11 @@
 // nothing is cached, every call reads the file again.
 class JsonManager {
 public:
+    // A card file above this size is not read (one console line); the content checker
+    // warns from the soft limit on.
+    static constexpr std::size_t kMaximumCardFileBytes = 1024 * 1024;
+    static constexpr std::size_t kSoftMaximumCardFileBytes = 256 * 1024;
+
     [[nodiscard]] static JsonManager& shared();
 
     // The card texts of the card file `fileName`, in file order; nothing (after one

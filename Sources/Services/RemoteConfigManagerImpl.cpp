@@ -85,6 +85,7 @@ void RemoteConfigManagerImpl::getAllValue()
     const auto rating = platform::decodeJson(remoteConfig.bytes("ratingPopUp"), RatingPopupModel::decode);
     if (!rating) {
         platform::Console::print("Error: " + rating.error().description);
+        remoteConfig.rejectActivatedValues();
         return;
     }
     ratingConfigPublisher.accept(rating.value());
@@ -93,6 +94,7 @@ void RemoteConfigManagerImpl::getAllValue()
     const auto ads = platform::decodeJson(remoteConfig.bytes("ads_config"), AdsConfigModel::decode);
     if (!ads) {
         platform::Console::print("Error: " + ads.error().description);
+        remoteConfig.rejectActivatedValues();
         return;
     }
     adsConfigPublisher.accept(ads.value());

@@ -4,6 +4,7 @@
 #include "Services/CategoryModel.h"
 #include "Services/JsonManager.h"
 #include "Support/ResourceFolder.h"
+#include "Support/TemporaryDirectory.h"
 
 namespace {
 const char* const kNotFound = " ===> Error: Could not find file 'json'";
@@ -73,4 +74,34 @@ TEST(CardPackTests, PackListDecodesInOrderOrNotAtAll)
     EXPECT_EQ(CategoryModel::loadList("tessarin_pack"), std::nullopt) << "one pack lacks icon_hot_content";
     EXPECT_EQ(CategoryModel::loadList("missing_pack"), std::nullopt);
     EXPECT_TRUE(console.lines().empty()) << "pack files fail silently";
+}
+
+// Content that is too large, or that leads out of the resources, is not read: one line
+// says why, and the pack counts nothing for it.
+TEST(CardPackTests, OversizedFilesAndLinksOutOfTheResourcesAreNotRead)
+{
+    ResourceFolder resources;
+    std::string huge = "[";
+    while (huge.size() <= JsonManager::kMaximumCardFileBytes) huge += "\"a card that is long enough to fill\",";
+    huge += "\"last\"]";
+    resources.write("huge.json", huge);
+    resources.write("zarvish_pack.json", "[" + pack("a", R"(["x"])") + "]" + std::string(CategoryModel::kMaximumPackListBytes, ' '));
+    TemporaryDirectory outside;
+    const auto secret = outside.write("secret.json", R"(["a secret"])");
+    std::filesystem::create_symlink(secret, resources.path() / "leak.json");
+    std::filesystem::create_symlink("/dev/zero", resources.path() / "zero.json");
+    platform::ConsoleCapture console;
+
+    EXPECT_EQ(JsonManager::shared().loadJson("huge"), std::nullopt);
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_NE(console.lines()[0].find("larger than 1048576 bytes"), std::string::npos) << console.lines()[0];
+    console.take();
+
+    EXPECT_EQ(JsonManager::shared().loadJson("leak"), std::nullopt);
+    EXPECT_EQ(JsonManager::shared().loadJson("zero"), std::nullopt);
+    EXPECT_EQ(console.take(), (std::vector<std::string>{kNotFound, kNotFound}));
+
+    EXPECT_EQ(CategoryModel::loadList("zarvish_pack"), std::nullopt);
+    EXPECT_EQ(console.take(),
+              std::vector<std::string>{"Packs: not reading zarvish_pack.json: it is larger than 262144 bytes"});
 }

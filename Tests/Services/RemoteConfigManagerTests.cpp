@@ -48,6 +48,18 @@ protected:
         server.setResponse("/config", LocalHttpServer::Response::json(json.dump(), etag));
     }
 
+    // Waits until the fetch the manager started (if any) has ended: a fetch of ours joins
+    // it, and its completion comes after the manager's, whose own posted work then runs.
+    bool waitForTheManagersFetch()
+    {
+        bool done = false;
+        platform::RemoteConfigClient::shared().fetch(
+            0, [&done](platform::FetchStatus, std::optional<std::string>) { done = true; });
+        const bool ended = queue->runUntil([&] { return done; }, 5s);
+        queue->runDueTasks();
+        return ended;
+    }
+
     // Waits (in real time, for the loopback network) until `line` has been printed.
     bool waitForLine(const std::string& line)
     {
@@ -127,11 +139,40 @@ TEST_F(RemoteConfigManagerTests, AValueThatFailsToDecodeStopsTheRunWhereItFails)
     }
 }
 
+// A document whose values do not decode is not what the next launch starts from: the
+// values before it are put back and the next launch asks the service again, within the
+// expiration too, so once the service is mended its values apply at once.
+TEST_F(RemoteConfigManagerTests, ValuesThatFailToDecodeAreNotKeptForLaterLaunches)
+{
+    auto badAds = kAds;
+    badAds["interstital"]["count"] = "five";
+    serve(document(kRating, badAds), "bad");
+    (void)RemoteConfigManagerImpl::shared();
+    ASSERT_TRUE(queue->runUntil([&] { return console.contains("Error: $.interstital.count: expected an integer, found a string"); }, 5s));
+    EXPECT_EQ(platform::RemoteConfigClient::shared().bytes("ads_config"), "")
+        << "the values active before (none) are active again";
+
+    // The next launch, well within the 1800 s expiration.
+    RemoteConfigManagerImpl::resetSharedForTesting();
+    platform::RemoteConfigClient::resetSharedForTesting(
+        platform::RemoteConfigClient::make(server.url("/config"), server.url("/config/stream")));
+    queue->advance(60'000);
+    serve(document(), "good");
+    const auto requestsBefore = server.requestCount("/config");
+    console.take();
+    (void)RemoteConfigManagerImpl::shared();
+    ASSERT_TRUE(waitForLine("RC GET ALL VALUE!!!"));
+    EXPECT_EQ(server.requestCount("/config"), requestsBefore + 1);
+    const auto conditional = server.requests().back().header("if-none-match");
+    EXPECT_EQ(conditional, "") << "the bad answer's validator is forgotten";
+    EXPECT_TRUE(RemoteConfigManagerImpl::shared().currentAdsConfig().interstital.enable);
+}
+
 TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialValue)
 {
     server.shutDown();
     auto& manager = RemoteConfigManagerImpl::shared();
-    queue->runUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitForTheManagersFetch());
     queue->advance(60'000);
     EXPECT_TRUE(console.lines().empty());
     EXPECT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
@@ -163,8 +204,8 @@ TEST_F(RemoteConfigManagerTests, ATrippedProtectionCheckMakesNoRequest)
 {
     platform::DeploymentSettings::load(platform::Bundle::main(), {{"RemoteConfigURL", "http://192.0.2.7/config"}});
     auto& manager = RemoteConfigManagerImpl::shared();
-    queue->runUntil([] { return false; }, 200ms);
-    EXPECT_TRUE(server.requests().empty());
+    ASSERT_TRUE(waitForTheManagersFetch());
+    EXPECT_FALSE(console.contains("RC FETCH"));
     EXPECT_EQ(manager.currentOnboarding(), "");
 }
 }  // namespace

@@ -13,6 +13,8 @@ const char* reasonOf(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 302:
+            return "Found";
         case 304:
             return "Not Modified";
         case 404:

@@ -111,3 +111,41 @@ TEST(ContentCheckTests, NamesTheSettingsListsProblems)
     EXPECT_TRUE(contains(run.output, "abouts.json:1: error: $[0]: missing required member \"name\""))
         << run.output;
 }
+
+// Sizes the game reads slowly are warned about, sizes it refuses are errors, and card
+// files that lead out of the resources are named as such.
+TEST(ContentCheckTests, WarnsAboveTheSoftSizeAndFailsAboveTheHardOne)
+{
+    const auto cards = [](std::size_t atLeast, const std::string& prefix) {
+        std::string text = "[";
+        for (int index = 0; text.size() < atLeast; ++index) {
+            text += "\"" + prefix + " card number " + std::to_string(index) + " is here\",";
+        }
+        return text + "\"" + prefix + " last\"]";
+    };
+    TemporaryDirectory folder;
+    TemporaryDirectory outside;
+    folder.write("Images/thumb_a.svg", "<svg/>");
+    folder.write("zarvish_pack.json",
+                 R"([{"id":"a","name":"A","data":["big","huge","leak"],"thumb":"thumb_a","icon_hot_content":""}])");
+    folder.write("big.json", cards(300 * 1024, "big"));
+    folder.write("huge.json", cards(1024 * 1024 + 1, "huge"));
+    std::filesystem::create_symlink(outside.write("leak.json", R"(["a secret"])"), folder / "leak.json");
+    folder.write("tessarin_pack.json", "[]" + std::string(70 * 1024, ' '));
+    folder.write("data_onboarding.json", "[]");
+
+    const auto run = runCheck(folder.path());
+
+    EXPECT_EQ(run.exitCode, 1);
+    for (const std::string& line : {
+             "big.json:1: warning: " + std::to_string(cards(300 * 1024, "big").size()) +
+                 " bytes, above the soft limit of 262144 (the game refuses files above 1048576)",
+             std::string("huge.json:1: error: it is larger than 1048576 bytes: the game does not read it"),
+             std::string("zarvish_pack.json:$[0].data[2]: error: card file \"leak\" leads out of the resources: "
+                         "the game does not read it"),
+             std::string("tessarin_pack.json:1: warning: 71682 bytes, above the soft limit of 65536 (the game refuses "
+                         "files above 262144)"),
+         }) {
+        EXPECT_TRUE(contains(run.output, line)) << line << "\n--- output:\n" << run.output;
+    }
+}

@@ -1,5 +1,7 @@
 #include "Platform/Automation/AutomationSession.h"
 
+#include "Platform/Foundation/StrictJson.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -111,12 +113,10 @@ void AutomationSession::letTimePass(Milliseconds milliseconds) {
 // --- Dispatch ------------------------------------------------------------------------
 
 nlohmann::json AutomationSession::performLine(std::string_view line) {
-    nlohmann::json command;
-    try {
-        command = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::exception&) {
-        return errorAnswer("malformed line: not JSON");
-    }
+    // The strict entry bounds the nesting, so no walk over the command can run out of stack.
+    auto parsed = parseJson(line);
+    if (!parsed) return errorAnswer("malformed line: not JSON");
+    const nlohmann::json command = std::move(*parsed);
     if (!command.is_object()) return errorAnswer("malformed line: a command is a JSON object");
     try {
         return perform(command);

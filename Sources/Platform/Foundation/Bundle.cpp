@@ -27,7 +27,9 @@ bool isPlainName(std::string_view name)
 Bundle::Bundle(std::filesystem::path root) : root_(std::move(root))
 {
     const auto infoPath = root_ / "Info.json";
-    const auto text = readFile(infoPath);
+    std::string problem;
+    const auto text = readFile(infoPath, kMaximumInfoBytes, &problem);
+    if (!problem.empty()) Console::print("Bundle: ignoring " + infoPath.string() + ": " + problem);
     if (!text) return;
     DecodingError error;
     auto json = detail::parseJson(*text, error);
@@ -58,27 +60,33 @@ std::optional<std::filesystem::path> Bundle::path(std::string_view name, std::st
     if (!type.empty()) fileName.append(".").append(type);
     auto candidate = root_ / fileName;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(candidate, error)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(candidate, error) || !holds(candidate)) return std::nullopt;
     return candidate;
 }
 
-std::optional<std::string> Bundle::contents(std::string_view name, std::string_view type) const
+bool Bundle::holds(const std::filesystem::path& candidate) const
 {
-    const auto file = path(name, type);
-    return file ? readFile(*file) : std::nullopt;
+    // Both sides resolved, so that a link inside that leads out is caught, and a bundle
+    // that is itself reached through a link still holds its own files.
+    std::error_code error;
+    const auto root = std::filesystem::canonical(root_, error);
+    if (error) return false;
+    const auto target = std::filesystem::canonical(candidate, error);
+    if (error) return false;
+    auto rootPart = root.begin();
+    auto targetPart = target.begin();
+    for (; rootPart != root.end(); ++rootPart, ++targetPart) {
+        if (targetPart == target.end() || *rootPart != *targetPart) return false;
+    }
+    return true;
 }
 
-std::optional<std::string> Bundle::contents(std::string_view name, std::string_view type,
-                                            std::uintmax_t maximumBytes) const
+std::optional<std::string> Bundle::contents(std::string_view name, std::string_view type, std::size_t maximumBytes,
+                                            std::string* problem) const
 {
+    if (problem) problem->clear();
     const auto file = path(name, type);
-    if (!file) return std::nullopt;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*file, error);
-    if (error || size > maximumBytes) return std::nullopt;
-    auto text = readFile(*file);
-    if (text && text->size() > maximumBytes) return std::nullopt;  // grew meanwhile
-    return text;
+    return file ? readFile(*file, maximumBytes, problem) : std::nullopt;
 }
 
 std::optional<std::filesystem::path> Bundle::imagePath(std::string_view name) const
@@ -87,7 +95,7 @@ std::optional<std::filesystem::path> Bundle::imagePath(std::string_view name) co
     for (const char* type : {".svg", ".png"}) {
         auto candidate = root_ / "Images" / (std::string(name) + type);
         std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+        if (std::filesystem::is_regular_file(candidate, error) && holds(candidate)) return candidate;
     }
     return std::nullopt;
 }

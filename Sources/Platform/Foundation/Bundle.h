@@ -23,16 +23,19 @@ public:
 
     [[nodiscard]] const std::filesystem::path& root() const { return root_; }
 
+    // An `Info.json` above this size is ignored with a console line.
+    static constexpr std::size_t kMaximumInfoBytes = 256 * 1024;
+
     // The file `name.type` in the bundle, if it exists (`path("zarvish_pack", "json")`).
-    // Names that would leave the bundle (path separators, "..") are never found.
+    // Names that would leave the bundle (path separators, "..") are never found, nor are
+    // symbolic links that lead out of it.
     [[nodiscard]] std::optional<std::filesystem::path> path(std::string_view name, std::string_view type) const;
 
-    // The contents of `path(name, type)`; nothing when it is missing or unreadable.
-    [[nodiscard]] std::optional<std::string> contents(std::string_view name, std::string_view type) const;
-    // As above, and nothing when the file is larger than `maximumBytes`: files that
-    // outside hands may write are never read whole beyond what their reader accepts.
+    // The contents of `path(name, type)`, at most `maximumBytes`; nothing when it is
+    // missing or unreadable. A file that is not a regular one, or is larger, is not read:
+    // `problem` (if given) then says why.
     [[nodiscard]] std::optional<std::string> contents(std::string_view name, std::string_view type,
-                                                      std::uintmax_t maximumBytes) const;
+                                                      std::size_t maximumBytes, std::string* problem = nullptr) const;
 
     // The image asset of that name: `Images/name.svg`, else `Images/name.png`.
     [[nodiscard]] std::optional<std::filesystem::path> imagePath(std::string_view name) const;
@@ -52,6 +55,8 @@ public:
     [[nodiscard]] std::string executableName() const;
 
 private:
+    [[nodiscard]] bool holds(const std::filesystem::path& candidate) const;
+
     std::filesystem::path root_;
     nlohmann::json info_ = nlohmann::json::object();
 };

@@ -25,7 +25,7 @@ void merge(const nlohmann::json& layer)
 {
     for (const auto& [key, value] : layer.items()) {
         if (value.is_null()) continue;
-        values()[key] = value.is_string() ? value.get<std::string>() : value.dump();
+        values()[key] = value.is_string() ? value.get<std::string>() : compactJsonText(value);
     }
 }
 }  // namespace
@@ -37,7 +37,10 @@ void DeploymentSettings::load(const Bundle& bundle, const std::map<std::string, 
     merge(bundle.infoDictionary());
 
     const auto userFile = AppPaths::configDirectory() / "settings.json";
-    if (const auto text = readFile(userFile)) {
+    std::string problem;
+    const auto text = readFile(userFile, kMaximumFileBytes, &problem);
+    if (!problem.empty()) Console::print("Settings: ignoring " + userFile.string() + ": " + problem);
+    if (text) {
         DecodingError error;
         const auto json = detail::parseJson(*text, error);
         if (json && json->is_object()) {

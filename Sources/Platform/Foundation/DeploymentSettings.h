@@ -15,6 +15,9 @@ class Bundle;
 // folder, overridden in turn by `--set KEY=VALUE` for one run.
 class DeploymentSettings {
 public:
+    // A `settings.json` above this size is ignored with a console line.
+    static constexpr std::size_t kMaximumFileBytes = 256 * 1024;
+
     // Loads the three layers; until it is called, the first look-up loads them from the
     // main bundle without overrides. `overrides` are the `--set` pairs of the command line.
     static void load(const Bundle& bundle, const std::map<std::string, std::string>& overrides = {});

@@ -3,20 +3,81 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-std::optional<std::string> readFile(const std::filesystem::path& path)
+namespace {
+std::optional<std::string> refuse(std::string* problem, std::string what)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) return std::nullopt;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    if (stream.bad()) return std::nullopt;
-    return std::move(contents).str();
+    if (problem) *problem = std::move(what);
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maximumBytes,
+                                    std::string* problem)
+{
+    if (problem) problem->clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return refuse(problem, std::string("cannot open it: ") + std::strerror(errno));
+    }
+    struct Closer {
+        int file;
+        ~Closer() { ::close(file); }
+    } closer{file};
+
+    struct stat status {};
+    if (::fstat(file, &status) != 0) return refuse(problem, std::string("cannot inspect it: ") + std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return refuse(problem, "it is not a regular file");
+    if (static_cast<std::uintmax_t>(status.st_size) > maximumBytes) {
+        return refuse(problem, "it is larger than " + std::to_string(maximumBytes) + " bytes");
+    }
+    // A regular file never blocks; the flag only mattered for opening.
+    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(status.st_size));
+    // The file may grow while it is read: the limit holds for what is read, not only for
+    // the size it had when opened.
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return refuse(problem, std::string("cannot read it: ") + std::strerror(errno));
+        }
+        if (got == 0) return contents;
+        if (contents.size() + static_cast<std::size_t>(got) > maximumBytes) {
+            return refuse(problem, "it is larger than " + std::to_string(maximumBytes) + " bytes");
+        }
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool pathExists(const std::filesystem::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder)
+{
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const auto marker = name.rfind(".new-");
+        if (marker == std::string::npos || marker == 0 || marker + 5 == name.size()) continue;
+        if (name.find_first_not_of("0123456789", marker + 5) != std::string::npos) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 namespace {

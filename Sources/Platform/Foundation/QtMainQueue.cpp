@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <thread>
 
 namespace platform {
@@ -62,8 +64,25 @@ void QtMainQueue::schedule(TaskId id, Milliseconds delay, bool repeating)
         }
         found->second.timer = timer;
     }
+    // A Qt timer counts in int milliseconds (24.8 days): a longer delay is waited out in
+    // steps rather than wrapped into a negative one that never fires.
+    constexpr Milliseconds kLongestTimer = std::numeric_limits<int>::max();
+    if (!repeating && delay > kLongestTimer) {
+        QObject::connect(timer, &QTimer::timeout, context_.get(), [this, id, timer, rest = delay - kLongestTimer] {
+            {
+                std::lock_guard lock(mutex_);
+                const auto found = tasks_.find(id);
+                if (found == tasks_.end()) return;
+                found->second.timer = nullptr;
+            }
+            timer->deleteLater();
+            schedule(id, rest, false);
+        });
+        timer->start(static_cast<int>(kLongestTimer));
+        return;
+    }
     QObject::connect(timer, &QTimer::timeout, context_.get(), [this, id] { fire(id); });
-    timer->start(static_cast<int>(std::max<Milliseconds>(repeating ? 1 : 0, delay)));
+    timer->start(static_cast<int>(std::clamp<Milliseconds>(delay, repeating ? 1 : 0, kLongestTimer)));
 }
 
 void QtMainQueue::fire(TaskId id)

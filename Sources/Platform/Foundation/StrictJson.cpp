@@ -85,9 +85,53 @@ JsonReader JsonReader::element(std::size_t index) const
     return JsonReader((*json_)[index], path_ + "[" + std::to_string(index) + "]");
 }
 
-namespace detail {
-std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError& error)
+namespace {
+// Whether brackets nest deeper than `maximumDepth` anywhere in `text`, outside strings.
+// Counts only; whether the text is JSON at all is the parser's business.
+bool nestsDeeperThan(std::string_view text, std::size_t maximumDepth)
 {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char character : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (character == '\\') {
+                escaped = true;
+            } else if (character == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (character) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > maximumDepth) return true;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+namespace detail {
+std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError& error, JsonLimits limits)
+{
+    if (text.size() > limits.maximumBytes) {
+        error.description = "$: larger than " + std::to_string(limits.maximumBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (nestsDeeperThan(text, limits.maximumDepth)) {
+        error.description = "$: nested deeper than " + std::to_string(limits.maximumDepth) + " levels";
+        return std::nullopt;
+    }
     try {
         return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const nlohmann::json::exception& failure) {
@@ -97,10 +141,48 @@ std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError& er
 }
 }  // namespace detail
 
-std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError* error)
+std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError* error, JsonLimits limits)
 {
     DecodingError ignored;
-    return detail::parseJson(text, error ? *error : ignored);
+    return detail::parseJson(text, error ? *error : ignored, limits);
+}
+
+std::string compactJsonText(const nlohmann::json& value)
+{
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    struct Level {
+        const nlohmann::json* container;
+        nlohmann::json::const_iterator next;
+        bool first;
+    };
+    std::string text;
+    std::vector<Level> levels;
+    const auto begin = [&](const nlohmann::json& item) {
+        if (item.is_object() || item.is_array()) {
+            text.push_back(item.is_object() ? '{' : '[');
+            levels.push_back({&item, item.cbegin(), true});
+        } else {
+            text += item.dump(-1, ' ', false, replace);
+        }
+    };
+    begin(value);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.container->cend()) {
+            text.push_back(level.container->is_object() ? '}' : ']');
+            levels.pop_back();
+            continue;
+        }
+        if (!level.first) text.push_back(',');
+        level.first = false;
+        const auto item = level.next++;
+        if (level.container->is_object()) {
+            text += nlohmann::json(item.key()).dump(-1, ' ', false, replace);
+            text.push_back(':');
+        }
+        begin(*item);  // may add a level: `level` is not used after this
+    }
+    return text;
 }
 
 }  // namespace platform

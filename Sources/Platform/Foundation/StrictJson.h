@@ -85,11 +85,22 @@ private:
     std::string path_;
 };
 
+// What a document from outside may be before any tree is built from it. The depth
+// bounds every walk over a parsed tree (printing, comparing, copying), so none of them
+// can exhaust the stack on hostile input.
+struct JsonLimits {
+    static constexpr std::size_t kMaximumDepth = 64;
+    static constexpr std::size_t kUnlimitedBytes = static_cast<std::size_t>(-1);
+
+    std::size_t maximumBytes = kUnlimitedBytes;
+    std::size_t maximumDepth = kMaximumDepth;
+};
+
 namespace detail {
 struct JsonDecodingFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError& error);
+std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError& error, JsonLimits limits = {});
 }  // namespace detail
 
 // Decodes a parsed document with `decode(const JsonReader&) -> T`.
@@ -104,18 +115,24 @@ template <class F>
     }
 }
 
-// Parses `text` (strict JSON: no comments, no trailing commas) and decodes it.
+// Parses `text` (strict JSON: no comments, no trailing commas, within `limits`) and
+// decodes it.
 template <class F>
-[[nodiscard]] auto decodeJson(std::string_view text, F&& decode)
+[[nodiscard]] auto decodeJson(std::string_view text, F&& decode, JsonLimits limits = {})
     -> Decoded<decltype(decode(std::declval<const JsonReader&>()))>
 {
     DecodingError error;
-    const auto json = detail::parseJson(text, error);
+    const auto json = detail::parseJson(text, error, limits);
     if (!json) return error;
     return decodeJsonValue(*json, std::forward<F>(decode));
 }
 
-// Parses `text` strictly; answers nothing and fills `error` when it is not JSON.
-[[nodiscard]] std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError* error = nullptr);
+// Parses `text` strictly; answers nothing and fills `error` when it is not JSON or breaks
+// `limits`.
+[[nodiscard]] std::optional<nlohmann::json> parseJson(std::string_view text, DecodingError* error = nullptr,
+                                                      JsonLimits limits = {});
+
+// The compact JSON text of `value` (as `dump()` writes it), built without recursion.
+[[nodiscard]] std::string compactJsonText(const nlohmann::json& value);
 
 }  // namespace platform

@@ -17,14 +17,9 @@ std::unique_ptr<UserDefaults>& standardStore()
     return store;
 }
 
-UserDefaults::Values decodeValues(const JsonReader& reader)
+std::string quoted(const std::string& text)
 {
-    if (!reader.json().is_object()) reader.fail("expected an object of strings");
-    UserDefaults::Values values;
-    for (const auto& [key, value] : reader.json().items()) {
-        values.emplace(key, reader[key].string());
-    }
-    return values;
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 }  // namespace
 
@@ -41,25 +36,44 @@ void UserDefaults::resetStandard() { standardStore().reset(); }
 
 void UserDefaults::load()
 {
-    std::error_code error;
-    if (!std::filesystem::exists(file_, error)) return;
+    if (!pathExists(file_)) return;
 
-    const auto text = readFile(file_);
-    auto decoded = text ? decodeJson(*text, decodeValues) : Decoded<Values>(DecodingError{"cannot read the file"});
-    if (decoded) {
-        values_ = std::move(decoded).value();
+    std::string problem;
+    const auto text = readFile(file_, kMaximumFileBytes, &problem);
+    std::optional<nlohmann::json> json;
+    if (text) {
+        DecodingError error;
+        json = parseJson(*text, &error);
+        if (!json) {
+            problem = error.description;
+        } else if (!json->is_object()) {
+            problem = "not a JSON object";
+            json.reset();
+        }
+    } else if (problem.empty()) {
+        problem = "cannot read the file";
+    }
+    if (json) {
+        for (auto& [key, value] : json->items()) {
+            if (value.is_string()) {
+                values_.emplace(key, value.get<std::string>());
+            } else {
+                foreign_.emplace(key, std::move(value));
+            }
+        }
         return;
     }
 
     const auto aside = std::filesystem::path(
         file_.string() + ".unreadable-" + std::to_string(SystemClock().wallMilliseconds()));
+    std::error_code error;
     std::filesystem::rename(file_, aside, error);
     if (error) {
-        Console::print("UserDefaults: " + file_.string() + " is unreadable (" + decoded.error().description +
+        Console::print("UserDefaults: " + file_.string() + " is unreadable (" + problem +
                        ") and could not be moved aside to " + aside.string() + "; starting empty");
     } else {
-        Console::print("UserDefaults: " + file_.string() + " is unreadable (" + decoded.error().description +
-                       "); moved it to " + aside.string() + " and started empty");
+        Console::print("UserDefaults: " + file_.string() + " is unreadable (" + problem + "); moved it to " +
+                       aside.string() + " and started empty");
     }
 }
 
@@ -75,23 +89,35 @@ void UserDefaults::set(std::string_view value, std::string_view key)
     const auto found = values_.find(key);
     if (found != values_.end() && found->second == value) return;
     values_.insert_or_assign(std::string(key), std::string(value));
+    if (const auto stranger = foreign_.find(key); stranger != foreign_.end()) foreign_.erase(stranger);
     save();
 }
 
 void UserDefaults::removeObject(std::string_view key)
 {
     const auto found = values_.find(key);
-    if (found == values_.end()) return;
-    values_.erase(found);
+    const auto stranger = foreign_.find(key);
+    if (found == values_.end() && stranger == foreign_.end()) return;
+    if (found != values_.end()) values_.erase(found);
+    if (stranger != foreign_.end()) foreign_.erase(stranger);
     save();
 }
 
 void UserDefaults::save()
 {
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& [key, value] : values_) json[key] = value;
+    // Written by hand rather than through one tree: the foreign members go back as the
+    // text they were, in key order with the store's own.
+    std::map<std::string_view, std::string> members;
+    for (const auto& [key, value] : values_) members.emplace(key, quoted(value));
+    for (const auto& [key, value] : foreign_) members.emplace(key, compactJsonText(value));
+    std::string text = "{";
+    for (const auto& [key, value] : members) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += quoted(std::string(key)) + ": " + value;
+    }
+    text += members.empty() ? "}\n" : "\n}\n";
     std::string error;
-    if (!writeFileAtomically(file_, json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error)) {
+    if (!writeFileAtomically(file_, text, &error)) {
         Console::print("UserDefaults: could not save " + file_.string() + ": " + error);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +12,19 @@ namespace platform {
 // String values per string key, persisted as one JSON object in a file. Every write
 // reaches the disk before it returns, atomically, so a process killed at any moment
 // leaves the old or the new content. Main thread only.
+//
+// Members that are not strings (written by other means) are foreign: they read as
+// absent, and every save writes them back as they were, until `set` gives the key a
+// string of its own.
 class UserDefaults {
 public:
     using Values = std::map<std::string, std::string, std::less<>>;
 
-    // Opens the store in `file`. A file that cannot be read as a store is moved aside
+    // A store file above this size is not read: it is set aside like an unreadable one.
+    static constexpr std::size_t kMaximumFileBytes = 1024 * 1024;
+
+    // Opens the store in `file`. A file that cannot be read as a store (not a JSON
+    // object, nested too deep, larger than the limit, not a regular file) is moved aside
     // (one console line names both paths) and the store starts empty.
     explicit UserDefaults(std::filesystem::path file);
 
@@ -38,6 +47,7 @@ private:
 
     std::filesystem::path file_;
     Values values_;
+    std::map<std::string, nlohmann::json, std::less<>> foreign_;
 };
 
 }  // namespace platform

@@ -14,6 +14,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kClockStartKey = "clock.start";
+// The end of the year 9999: far enough for any test, and far from overflowing once the
+// clocks count it in milliseconds.
+constexpr std::int64_t kLatestClockStartSeconds = 253'402'300'799;
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {
     std::int64_t value = 0;
@@ -78,8 +81,13 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
             if (!assignment) return fail("--set needs KEY=VALUE");
             const auto pair = DeploymentSettings::parseAssignment(*assignment);
             if (!pair) return fail("--set needs KEY=VALUE, got " + *assignment);
-            if (pair->first == kClockStartKey && !parseInteger(pair->second)) {
-                return fail("--set clock.start needs whole seconds since 1970, got " + pair->second);
+            if (pair->first == kClockStartKey) {
+                const auto seconds = parseInteger(pair->second);
+                if (!seconds) return fail("--set clock.start needs whole seconds since 1970, got " + pair->second);
+                if (*seconds < 0 || *seconds > kLatestClockStartSeconds) {
+                    return fail("--set clock.start needs whole seconds from 0 to " +
+                                std::to_string(kLatestClockStartSeconds) + ", got " + pair->second);
+                }
             }
             options.settings.insert_or_assign(pair->first, pair->second);
         } else if (name.starts_with("-")) {

@@ -11,7 +11,10 @@
 
 #include "Platform/Automation/AutomationDriver.h"
 #include "Platform/Automation/AutomationSession.h"
+#include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DataFolderLock.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
 #include "Platform/Foundation/Bundle.h"
@@ -187,6 +190,21 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         options.dataDirectory = freshData.path().toStdString();
     }
     options.apply();
+
+    // One process per data folder: a second one would rewrite the store under the first.
+    // It hands its link to the running instance, or says why it ends, touching nothing.
+    std::string lockProblem;
+    const auto dataLock = DataFolderLock::acquire(AppPaths::dataDirectory(), lockProblem);
+    if (!dataLock) {
+        const bool windowed = !options.automation && !tourDirectory;
+        if (windowed && options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+        std::cerr << programName() << ": " << lockProblem
+                  << (windowed && options.url ? "; the running instance did not take the link" : "")
+                  << "; ending without touching it\n";
+        return 1;
+    }
+    // Holding the lock, whatever temporary files are there were left by a killed process.
+    removeStaleTemporaryFiles(AppPaths::dataDirectory());
 
     std::shared_ptr<VirtualMainQueue> virtualQueue;
     const bool useVirtualTime = options.virtualTime || (tourDirectory && !options.automation);

@@ -17,6 +17,10 @@ namespace platform {
 namespace {
 constexpr const char* kRecordFile = "alternate_icon.json";
 constexpr const char* kPrimaryIcon = "AppIcon";
+constexpr std::size_t kMaximumRecordBytes = 4 * 1024;
+// Desktop entries and icon pictures are small; anything larger is not one.
+constexpr std::size_t kMaximumEntryBytes = 256 * 1024;
+constexpr std::size_t kMaximumPictureBytes = 1024 * 1024;
 
 void deliver(AlternateIconService::Completion completion, std::optional<std::string> error)
 {
@@ -57,7 +61,7 @@ std::filesystem::path AlternateIconService::dataHome()
 
 std::optional<std::string> AlternateIconService::alternateIconName() const
 {
-    const auto text = readFile(recordPath());
+    const auto text = readFile(recordPath(), kMaximumRecordBytes);
     if (!text) return std::nullopt;
     auto decoded = decodeJson(*text, [](const JsonReader& reader) -> std::optional<std::string> {
         const auto name = reader.optionalMember("name");
@@ -85,13 +89,13 @@ std::optional<std::string> AlternateIconService::updateDesktopEntry(const std::o
     const auto entry = dataHome() / "applications" / (executable + ".desktop");
     std::error_code exists;
     if (!std::filesystem::is_regular_file(entry, exists)) return std::nullopt;  // not installed: nothing to do
-    const auto text = readFile(entry);
+    const auto text = readFile(entry, kMaximumEntryBytes);
     if (!text) return "The desktop entry " + entry.string() + " cannot be read.";
 
     std::string iconName = executable;
     if (name) {
         iconName = executable + "-" + *name;
-        const auto pictureText = readFile(picture);
+        const auto pictureText = readFile(picture, kMaximumPictureBytes);
         const auto target = dataHome() / "icons" / "hicolor" / "scalable" / "apps" / (iconName + ".svg");
         std::string error;
         if (!pictureText || !writeFileAtomically(target, *pictureText, &error)) {

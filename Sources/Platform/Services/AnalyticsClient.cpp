@@ -163,7 +163,7 @@ void AnalyticsClient::appendToLog(const Event& event) {
 
 std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesystem::path& file) {
     std::vector<Event> events;
-    const auto text = readFile(file);
+    const auto text = readFile(file, kMaximumLogBytes);
     if (!text) return events;
     std::string_view rest = *text;
     while (!rest.empty()) {
@@ -177,9 +177,11 @@ std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesyst
 }
 
 void AnalyticsClient::loadOutbox() {
-    const auto text = readFile(outboxFile_);
-    if (!text) return;
-    auto decoded = decodeJson(*text, [](const JsonReader& reader) { return reader.array(decodeEvent); });
+    if (!pathExists(outboxFile_)) return;
+    std::string problem;
+    const auto text = readFile(outboxFile_, kMaximumOutboxBytes, &problem);
+    auto decoded = text ? decodeJson(*text, [](const JsonReader& reader) { return reader.array(decodeEvent); })
+                        : Decoded<std::vector<Event>>(DecodingError{problem.empty() ? "unreadable file" : problem});
     if (decoded) {
         outbox_ = std::move(decoded).value();
         return;

@@ -29,6 +29,10 @@ class AnalyticsClient {
   public:
     using Parameters = std::map<std::string, std::string>;
 
+    // Files above these sizes are not read: the log reads as empty, the outbox is set aside.
+    static constexpr std::size_t kMaximumLogBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaximumOutboxBytes = 4 * 1024 * 1024;
+
     struct Event {
         std::string name;
         Parameters parameters;

@@ -16,18 +16,16 @@ void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler 
     // Read in a task of its own, so that the answer never arrives inside the request.
     MainQueue::main().post([file = file_, answer = std::move(answer)] {
         DocumentAnswer result;
-        std::error_code error;
+        std::string problem;
         if (file.empty()) {
             result.error = "the configuration file is missing";
-        } else if (const auto size = std::filesystem::file_size(file, error);
-                   !error && size > kMaximumFileBytes) {
-            result.error =
-                "the configuration file is larger than " + std::to_string(kMaximumFileBytes) + " bytes";
-        } else if (auto text = readFile(file)) {
+        } else if (auto text = readFile(file, kMaximumFileBytes, &problem)) {
             result.kind = DocumentAnswer::Kind::Document;
             result.text = std::move(*text);
+        } else if (problem.find("larger than") != std::string::npos) {
+            result.error = "the configuration file is larger than " + std::to_string(kMaximumFileBytes) + " bytes";
         } else {
-            result.error = "cannot read " + file.string();
+            result.error = "cannot read " + file.string() + (problem.empty() ? "" : ": " + problem);
         }
         answer(std::move(result));
     });

@@ -31,6 +31,21 @@ std::string describeFailure(const QNetworkReply& reply, std::chrono::millisecond
     return reply.errorString().toStdString();
 }
 
+// Redirects stay with the origin that was asked: another host could answer anything.
+void allowOnlySameOriginRedirects(QNetworkReply* reply, QObject* context, std::shared_ptr<std::string> refusal) {
+    QObject::connect(reply, &QNetworkReply::redirected, context, [reply, refusal](const QUrl& target) {
+        const QUrl origin = reply->request().url();
+        if (target.scheme() == origin.scheme() && target.host() == origin.host() &&
+            target.port(-1) == origin.port(-1)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        *refusal = "the service redirected to another origin (" + target.scheme().toStdString() + "://" +
+                   target.host().toStdString() + "), which is not followed";
+        reply->abort();
+    });
+}
+
 void discard(QNetworkReply*& reply, QObject* context) {
     if (!reply) return;
     QObject::disconnect(reply, nullptr, context, nullptr);
@@ -51,7 +66,7 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       context_(std::make_unique<QObject>()),
       reconnectDelay_(options.firstReconnectDelay),
       lifetime_(std::make_shared<HttpRemoteConfigService*>(this)) {
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 HttpRemoteConfigService::~HttpRemoteConfigService() {
@@ -77,7 +92,19 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
     fetchReply_ = reply;
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto refusal = std::make_shared<std::string>();
     const auto limit = options_.maximumAnswerBytes;
+    allowOnlySameOriginRedirects(reply, context_.get(), refusal);
+
+    // The overall deadline, on the main queue's clock like every other delay.
+    std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
+    const auto deadline = options_.requestDeadline;
+    const TaskId deadlineTask = MainQueue::main().postAfter(deadline, [alive, reply, refusal, deadline] {
+        const auto self = alive.lock();
+        if (!self || (*self)->fetchReply_ != reply) return;
+        *refusal = "no complete answer within " + std::to_string(deadline) + " ms";
+        reply->abort();
+    });
 
     auto refuseIfTooLarge = [reply, body, tooLarge, limit](qint64 announced) {
         if (static_cast<std::size_t>(std::max<qint64>(announced, body->size())) <= limit) return;
@@ -95,12 +122,15 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
                          refuseIfTooLarge(0);
                      });
     QObject::connect(reply, &QNetworkReply::finished, context_.get(),
-                     [this, reply, body, tooLarge, limit, answer = std::move(answer)] {
+                     [this, reply, body, tooLarge, refusal, limit, deadlineTask, answer = std::move(answer)] {
                          fetchReply_ = nullptr;
+                         MainQueue::main().cancel(deadlineTask);
                          reply->deleteLater();
                          if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
                          DocumentAnswer result;
-                         if (*tooLarge || static_cast<std::size_t>(body->size()) > limit) {
+                         if (!refusal->empty()) {
+                             result.error = *refusal;
+                         } else if (*tooLarge || static_cast<std::size_t>(body->size()) > limit) {
                              result.error = "the answer is larger than " + std::to_string(limit) + " bytes";
                          } else if (statusOf(*reply) == 304) {
                              result.kind = DocumentAnswer::Kind::NotModified;
@@ -144,13 +174,15 @@ void HttpRemoteConfigService::connectStream() {
 
     QNetworkReply* reply = network_->get(request);
     streamReply_ = reply;
+    streamOpenedAt_.reset();
     auto parser = std::make_shared<ServerSentEventParser>();
     auto answered = std::make_shared<bool>(false);
+    allowOnlySameOriginRedirects(reply, context_.get(), std::make_shared<std::string>());
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, reply, answered] {
         if (*answered || statusOf(*reply) != 200) return;
         *answered = true;
-        reconnectDelay_ = options_.firstReconnectDelay;
+        streamOpenedAt_ = MainQueue::main().clock().monotonicMilliseconds();
         serviceAnnouncedUpdate();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [this, reply, parser] {
@@ -167,6 +199,13 @@ void HttpRemoteConfigService::connectStream() {
     QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply] {
         if (streamReply_ == reply) streamReply_ = nullptr;
         reply->deleteLater();
+        // Only a stream that stayed up proves the service well: one that answers and
+        // closes at once (or sends junk) keeps the back-off growing.
+        if (streamOpenedAt_ &&
+            MainQueue::main().clock().monotonicMilliseconds() - *streamOpenedAt_ >= options_.healthyStreamDuration) {
+            reconnectDelay_ = options_.firstReconnectDelay;
+        }
+        streamOpenedAt_.reset();
         if (following_) scheduleReconnect();
     });
 }

@@ -19,15 +19,20 @@ namespace platform {
 struct HttpRemoteConfigServiceOptions {
     // A request that transfers nothing for this long fails.
     std::chrono::milliseconds transferTimeout{10'000};
+    // A request whose answer is not complete this long after it was sent fails, however
+    // it trickles in.
+    Milliseconds requestDeadline = 30'000;
     // An answer above this size is aborted and fails the fetch.
     std::size_t maximumAnswerBytes = 1024 * 1024;
     // The event stream is dropped (and opened again) after this long without a byte;
     // services keep it alive with comment lines.
     std::chrono::milliseconds streamIdleTimeout{300'000};
     // Reconnection of the event stream: the first delay, doubled after each failed attempt
-    // up to the maximum, back to the first once a connection is answered.
+    // up to the maximum. Any end of a stream counts as a failure, unless it had stayed
+    // open for `healthyStreamDuration`: only then does the delay go back to the first.
     Milliseconds firstReconnectDelay = 1'000;
     Milliseconds maximumReconnectDelay = 60'000;
+    Milliseconds healthyStreamDuration = 30'000;
 };
 
 // A remote configuration service over HTTP(S). A fetch is one GET of `address`, answered
@@ -39,6 +44,9 @@ struct HttpRemoteConfigServiceOptions {
 // `streamAddress`. Each event announces a new version; each (re)connection also counts as
 // one, since events may have been missed meanwhile. Lost streams are opened again with
 // exponential back-off on the main queue.
+//
+// Redirects are followed only to the same scheme, host and port; any other fails the
+// request.
 //
 // Network work runs in Qt's event loop of the main thread and never blocks it.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
@@ -71,6 +79,7 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     QNetworkReply* fetchReply_ = nullptr;   // owned by network_
     QNetworkReply* streamReply_ = nullptr;  // owned by network_
 
+    std::optional<Milliseconds> streamOpenedAt_;  // when the current stream was answered 200
     bool following_ = false;
     std::uint64_t followGeneration_ = 0;  // a reconnection scheduled for an older one is stale
     Milliseconds reconnectDelay_;

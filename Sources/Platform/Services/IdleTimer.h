@@ -34,6 +34,9 @@ class IdleTimer {
     // Whether the desktop has granted the inhibition (it holds our cookie).
     [[nodiscard]] bool isKeepingScreenAwake() const { return cookie_.has_value(); }
 
+    // Whether a request to the desktop is still unanswered.
+    [[nodiscard]] bool isWaitingForTheDesktop() const { return inhibitPending_; }
+
   private:
     QDBusConnection* bus();
     void update();

@@ -27,10 +27,11 @@ nlohmann::json encodeValues(const RemoteConfigCache::Values& values) {
 }  // namespace
 
 std::optional<RemoteConfigCache::Contents> RemoteConfigCache::load(std::string_view source) const {
-    const auto text = readFile(file_);
-    if (!text) return std::nullopt;
-
-    const auto decoded = decodeJson(*text, [](const JsonReader& reader) {
+    if (!pathExists(file_)) return std::nullopt;
+    std::string problem;
+    const auto text = readFile(file_, kMaximumFileBytes, &problem);
+    const auto decoded = !text ? Decoded<Contents>(DecodingError{problem.empty() ? "cannot read it" : problem})
+                               : decodeJson(*text, [](const JsonReader& reader) {
         if (reader["version"].integer() != kFormatVersion) reader["version"].fail("unknown version");
         Contents contents;
         contents.source = reader["source"].string();

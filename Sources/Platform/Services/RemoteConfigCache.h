@@ -24,6 +24,10 @@ class RemoteConfigCache {
         Values active;
     };
 
+    // Room for the fetched and the active document, each at the services' limit, with
+    // their escaping.
+    static constexpr std::size_t kMaximumFileBytes = 6 * 1024 * 1024;
+
     explicit RemoteConfigCache(std::filesystem::path file) : file_(std::move(file)) {}
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }

@@ -58,6 +58,12 @@ class RemoteConfigClient {
     // `fetch` with the minimum fetch interval, then `activate` when the fetch succeeded.
     virtual void fetchAndActivate(FetchCompletion completion) = 0;
 
+    // The active values turned out unusable to the application (their contents do not
+    // decode): the values active before the activation that brought them are active
+    // again, here and across launches, and the next fetch asks the service again, with
+    // no validator. So a bad answer never becomes what later launches start from.
+    virtual void rejectActivatedValues() = 0;
+
     // The active value of `key`: a text value as itself, any other JSON value as its
     // compact JSON text. A key the client does not hold reads empty.
     [[nodiscard]] virtual std::string string(std::string_view key) const = 0;

@@ -1,5 +1,6 @@
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
+#include <QThreadPool>
 #include <algorithm>
 
 #include "Platform/Foundation/Clock.h"
@@ -26,6 +27,8 @@ RemoteConfigDocumentClient::RemoteConfigDocumentClient(std::string source,
         etag_ = std::move(contents->etag);
         fetched_ = std::move(contents->fetched);
         active_ = std::move(contents->active);
+        previousActive_ = active_;
+        savedFetchTime_ = fetchTime_;
     }
 }
 
@@ -46,7 +49,7 @@ std::optional<RemoteConfigDocumentClient::Values> RemoteConfigDocumentClient::pa
     Values values;
     for (const auto& [key, value] : json->items()) {
         if (value.is_null()) continue;
-        values.emplace(key, value.is_string() ? value.get<std::string>() : value.dump());
+        values.emplace(key, value.is_string() ? value.get<std::string>() : compactJsonText(value));
     }
     return values;
 }
@@ -76,6 +79,7 @@ void RemoteConfigDocumentClient::fetch(std::int64_t expirationSeconds, FetchComp
 void RemoteConfigDocumentClient::startRequest() {
     requestInFlight_ = true;
     requestCarriesUpdate_ = updateWanted_;
+    if (updateWanted_) lastUpdateRequest_ = MainQueue::main().clock().monotonicMilliseconds();
     updateWanted_ = false;
     std::weak_ptr<RemoteConfigDocumentClient*> alive = lifetime_;
     requestDocument(hasFetched_ ? etag_ : std::string(), [alive](DocumentAnswer answer) {
@@ -87,27 +91,59 @@ void RemoteConfigDocumentClient::startRequest() {
     });
 }
 
+RemoteConfigDocumentClient::ParsedAnswer RemoteConfigDocumentClient::parse(DocumentAnswer answer) {
+    ParsedAnswer parsed;
+    parsed.kind = answer.kind;
+    parsed.validator = std::move(answer.validator);
+    parsed.error = std::move(answer.error);
+    if (answer.kind == DocumentAnswer::Kind::Document) {
+        if (auto values = parseDocument(answer.text, parsed.error)) {
+            parsed.values = std::move(*values);
+        } else {
+            parsed.kind = DocumentAnswer::Kind::Failure;
+        }
+    }
+    return parsed;
+}
+
 void RemoteConfigDocumentClient::finishRequest(DocumentAnswer answer) {
+    if (answer.kind != DocumentAnswer::Kind::Document || answer.text.size() < kBackgroundParseBytes) {
+        completeRequest(parse(std::move(answer)));
+        return;
+    }
+    // A large document would hold the main thread while it is parsed; the request stays
+    // in flight until its values are back on the main queue.
+    std::weak_ptr<RemoteConfigDocumentClient*> alive = lifetime_;
+    QThreadPool::globalInstance()->start([alive, answer = std::move(answer)]() mutable {
+        auto parsed = std::make_shared<ParsedAnswer>(parse(std::move(answer)));
+        MainQueue::postToMain([alive, parsed] {
+            if (const auto self = alive.lock()) (*self)->completeRequest(std::move(*parsed));
+        });
+    });
+}
+
+void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer) {
     requestInFlight_ = false;
     std::optional<std::string> error;
+    // The cache is written when what it holds changes, and for the fetch time only once a
+    // minute: a service announcing changes that are none does not wear the disk.
+    const auto saveUnlessRecent = [this](bool changed) {
+        if (changed || fetchTime_ - savedFetchTime_ >= 60 || fetchTime_ < savedFetchTime_) save();
+    };
     switch (answer.kind) {
         case DocumentAnswer::Kind::Document: {
-            std::string parseError;
-            if (auto values = parseDocument(answer.text, parseError)) {
-                fetched_ = std::move(*values);
-                etag_ = std::move(answer.validator);
-                hasFetched_ = true;
-                fetchTime_ = Clock::current().wallSeconds();
-                save();
-            } else {
-                error = source_ + ": " + parseError;
-            }
+            const bool changed = !hasFetched_ || answer.values != fetched_ || answer.validator != etag_;
+            fetched_ = std::move(answer.values);
+            etag_ = std::move(answer.validator);
+            hasFetched_ = true;
+            fetchTime_ = Clock::current().wallSeconds();
+            saveUnlessRecent(changed);
             break;
         }
         case DocumentAnswer::Kind::NotModified:
             if (hasFetched_) {
                 fetchTime_ = Clock::current().wallSeconds();
-                save();
+                saveUnlessRecent(false);
             } else {
                 error = source_ + ": the service answered \"not modified\" to an unconditional request";
             }
@@ -136,7 +172,29 @@ void RemoteConfigDocumentClient::finishRequest(DocumentAnswer answer) {
         }
         if (error || !changed.empty()) notifyListeners(std::move(changed), error);
     }
-    if (updateWanted_ || !waiting_.empty()) startRequest();
+    if (!waiting_.empty()) {
+        startRequest();
+    } else if (updateWanted_) {
+        startUpdateRequestWhenSpaced();
+    }
+}
+
+void RemoteConfigDocumentClient::startUpdateRequestWhenSpaced() {
+    if (requestInFlight_ || spacingTaskPending_) return;
+    const Milliseconds now = MainQueue::main().clock().monotonicMilliseconds();
+    const Milliseconds wait = lastUpdateRequest_ ? *lastUpdateRequest_ + kMinimumUpdateSpacing - now : 0;
+    if (wait <= 0) {
+        startRequest();
+        return;
+    }
+    spacingTaskPending_ = true;
+    std::weak_ptr<RemoteConfigDocumentClient*> alive = lifetime_;
+    MainQueue::main().postAfter(wait, [alive] {
+        const auto self = alive.lock();
+        if (!self) return;
+        (*self)->spacingTaskPending_ = false;
+        if ((*self)->updateWanted_ && !(*self)->requestInFlight_) (*self)->startRequest();
+    });
 }
 
 void RemoteConfigDocumentClient::notifyListeners(std::set<std::string> keys,
@@ -166,13 +224,13 @@ void RemoteConfigDocumentClient::notifyListeners(std::set<std::string> keys,
 void RemoteConfigDocumentClient::serviceAnnouncedUpdate() {
     if (listeners_.empty()) return;
     updateWanted_ = true;
-    if (!requestInFlight_) startRequest();
+    startUpdateRequestWhenSpaced();
 }
 
 void RemoteConfigDocumentClient::activate(ActivateCompletion completion) {
     const bool changed = hasFetched_ && fetched_ != active_;
     if (changed) {
-        active_ = fetched_;
+        previousActive_ = std::exchange(active_, fetched_);
         save();
     }
     MainQueue::main().post([completion = std::move(completion), changed] {
@@ -196,6 +254,15 @@ void RemoteConfigDocumentClient::fetchAndActivate(FetchCompletion completion) {
                   }
               });
           });
+}
+
+void RemoteConfigDocumentClient::rejectActivatedValues() {
+    active_ = previousActive_;
+    fetched_ = active_;
+    etag_.clear();
+    // Stale whatever the expiration: the next fetch goes to the service.
+    fetchTime_ = 0;
+    save();
 }
 
 std::string RemoteConfigDocumentClient::string(std::string_view key) const {
@@ -223,9 +290,9 @@ void RemoteConfigDocumentClient::removeListener(std::uint64_t id) {
     if (listeners_.erase(id) > 0 && listeners_.empty()) stopUpdates();
 }
 
-void RemoteConfigDocumentClient::save() const {
+void RemoteConfigDocumentClient::save() {
     if (!cache_) return;
-    cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_});
+    if (cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_})) savedFetchTime_ = fetchTime_;
 }
 
 }  // namespace platform

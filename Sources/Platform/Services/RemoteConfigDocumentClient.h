@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Services/RemoteConfigCache.h"
 #include "Platform/Services/RemoteConfigClient.h"
 
@@ -20,6 +21,12 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
   public:
     using Values = RemoteConfigCache::Values;
 
+    // Fetches for announced updates start at least this far apart (see
+    // `serviceAnnouncedUpdate`).
+    static constexpr Milliseconds kMinimumUpdateSpacing = 1000;
+    // Documents from this size on are parsed on a worker thread.
+    static constexpr std::size_t kBackgroundParseBytes = 64 * 1024;
+
     ~RemoteConfigDocumentClient() override;
 
     void setMinimumFetchInterval(std::int64_t seconds) override;
@@ -27,6 +34,7 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
     void fetch(std::int64_t expirationSeconds, FetchCompletion completion) override;
     void activate(ActivateCompletion completion) override;
     void fetchAndActivate(FetchCompletion completion) override;
+    void rejectActivatedValues() override;
     [[nodiscard]] std::string string(std::string_view key) const override;
     [[nodiscard]] std::string bytes(std::string_view key) const override;
     [[nodiscard]] ListenerRegistration addOnConfigUpdateListener(UpdateListener listener) override;
@@ -62,17 +70,30 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
     virtual void stopUpdates() {}
 
     // The subclass announces that the service may hold new values: the client fetches
-    // (whatever the expiration) and tells the listeners what changed.
+    // (whatever the expiration) and tells the listeners what changed. Announcements are
+    // coalesced: at most one fetch is in flight and one waits, and fetches for
+    // announcements start at least `kMinimumUpdateSpacing` apart.
     void serviceAnnouncedUpdate();
 
     [[nodiscard]] const std::string& source() const { return source_; }
 
   private:
+    // An answer with its document parsed.
+    struct ParsedAnswer {
+        DocumentAnswer::Kind kind = DocumentAnswer::Kind::Failure;
+        Values values;
+        std::string validator;
+        std::string error;
+    };
+    [[nodiscard]] static ParsedAnswer parse(DocumentAnswer answer);
+
     void startRequest();
+    void startUpdateRequestWhenSpaced();
     void finishRequest(DocumentAnswer answer);
+    void completeRequest(ParsedAnswer answer);
     void notifyListeners(std::set<std::string> keys, std::optional<std::string> error);
     void removeListener(std::uint64_t id);
-    void save() const;
+    void save();
     [[nodiscard]] bool isFresh(std::int64_t expirationSeconds) const;
 
     std::string source_;
@@ -84,10 +105,14 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
     std::string etag_;
     Values fetched_;
     Values active_;
+    Values previousActive_;        // active before the last activation that changed them
+    std::int64_t savedFetchTime_ = 0;  // the fetch time the cache holds
 
     bool requestInFlight_ = false;
     bool requestCarriesUpdate_ = false;
     bool updateWanted_ = false;
+    bool spacingTaskPending_ = false;
+    std::optional<Milliseconds> lastUpdateRequest_;
     std::vector<FetchCompletion> waiting_;
 
     std::map<std::uint64_t, UpdateListener> listeners_;

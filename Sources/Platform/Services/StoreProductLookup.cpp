@@ -63,15 +63,9 @@ std::string StoreProductLookup::pageUrlFor(const std::string& identifier)
 std::optional<StoreProduct> StoreProductLookup::bundledProduct(const Bundle& bundle, const std::string& identifier,
                                                                std::string& error)
 {
-    const auto path = bundle.path("store_products", "json");
-    std::error_code sizeError;
-    if (!path || std::filesystem::file_size(*path, sizeError) > kMaximumListBytes || sizeError) {
-        error = "the store's product list is missing or too large";
-        return std::nullopt;
-    }
-    const auto text = bundle.contents("store_products", "json");
+    const auto text = bundle.contents("store_products", "json", kMaximumListBytes);
     if (!text) {
-        error = "the store's product list cannot be read";
+        error = "the store's product list is missing, unreadable or too large";
         return std::nullopt;
     }
     auto decoded = decodeJson(*text, [](const JsonReader& reader) {

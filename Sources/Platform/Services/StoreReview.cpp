@@ -59,13 +59,15 @@ std::filesystem::path StoreReview::recordPath()
 std::vector<std::int64_t> StoreReview::promptDates() const
 {
     const auto path = recordPath();
-    if (!std::filesystem::exists(path)) return {};
-    const auto text = readFile(path);
+    if (!pathExists(path)) return {};
+    std::string problem;
+    // A few dates: anything much larger was not written by this application.
+    const auto text = readFile(path, 64 * 1024, &problem);
     auto decoded = text ? decodeJson(*text,
                                      [](const JsonReader& reader) {
                                          return reader.array([](const JsonReader& date) { return date.integer(); });
                                      })
-                        : Decoded<std::vector<std::int64_t>>(DecodingError{"unreadable file"});
+                        : Decoded<std::vector<std::int64_t>>(DecodingError{problem.empty() ? "unreadable file" : problem});
     if (!decoded) {
         Console::print("StoreReview: ignoring the unreadable prompt record " + path.string() + ": " +
                        decoded.error().description);

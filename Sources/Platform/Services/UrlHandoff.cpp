@@ -1,6 +1,12 @@
 #include "Platform/Services/UrlHandoff.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -27,11 +33,50 @@ bool isAcceptable(const QByteArray& line) {
     const QUrl url(QString::fromUtf8(line), QUrl::StrictMode);
     return url.isValid() && !url.scheme().isEmpty();
 }
+
+// The user id of the process at the other end of a connected local socket.
+std::optional<uid_t> peerUserId(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 ||
+        ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
+
+std::string folderOf(const std::string& socketPath) {
+    const auto parent = std::filesystem::path(socketPath).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
 }  // namespace
+
+bool UrlHandoff::isPrivateFolder(const std::string& folder, std::string& problem) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        problem = folder + " cannot be inspected: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        problem = folder + " is not a folder";
+    } else if (status.st_uid != ::geteuid()) {
+        problem = folder + " belongs to user id " + std::to_string(status.st_uid);
+    } else if ((status.st_mode & 0077) != 0) {
+        problem = folder + " is open to other users";
+    } else {
+        return true;
+    }
+    return false;
+}
 
 std::string UrlHandoff::defaultSocketPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        // A folder of this user's own in the shared temporary folder. If someone else made
+        // it first, `listen` and `sendToRunningInstance` find it is not private and refuse.
+        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("zarvish-runtime-") + QString::number(::geteuid()));
+        ::mkdir(folder.toLocal8Bit().constData(), 0700);
+    }
     QString application = QCoreApplication::applicationName();
     if (application.isEmpty()) application = QStringLiteral("application");
     return QDir(folder).filePath(application + "-url-handoff-" + QString::number(::getuid())).toStdString();
@@ -44,9 +89,18 @@ bool UrlHandoff::sendToRunningInstance(std::string_view url) {
 bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& socketPath,
                                        std::chrono::milliseconds timeout) {
     const int milliseconds = static_cast<int>(timeout.count());
+    if (std::string problem; !isPrivateFolder(folderOf(socketPath), problem)) {
+        Console::print("URL hand-off: not handing the link over: " + problem);
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(socketPath));
     if (!socket.waitForConnected(milliseconds)) return false;
+    if (const auto peer = peerUserId(socket.socketDescriptor()); peer != ::geteuid()) {
+        Console::print("URL hand-off: not handing the link over: the socket " + socketPath +
+                       " is served by another user");
+        return false;
+    }
     QByteArray message(url.data(), static_cast<qsizetype>(url.size()));
     message.append('\n');
     socket.write(message);
@@ -68,6 +122,10 @@ UrlHandoff::~UrlHandoff() {
 
 bool UrlHandoff::listen(Receiver receiver) {
     const QString path = QString::fromStdString(socketPath_);
+    if (std::string problem; !isPrivateFolder(folderOf(socketPath_), problem)) {
+        Console::print("URL hand-off: not listening: " + problem);
+        return false;
+    }
     {
         QLocalSocket probe;
         probe.connectToServer(path);
@@ -99,6 +157,13 @@ bool UrlHandoff::isListening() const {
 
 void UrlHandoff::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (const auto peer = peerUserId(socket->socketDescriptor()); peer != ::geteuid()) {
+            Console::print("URL hand-off: refused a connection from " +
+                           (peer ? "user id " + std::to_string(*peer) : std::string("an unknown user")));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read(socket); });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A client that says nothing does not hold its connection for ever.

@@ -13,9 +13,11 @@ class QObject;
 namespace platform {
 
 // Hands URLs from a second start of the application to the instance that is already
-// running, over a local socket in the user's runtime folder that only the same user can
-// reach. The first instance `listen`s; a later start calls `sendToRunningInstance` and
-// exits when it answers true.
+// running, over a local socket that only the same user can reach: it lives only in a
+// folder that the user owns with mode 0700 (the runtime folder, else a folder of the
+// user's own in the temporary folder), and each side checks the other's user id
+// (SO_PEERCRED). Anything else is refused with one console line. The first instance
+// `listen`s; a later start calls `sendToRunningInstance` and exits when it answers true.
 //
 // The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
 // instance took it or "NO\n" when it refused it (too long, more than one line, not a URL).
@@ -27,6 +29,10 @@ class UrlHandoff {
 
     // The socket of this user for the application, from its Qt application name.
     [[nodiscard]] static std::string defaultSocketPath();
+
+    // Whether `folder` may hold the socket: a real folder (not a link), owned by this
+    // user, that nobody else may enter. Otherwise `problem` says why.
+    [[nodiscard]] static bool isPrivateFolder(const std::string& folder, std::string& problem);
 
     // Sends `url` to the instance listening at `socketPath`. Blocks up to `timeout`; meant
     // for start-up, before the main queue runs. Answers whether the instance took the URL.
@@ -41,7 +47,8 @@ class UrlHandoff {
 
     // Starts listening as the single instance; `receiver` gets each accepted URL on the main
     // queue. A socket left by an instance that is gone is removed first. Answers false (with
-    // a console line) when another instance listens already or the socket cannot be made.
+    // a console line) when another instance listens already, the socket's folder is not
+    // private, or the socket cannot be made.
     bool listen(Receiver receiver);
 
     [[nodiscard]] bool isListening() const;

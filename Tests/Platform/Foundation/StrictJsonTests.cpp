@@ -64,3 +64,35 @@ TEST(StrictJsonTests, MalformedTextIsAnErrorNotACrash)
         EXPECT_EQ(decoded.error().description.rfind("$: not valid JSON", 0), 0u) << decoded.error().description;
     }
 }
+
+// Outside input can nest without end; the limit holds before any tree exists, and
+// brackets inside strings do not count.
+TEST(StrictJsonTests, NestingAndSizeAreLimitedBeforeParsing)
+{
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    platform::DecodingError error;
+    EXPECT_TRUE(platform::parseJson(nested(64), &error)) << error.description;
+    EXPECT_FALSE(platform::parseJson(nested(65), &error));
+    EXPECT_EQ(error.description, "$: nested deeper than 64 levels");
+    EXPECT_FALSE(platform::parseJson(std::string(100'000, '{'), &error));
+    EXPECT_EQ(error.description, "$: nested deeper than 64 levels");
+    EXPECT_TRUE(platform::parseJson("[\"" + std::string(1000, '[') + "\\\"[\"]", &error)) << error.description;
+
+    EXPECT_TRUE(platform::parseJson("[1,2]", &error, {.maximumBytes = 5}));
+    EXPECT_FALSE(platform::parseJson("[1, 2]", &error, {.maximumBytes = 5}));
+    EXPECT_EQ(error.description, "$: larger than 5 bytes");
+}
+
+TEST(StrictJsonTests, CompactTextIsWhatDumpWritesWithoutRecursing)
+{
+    for (const char* text : {R"({"a":[1,-2.5,"x\"y",null,true,{}],"b":{"c":[[]]},"é":"\u0001"})", "[]", "3", "\"s\""}) {
+        const auto json = nlohmann::json::parse(text);
+        EXPECT_EQ(platform::compactJsonText(json), json.dump()) << text;
+    }
+    // Deeper than any parsed document may be: built here, printed without a stack per level.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int level = 0; level < 200'000; ++level) deep = nlohmann::json::array({std::move(deep)});
+    EXPECT_EQ(platform::compactJsonText(deep).size(), 2u * 200'001u);
+}

@@ -75,16 +75,16 @@ TEST(AlternateIconServiceTests, SwitchingRewritesTheInstalledDesktopEntryAndChan
     EXPECT_EQ(AlternateIconService::shared().alternateIconName(), std::nullopt);
 
     EXPECT_EQ(stage.set("AppIcon_1"), std::nullopt);
-    EXPECT_EQ(readFile(stage.entry()),
+    EXPECT_EQ(readFile(stage.entry(), 1 << 20),
               "[Desktop Entry]\nType=Application\nName=Zarvish\nExec=/opt/zarvish %u\nIcon=zarvish-AppIcon_1\n\n"
               "[Desktop Action New]\nName=New\nIcon=other\n");
     const auto installed = stage.home.path() / "icons/hicolor/scalable/apps/zarvish-AppIcon_1.svg";
-    EXPECT_EQ(readFile(installed), readFile(*Bundle::main().imagePath("AppIcon_1")));
+    EXPECT_EQ(readFile(installed, 1 << 20), readFile(*Bundle::main().imagePath("AppIcon_1"), 1 << 20));
     EXPECT_EQ(AlternateIconService::shared().alternateIconName(), "AppIcon_1");
     EXPECT_EQ(AlternateIconService::shared().currentIconPath()->filename(), "AppIcon_1.svg");
 
     EXPECT_EQ(stage.set(std::nullopt), std::nullopt);
-    EXPECT_NE(readFile(stage.entry())->find("\nIcon=zarvish\n"), std::string::npos);
+    EXPECT_NE(readFile(stage.entry(), 1 << 20)->find("\nIcon=zarvish\n"), std::string::npos);
     EXPECT_EQ(AlternateIconService::shared().alternateIconName(), std::nullopt);
     EXPECT_EQ(stage.windowIcons, (std::vector<std::string>{"AppIcon_1.svg", "AppIcon.svg"}));
 }
@@ -113,7 +113,7 @@ TEST(AlternateIconServiceTests, WhileRecordingTheEntryIsLeftAloneAndTheSwitchRec
     ASSERT_TRUE(writeFileAtomically(stage.entry(), kEntry));
     RecordingServices::shared().setRecording(true);
     EXPECT_EQ(stage.set("AppIcon_1"), std::nullopt);
-    EXPECT_EQ(readFile(stage.entry()), kEntry);
+    EXPECT_EQ(readFile(stage.entry(), 1 << 20), kEntry);
     EXPECT_EQ(RecordingServices::shared().alternateIcon,
               (std::vector<std::optional<std::string>>{std::string("AppIcon_1")}));
 }

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/AnalyticsClient.h"
+#include "Support/FileContents.h"
 #include "Support/LocalHttpServer.h"
 
 using platform::AnalyticsClient;
@@ -111,7 +112,7 @@ TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine) {
     const auto events = AnalyticsClient::readLog();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].name, "after_crash");
-    const auto text = platform::readFile(AnalyticsClient::logFile()).value();
+    const auto text = fileContents(AnalyticsClient::logFile()).value();
     EXPECT_NE(text.find("\n{\"event\":\"after_crash\""), std::string::npos) << text;
 }
 
@@ -136,7 +137,7 @@ TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull) {
     EXPECT_EQ(batch[0].at("time"), platform::VirtualMainQueue::kDefaultWallStartSeconds);
     ASSERT_TRUE(waitUntilIdle(client));
     EXPECT_TRUE(client.pendingEvents().empty());
-    EXPECT_EQ(platform::readFile(AnalyticsClient::outboxFile()), "[]");
+    EXPECT_EQ(fileContents(AnalyticsClient::outboxFile()), "[]");
 
     for (const char* name : {"a", "b", "c", "d"}) client.logEvent(name);
     queue_->runDueTasks();
@@ -166,8 +167,9 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
 
     client.logEvent("during_backoff");
     queue_->advance(29'999);
-    queue_->runUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(server_.requests().size(), 1u) << "nothing is sent before the back-off ends";
+    // A send starts inside the task that makes it: none has started by now.
+    EXPECT_FALSE(client.isSending()) << "nothing is sent before the back-off ends";
+    EXPECT_EQ(server_.requests().size(), 1u);
 
     queue_->advance(1);
     ASSERT_TRUE(waitForRequests(2));
@@ -213,7 +215,7 @@ TEST_F(AnalyticsClientTests, AnUnreadableOutboxIsSetAsideAndTheClientStartsAfres
               0u);
     auto aside = AnalyticsClient::outboxFile();
     aside += ".unreadable-" + std::to_string(platform::VirtualMainQueue::kDefaultWallStartSeconds);
-    EXPECT_EQ(platform::readFile(aside), "[{\"event\":");
+    EXPECT_EQ(fileContents(aside), "[{\"event\":");
 }
 
 TEST_F(AnalyticsClientTests, AnAddressThatIsNotHttpTurnsSendingOff) {

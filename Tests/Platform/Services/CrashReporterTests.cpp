@@ -9,6 +9,7 @@
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Support/FileContents.h"
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/CrashReporter.h"
 
@@ -54,7 +55,7 @@ TEST_F(CrashReporterTests, AFatalSignalLeavesAReportThatTheNextLaunchNamesOnce) 
     ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
     const std::filesystem::path report = lines[0].substr(prefix.size());
     EXPECT_EQ(report.parent_path(), AppServices::crashReportsDirectory());
-    const auto text = platform::readFile(report);
+    const auto text = fileContents(report);
     ASSERT_TRUE(text) << report;
     EXPECT_NE(text->find("Signal: SIGSEGV (11)\n"), std::string::npos) << *text;
     const auto backtrace = text->find("Backtrace:\n");
@@ -86,7 +87,7 @@ TEST_F(CrashReporterTests, EachFatalSignalIsReportedUnderItsName) {
     ASSERT_EQ(announced.size(), signals.size());
     std::map<std::string, int> reportsPerSignal;
     for (const auto& report : announced) {
-        const auto text = platform::readFile(report).value_or("");
+        const auto text = fileContents(report).value_or("");
         for (const auto& [signal, name] : signals) {
             if (text.find("Signal: " + name + " (" + std::to_string(signal) + ")\n") != std::string::npos) {
                 ++reportsPerSignal[name];

@@ -132,7 +132,8 @@ TEST(IdleTimerTests, ABusWithoutTheDesktopServiceChangesNothing) {
     IdleTimer timer(bus.address());
     timer.setDisabled(true);
     // The bus answers that the service is unknown.
-    queue->runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(timer.isWaitingForTheDesktop());
+    ASSERT_TRUE(queue->runUntil([&] { return !timer.isWaitingForTheDesktop(); }, kBusTimeout));
     EXPECT_TRUE(timer.isDisabled());
     EXPECT_FALSE(timer.isKeepingScreenAwake());
     EXPECT_TRUE(console.lines().empty());

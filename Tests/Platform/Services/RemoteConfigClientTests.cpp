@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 #include "Platform/Services/RemoteConfigClient.h"
+#include "Support/FileContents.h"
 #include "Support/LocalHttpServer.h"
 
 namespace platform {
@@ -23,6 +25,7 @@ class HttpRemoteConfigServiceTestApi {
         : service_(dynamic_cast<HttpRemoteConfigService&>(client)) {}
     [[nodiscard]] int streamAttempts() const { return service_.streamAttempts_; }
     [[nodiscard]] bool streamOpen() const { return service_.streamReply_ != nullptr; }
+    [[nodiscard]] bool streamAnswered() const { return service_.streamOpenedAt_.has_value(); }
 
   private:
     HttpRemoteConfigService& service_;
@@ -205,7 +208,12 @@ TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates) {
     updates.clear();
     std::ofstream(file, std::ios::trunc)
         << R"({"onboarding": "onboarding_v2", "ads_config": {"banner": {"enable": false}}})";
-    ASSERT_TRUE(waitFor([&] { return !updates.empty(); }));
+    // Announcements are coalesced: the fetch for this one may wait out the spacing.
+    for (int step = 0; step < 100 && updates.empty(); ++step) {
+        queue->advance(RemoteConfigDocumentClient::kMinimumUpdateSpacing / 10);
+        queue->runUntil([&] { return !updates.empty(); }, 50ms);
+    }
+    ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.back().keys, std::set<std::string>{"onboarding"});
     EXPECT_TRUE(activate(*client));
     EXPECT_EQ(client->string("onboarding"), "onboarding_v2");
@@ -336,11 +344,34 @@ TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored) {
 
     ASSERT_EQ(console.lines().size(), 1u);
     EXPECT_NE(console.lines()[0].find("unreadable"), std::string::npos) << console.lines()[0];
-    EXPECT_EQ(readFile(cache.string() + ".unreadable"), "{\"version\": 1, \"source\": ");
+    EXPECT_EQ(fileContents(cache.string() + ".unreadable"), "{\"version\": 1, \"source\": ");
     EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
     EXPECT_EQ(server.requestCount("/config"), 1u);
     EXPECT_TRUE(activate(*client));
     EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+}
+
+// A cache that is a FIFO or a link to an endless device is set aside at once, and the
+// client fetches as if there were none.
+TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    for (const std::string kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        const auto cache = dataPath("RemoteConfigCache.json");
+        std::filesystem::remove(cache.string() + ".unreadable");
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(kind, cache);
+        }
+        ConsoleCapture console;
+        auto client = makeHttp();
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_NE(console.lines()[0].find("it is not a regular file"), std::string::npos) << console.lines()[0];
+        EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache)));
+        std::filesystem::remove(cache);
+    }
 }
 
 TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
@@ -428,12 +459,118 @@ TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResets
         expectNextAttemptAfter(delay);
     }
 
+    // A stream that answers and ends at once is no success: the delay stays long.
+    ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+    server.setResponse("/config/stream", Response::json(""));
+    expectNextAttemptAfter(60'000);
+    expectNextAttemptAfter(60'000);
+
+    // One that stays open a while is: the next delay is the first again.
     ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
     server.setResponse("/config/stream", Response::stream());
     expectNextAttemptAfter(60'000);
-    ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config/stream") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return api.streamAnswered(); }));
+    queue->advance(HttpRemoteConfigServiceOptions().healthyStreamDuration);
     server.dropStreams();
     expectNextAttemptAfter(1'000);
+    registration.remove();
+}
+
+// A document nested past any sensible depth, and a large one: the first fails with a
+// reason and keeps the values, the second is read off the main thread and applied.
+TEST_F(RemoteConfigClientTests, ADeepDocumentFailsAndALargeOneIsApplied) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    auto client = makeHttp();
+    ASSERT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    activate(*client);
+
+    server.setResponse("/config", Response::json("{\"onboarding\":" + std::string(100'000, '[') +
+                                                 std::string(100'000, ']') + "}"));
+    const auto deep = fetch(*client, 0);
+    EXPECT_EQ(deep.status, FetchStatus::Failure);
+    EXPECT_NE(deep.error.value_or("").find("nested deeper than 64 levels"), std::string::npos) << *deep.error;
+    EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+
+    const std::string large(900 * 1024, 'x');
+    ASSERT_GT(large.size(), RemoteConfigDocumentClient::kBackgroundParseBytes);
+    server.setResponse("/config", Response::json(R"({"onboarding": ")" + large + R"(", "ads_config": [[1]]})"));
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    EXPECT_TRUE(activate(*client));
+    EXPECT_EQ(client->string("onboarding"), large);
+    EXPECT_EQ(client->bytes("ads_config"), "[[1]]");
+}
+
+// A reply that trickles in, a byte now and then, never trips the transfer time-out; the
+// overall deadline ends it, and the next fetch is not held up by it.
+TEST_F(RemoteConfigClientTests, AReplyThatTricklesInFailsAtTheDeadline) {
+    server.setResponse("/config", Response::stream());  // 200, then whatever is pushed
+    auto client = makeHttp();
+    FetchResult result;
+    client->fetch(0, [&result](FetchStatus status, std::optional<std::string> error) {
+        result = {true, status, std::move(error)};
+    });
+    ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config") == 1; }));
+    const Milliseconds deadline = HttpRemoteConfigServiceOptions().requestDeadline;
+    for (Milliseconds waited = 0; waited <= deadline && !result.done; waited += 3000) {
+        server.push("/config", " ");
+        queue->advance(3000);
+        queue->runUntil([&] { return result.done; }, 20ms);
+    }
+    ASSERT_TRUE(waitFor([&] { return result.done; }));
+    EXPECT_EQ(result.status, FetchStatus::Failure);
+    EXPECT_NE(result.error.value_or("").find("no complete answer within 30000 ms"), std::string::npos)
+        << result.error.value_or("");
+
+    server.setResponse("/config", Response::json(kFirstDocument));
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+}
+
+// Redirects are followed within the address's own origin only.
+TEST_F(RemoteConfigClientTests, RedirectsAreFollowedOnlyToTheSameOrigin) {
+    const auto redirectTo = [](const std::string& location) {
+        auto response = Response::withStatus(302);
+        response.headers.emplace_back("Location", location);
+        return response;
+    };
+    server.setResponse("/moved", Response::json(kFirstDocument));
+    server.setResponse("/config", redirectTo("/moved"));
+    auto client = makeHttp();
+    EXPECT_EQ(fetch(*client, 0).status, FetchStatus::Success);
+    activate(*client);
+    EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
+
+    server.setResponse("/elsewhere", Response::json(kChangedAds));
+    for (const std::string& location : {"http://localhost:" + std::to_string(server.port()) + "/elsewhere",
+                                        std::string("http://127.0.0.1:1/elsewhere")}) {
+        SCOPED_TRACE(location);
+        server.setResponse("/config", redirectTo(location));
+        const auto result = fetch(*client, 0);
+        EXPECT_EQ(result.status, FetchStatus::Failure);
+        EXPECT_NE(result.error.value_or("").find("redirected to another origin"), std::string::npos)
+            << result.error.value_or("");
+    }
+    EXPECT_EQ(server.requestCount("/elsewhere"), 0u);
+    EXPECT_FALSE(activate(*client));
+}
+
+// A stream that answers and closes at once, with junk, in a loop: reconnections back off
+// as for any failure, and fetches follow no faster than they do.
+TEST_F(RemoteConfigClientTests, AStreamThatAnswersAndClosesAtOnceBacksOff) {
+    server.setResponse("/config", Response::json(kFirstDocument));
+    server.setResponse("/config/stream", Response::json("data: junk\n\ndata: more\n\n:\n\n"));
+    auto client = makeHttp();
+    HttpRemoteConfigServiceTestApi api(*client);
+    auto registration =
+        client->addOnConfigUpdateListener([](const std::set<std::string>&, std::optional<std::string>) {});
+    for (int second = 0; second < 120; ++second) {
+        ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+        queue->advance(1000);
+    }
+    ASSERT_TRUE(waitFor([&] { return !api.streamOpen(); }));
+    // Attempts at about 0, 1, 3, 7, 15, 31 and 63 seconds.
+    EXPECT_LE(api.streamAttempts(), 8);
+    EXPECT_GE(api.streamAttempts(), 6);
+    EXPECT_LE(server.requestCount("/config"), static_cast<std::size_t>(api.streamAttempts()) + 1);
     registration.remove();
 }
 

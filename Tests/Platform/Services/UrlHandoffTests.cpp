@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/UrlHandoff.h"
+#include "Support/TemporaryDirectory.h"
 
 using platform::UrlHandoff;
 
@@ -24,10 +26,7 @@ constexpr auto kTimeout = std::chrono::seconds(10);
 class UrlHandoffTests : public testing::Test {
   protected:
     void SetUp() override { platform::MainQueue::install(queue_); }
-    void TearDown() override {
-        platform::MainQueue::install(nullptr);
-        std::filesystem::remove(socketPath_);
-    }
+    void TearDown() override { platform::MainQueue::install(nullptr); }
 
     // Sends from another thread, as a second start of the application would, while this
     // thread serves the listener.
@@ -43,10 +42,22 @@ class UrlHandoffTests : public testing::Test {
     }
 
     std::shared_ptr<platform::VirtualMainQueue> queue_ = std::make_shared<platform::VirtualMainQueue>();
-    std::string socketPath_ =
-        (std::filesystem::temp_directory_path() / ("url-handoff-test-" + std::to_string(::getpid())))
-            .string();
+    TemporaryDirectory folder_;  // made by mkdtemp: private to this user
+    std::string socketPath_ = (folder_ / "url-handoff").string();
 };
+
+// A socket of another user's making: bound and listening, never accepting.
+int listenRaw(const std::string& path) {
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 4) != 0) {
+        ::close(server);
+        return -1;
+    }
+    return server;
+}
 }  // namespace
 
 TEST_F(UrlHandoffTests, TheRunningInstanceReceivesTheUrlOnTheMainQueue) {
@@ -103,4 +114,73 @@ TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced) {
     ASSERT_TRUE(handoff.listen([&](const std::string& url) { received.push_back(url); }));
     EXPECT_TRUE(sendAndServe("zarvish://home"));
     EXPECT_EQ(received.size(), 1u);
+}
+
+// When the socket's folder is one that others can reach (the shared temporary folder,
+// say, with the runtime folder unusable), another user may already listen there: nothing
+// is sent to it and nothing listens there.
+TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed) {
+    TemporaryDirectory shared;
+    std::filesystem::permissions(shared.path(), std::filesystem::perms::all);
+    const std::string squatted = (shared / "url-handoff").string();
+    const int squatter = listenRaw(squatted);
+    ASSERT_GE(squatter, 0);
+
+    platform::ConsoleCapture console;
+    EXPECT_FALSE(UrlHandoff::sendToRunningInstance("zarvish://home", squatted, std::chrono::milliseconds(2000)));
+    EXPECT_LT(::accept(squatter, nullptr, nullptr), 0) << "the squatter was never connected to";
+    EXPECT_FALSE(UrlHandoff(squatted).listen([](const std::string&) {}));
+    ASSERT_EQ(console.lines().size(), 2u);
+    EXPECT_EQ(console.lines()[0], "URL hand-off: not handing the link over: " + shared.path().string() +
+                                      " is open to other users");
+    EXPECT_EQ(console.lines()[1], "URL hand-off: not listening: " + shared.path().string() + " is open to other users");
+    ::close(squatter);
+
+    std::string problem;
+    EXPECT_TRUE(UrlHandoff::isPrivateFolder(folder_.path().string(), problem)) << problem;
+    std::filesystem::create_symlink(folder_.path(), shared / "link");
+    EXPECT_FALSE(UrlHandoff::isPrivateFolder((shared / "link").string(), problem));
+    EXPECT_EQ(problem, (shared / "link").string() + " is not a folder");
+    if (::geteuid() == 0) {
+        TemporaryDirectory foreign;
+        ASSERT_EQ(::chown(foreign.path().c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(UrlHandoff::isPrivateFolder(foreign.path().string(), problem));
+        EXPECT_EQ(problem, foreign.path().string() + " belongs to user id 65534");
+    }
+}
+
+// Should another user reach the socket anyway (a folder opened later, a link), the
+// listener checks who connects and refuses anyone but this user.
+TEST_F(UrlHandoffTests, AConnectionFromAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    UrlHandoff handoff(socketPath_);
+    std::vector<std::string> received;
+    ASSERT_TRUE(handoff.listen([&](const std::string& url) { received.push_back(url); }));
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(socketPath_, std::filesystem::perms::all);
+    platform::ConsoleCapture console;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+        const char line[] = "zarvish://home/steal\n";
+        if (::write(socket, line, sizeof line - 1) < 0) ::_exit(0);
+        char answer[8];
+        ::_exit(::read(socket, answer, sizeof answer) > 0 ? 1 : 0);
+    }
+    int status = -1;
+    queue_->runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, kTimeout);
+    queue_->runDueTasks();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user got an answer (or could not connect: 3)";
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(console.contains("URL hand-off: refused a connection from user id 65534"));
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(sendAndServe("zarvish://home")) << "the listener keeps working";
 }

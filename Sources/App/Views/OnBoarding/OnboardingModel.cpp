@@ -10,7 +10,7 @@ OnboardingModel OnboardingModel::decode(const platform::JsonReader& reader)
 
 std::optional<std::vector<OnboardingModel>> OnboardingModel::loadList()
 {
-    const auto text = platform::Bundle::main().contents("data_onboarding", "json");
+    const auto text = platform::Bundle::main().contents("data_onboarding", "json", kMaximumFileBytes);
     if (!text) return std::nullopt;
     return platform::decodeJson(
                *text, [](const platform::JsonReader& reader) { return reader.array(OnboardingModel::decode); })

@@ -9,6 +9,9 @@
 // One onboarding page, decoded from one element of "data_onboarding". Every member is
 // required.
 struct OnboardingModel {
+    // A page file above this size is not read.
+    static constexpr std::size_t kMaximumFileBytes = 256 * 1024;
+
     std::string title;       // "title": the small line above the headline
     std::string thumb;       // "thumb": the page's picture among the image assets
     std::string strokeText;  // "stroke_text": the large outlined headline

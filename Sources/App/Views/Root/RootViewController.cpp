@@ -15,14 +15,29 @@ namespace {
 constexpr platform::Milliseconds kRouteDelay = 2000;
 constexpr const char* kFirstRunOnboarding = "onboarding_v1";
 
+constexpr platform::Milliseconds kDefaultWaitLimit = 5000;
+// A day: longer than anyone waits for a splash screen, and far inside what a timer holds.
+constexpr double kLongestWaitSeconds = 86'400;
+
 platform::Milliseconds waitLimit()
 {
     const auto setting = platform::DeploymentSettings::string("RemoteConfigWaitSeconds", "5");
+    double seconds = 0;
     try {
-        return static_cast<platform::Milliseconds>(std::stod(setting) * 1000);
+        std::size_t used = 0;
+        seconds = std::stod(setting, &used);
+        if (used != setting.size()) throw std::invalid_argument("trailing text");
     } catch (const std::exception&) {
-        return 5000;
+        seconds = -1;
     }
+    // Refused before any conversion: nan, infinities and huge numbers have no whole
+    // number of milliseconds.
+    if (!(seconds >= 0 && seconds <= kLongestWaitSeconds)) {
+        platform::Console::print("Root: RemoteConfigWaitSeconds \"" + setting + "\" is not a number of seconds from 0 to " +
+                                 std::to_string(static_cast<int>(kLongestWaitSeconds)) + "; waiting 5");
+        return kDefaultWaitLimit;
+    }
+    return static_cast<platform::Milliseconds>(seconds * 1000);
 }
 }  // namespace
 

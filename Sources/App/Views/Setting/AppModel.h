@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,5 +21,5 @@ struct AppModel {
     // missing, larger than kMaximumFileBytes, not JSON or any row is malformed.
     [[nodiscard]] static std::optional<std::vector<AppModel>> loadList();
 
-    static constexpr std::uintmax_t kMaximumFileBytes = 256 * 1024;
+    static constexpr std::size_t kMaximumFileBytes = 256 * 1024;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "App/Views/Root/RootViewController.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
@@ -172,3 +174,29 @@ TEST_F(RootViewControllerTests, ValuesArrivingLateAreStillFollowedByTheTwoSecond
     EXPECT_EQ(stack().size(), 2u);
 }
 }  // namespace
+
+// A wait limit that is no sensible number of seconds (not a number, endless, beyond a
+// day, or so large that it would wrap into a negative timer) waits the default five,
+// saying so once.
+TEST_F(RootViewControllerTests, AWaitLimitOutOfRangeWaitsTheDefault)
+{
+    for (const char* setting : {"nan", "inf", "-inf", "1e300", "3000000", "-1", "5s", ""}) {
+        SCOPED_TRACE(setting);
+        navigation.reset();
+        console.take();
+        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::DeploymentSettings::load(platform::Bundle::main(), {{"RemoteConfigWaitSeconds", setting}});
+        platform::RemoteConfigClient::resetSharedForTesting(
+            platform::RemoteConfigClient::make("file://" + (data.path() / "missing.json").string(), std::nullopt));
+        start();
+
+        fixture.advance(4999);
+        EXPECT_EQ(stack(), std::vector<std::string>{"RootViewController"});
+        fixture.advance(1);
+        EXPECT_EQ(stack().size(), 2u);
+        EXPECT_EQ(console.count("Root: RemoteConfigWaitSeconds \"" + std::string(setting) +
+                                "\" is not a number of seconds from 0 to 86400; waiting 5"),
+                  1u);
+    }
+    platform::DeploymentSettings::load(platform::Bundle::main());
+}
