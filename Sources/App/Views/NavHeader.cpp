@@ -1,8 +1,8 @@
 #include "App/Views/NavHeader.h"
 
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 using platform::Constraint;
 using platform::scaled;

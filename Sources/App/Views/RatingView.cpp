@@ -1,7 +1,7 @@
 #include "App/Views/RatingView.h"
 
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 using platform::Color;
 using platform::Constraint;

@@ -9,8 +9,8 @@
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Controls/Button.h"
-#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Core/Screen.h"
 
 namespace platform {

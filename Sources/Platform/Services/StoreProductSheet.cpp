@@ -4,9 +4,9 @@
 
 #include "Platform/Services/WebBrowser.h"
 #include "Platform/UI/Controls/Button.h"
-#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Core/Screen.h"
 
 namespace platform {

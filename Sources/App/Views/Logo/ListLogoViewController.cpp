@@ -6,9 +6,9 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/AlternateIconService.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Screens/NavigationController.h"
-#include "Platform/UI/Core/Screen.h"
 
 using platform::Constraint;
 using platform::IndexPath;

@@ -10,8 +10,8 @@
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ShareSheet.h"
 #include "Platform/Services/WebBrowser.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 using platform::Color;
