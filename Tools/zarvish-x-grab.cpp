@@ -23,11 +23,13 @@ template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 template <typename T>
-Reply<T> owned(T* reply) {
+Reply<T> owned(T* reply)
+{
     return Reply<T>(reply, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
     const auto reply = owned(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name),
         nullptr));
@@ -35,15 +37,17 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 }
 
 std::optional<std::string> title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                                 xcb_atom_t type) {
-    const auto reply = owned(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
+                                 xcb_atom_t type)
+{
+    const auto reply = owned(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
     if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0) return std::nullopt;
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
+bool isViewable(xcb_connection_t* connection, xcb_window_t window)
+{
     const auto reply =
         owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -51,7 +55,8 @@ bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
 
 // Depth first below `parent`: window managers wrap the application's window in frames.
 std::optional<xcb_window_t> findWindow(xcb_connection_t* connection, xcb_window_t parent, const std::string& wanted,
-                                       xcb_atom_t netName, xcb_atom_t utf8, int depth) {
+                                       xcb_atom_t netName, xcb_atom_t utf8, int depth)
+{
     const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
     if (!tree) return std::nullopt;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -71,7 +76,8 @@ std::optional<xcb_window_t> findWindow(xcb_connection_t* connection, xcb_window_
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: zarvish-x-grab TITLE OUT.png\n");
         return 2;
@@ -94,14 +100,13 @@ int main(int argc, char** argv) {
         xcb_disconnect(connection);
         return 1;
     }
-    const auto geometry =
-        owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *window), nullptr));
-    const auto image = geometry ? owned(xcb_get_image_reply(
-                                      connection,
-                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, *window, 0, 0,
-                                                    geometry->width, geometry->height, ~0u),
-                                      nullptr))
-                                : Reply<xcb_get_image_reply_t>(nullptr, &std::free);
+    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *window), nullptr));
+    const auto image = geometry
+                           ? owned(xcb_get_image_reply(connection,
+                                                       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, *window, 0,
+                                                                     0, geometry->width, geometry->height, ~0u),
+                                                       nullptr))
+                           : Reply<xcb_get_image_reply_t>(nullptr, &std::free);
     if (!image || image->depth < 24) {
         std::fprintf(stderr, "zarvish-x-grab: the server gave no 24-bit picture of the window\n");
         xcb_disconnect(connection);

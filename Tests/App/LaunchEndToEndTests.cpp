@@ -44,7 +44,7 @@ public:
     void quit()
     {
         send(R"({"cmd":"quit"})");
-        process().waitForFinished(10'000);
+        waitForExit(10'000);
     }
 };
 

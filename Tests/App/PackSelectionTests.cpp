@@ -318,3 +318,24 @@ TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
     stage.fixture().advance(platform::NavigationController::kTransitionDuration);
     EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
 }
+
+TEST(PackSelectionTests, TwoQuickPlayTapsOpenTwoCardScreensTheSecondWhenTheWindowEnds)
+{
+    // The second tap comes while the first card screen slides in: the screen coming in
+    // takes no touches yet, the play button under the finger does.
+    PackStage<ZarvishViewController> stage;
+    auto pack = std::make_shared<ZarvishViewController>();  // the default factory
+    stage.navigation->push(pack, platform::Animated::No);
+    stage.fixture().advance(10);
+    stage.fixture().tap(*pack->categoriesCollectionView->cellForItem({0, 0}));
+    stage.fixture().tap(*pack->playButton()->button);
+    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u) << "the first tap acts at once";
+    stage.fixture().advance(100);
+    const platform::View* hit = stage.fixture().tap(*pack->playButton()->button);
+    EXPECT_TRUE(hit && hit->isDescendant(*pack->playButton())) << "the second tap reaches the play button";
+    EXPECT_EQ(stage.navigation->viewControllers().size(), 3u);
+    stage.fixture().advance(200);
+    ASSERT_EQ(stage.navigation->viewControllers().size(), 4u) << "the second acts when the window ends";
+    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[3].get()), nullptr);
+}

@@ -1,5 +1,9 @@
 #include "Support/AutomationProcess.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 AutomationProcess::AutomationProcess(const std::filesystem::path& executable, const QStringList& arguments)
 {
     process_.setProgram(QString::fromStdString(executable.string()));
@@ -16,14 +20,26 @@ AutomationProcess::~AutomationProcess()
     }
 }
 
+bool AutomationProcess::waitForExit(int milliseconds)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(milliseconds);
+}
+
 bool AutomationProcess::started() { return process_.waitForStarted(10'000); }
 
 nlohmann::json AutomationProcess::send(const std::string& line)
 {
     process_.write(QByteArray::fromStdString(line + "\n"));
     process_.waitForBytesWritten(5000);
+    // Waits in short steps with this process's own events handled between them, so that a
+    // local server of the test answers the child meanwhile.
+    QElapsedTimer waited;
+    waited.start();
     while (!process_.canReadLine()) {
-        if (!process_.waitForReadyRead(20'000)) return nlohmann::json{{"no answer to", line}};
+        if (process_.state() == QProcess::NotRunning || waited.elapsed() > 20'000)
+            return nlohmann::json{{"no answer to", line}};
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        process_.waitForReadyRead(5);
     }
     const std::string answer = process_.readLine().trimmed().toStdString();
     try {

@@ -8,6 +8,7 @@
 
 #include "Platform/Automation/ViewNode.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -88,26 +89,43 @@ Milliseconds AutomationSession::now() const {
     return SystemClock().monotonicMilliseconds() - realStart_;
 }
 
+void AutomationSession::deliverArrivedInput() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void AutomationSession::runDueTasks() {
     if (options_.virtualQueue) {
+        // Input delivered may post tasks due now; those run too.
+        deliverArrivedInput();
         options_.virtualQueue->runDueTasks();
-    } else if (QCoreApplication::instance()) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        deliverArrivedInput();
+    }
+}
+
+bool AutomationSession::waitRealTime(Milliseconds milliseconds, const std::function<bool()>& done) {
+    const Milliseconds deadline = SystemClock().monotonicMilliseconds() + std::max<Milliseconds>(0, milliseconds);
+    while (true) {
+        runDueTasks();
+        if (done && done()) return true;
+        const Milliseconds left = deadline - SystemClock().monotonicMilliseconds();
+        if (left <= 0 || !QCoreApplication::instance()) return done && done();
+        // Sleeps in Qt's event loop, so that what arrives meanwhile is handled at once.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(done ? std::min<Milliseconds>(left, 2) : left), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
     }
 }
 
 void AutomationSession::letTimePass(Milliseconds milliseconds) {
     if (options_.virtualQueue) {
-        options_.virtualQueue->advance(milliseconds);
+        options_.virtualQueue->advance(milliseconds, [this] { deliverArrivedInput(); });
         return;
     }
-    if (!QCoreApplication::instance()) return;
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::max<Milliseconds>(0, milliseconds)), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-    loop.exec();
-    runDueTasks();
+    waitRealTime(milliseconds, {});
 }
 
 // --- Dispatch ------------------------------------------------------------------------
@@ -153,6 +171,18 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
         return advance(static_cast<Milliseconds>(ms->get<double>()));
     }
     if (verb == "idle") return idle();
+    if (verb == "settle") {
+        Milliseconds timeout = kDefaultSettleTimeout;
+        if (const auto found = command.find("timeout_ms"); found != command.end()) {
+            if (!found->is_number() || found->get<double>() < 0 ||
+                found->get<double>() > static_cast<double>(kMaxAdvance)) {
+                return errorAnswer("\"timeout_ms\" must be a number of milliseconds from 0 to " +
+                                   std::to_string(kMaxAdvance));
+            }
+            timeout = static_cast<Milliseconds>(found->get<double>());
+        }
+        return settle(timeout);
+    }
     if (verb == "screens") return screens();
     if (verb == "tree") {
         // The protocol names the subtree in "root"; the query fields beside "cmd" also work.
@@ -223,6 +253,11 @@ nlohmann::json AutomationSession::advance(Milliseconds milliseconds) {
 nlohmann::json AutomationSession::idle() {
     runDueTasks();
     return okAnswer();
+}
+
+nlohmann::json AutomationSession::settle(Milliseconds timeout) {
+    waitRealTime(timeout, [] { return InFlightInput::count() == 0; });
+    return okAnswer({{"pending", InFlightInput::count()}});
 }
 
 Window* AutomationSession::keyWindow() const {
@@ -392,7 +427,13 @@ nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) 
     if (!options_.writeScreenshot) return errorAnswer("this session cannot take screenshots");
     // The host reports a failure on the console; the answer says it too.
     const std::size_t before = consoleLines_.size();
-    if (!options_.writeScreenshot(path, options_.screenshotPixelRatio)) {
+    double pixelRatio = options_.screenshotPixelRatio;
+    if (const auto& shown = options_.shownWindow) {
+        // What the display shows: the frame the tree asked for, at the window's own size.
+        if (shown->isFramePending) waitRealTime(kFrameWait, [&] { return !shown->isFramePending(); });
+        if (shown->pixelRatio) pixelRatio = shown->pixelRatio();
+    }
+    if (!options_.writeScreenshot(path, pixelRatio)) {
         std::string message = "cannot write the screenshot " + path.string();
         if (options_.captureConsole && consoleLines_.size() > before) message = consoleLines_.back();
         return errorAnswer(message);

@@ -35,7 +35,9 @@ class AutomationSession {
     struct Options {
         // The installed virtual queue. Nothing when time is real: the installed queue
         // then runs in Qt's event loop, and `advance` waits real time while processing
-        // events.
+        // events. On virtual time the real input that has arrived (Qt's pending events:
+        // network answers, file changes, socket messages, the window's own events) is
+        // delivered before each task that `advance` runs, and by `idle` and `settle`.
         std::shared_ptr<VirtualMainQueue> virtualQueue;
         // Collect the console lines for `console` instead of printing them (restored
         // when the session ends).
@@ -49,11 +51,22 @@ class AutomationSession {
         // a console line) when it cannot. The host hands its writer in; without one,
         // `screenshot` answers an error.
         std::function<bool(const std::filesystem::path& path, double pixelRatio)> writeScreenshot;
+        // The real window that shows the key window, if there is one: `screenshot` then
+        // waits (in real time, up to kFrameWait) for the frame the window still owes and
+        // is drawn at the window's own pixel ratio, so that it is what the display shows.
+        struct ShownWindow {
+            std::function<bool()> isFramePending;
+            std::function<double()> pixelRatio;
+        };
+        std::optional<ShownWindow> shownWindow;
     };
 
     static constexpr double kDefaultSwipeDistance = 300;
     static constexpr int kSwipeSteps = 10;
     static constexpr Milliseconds kSwipeDuration = 150;
+    static constexpr Milliseconds kDefaultSettleTimeout = 5000;
+    // How long `screenshot` waits, in real time, for a real window's pending frame.
+    static constexpr Milliseconds kFrameWait = 1000;
     // The longest single `advance` (ten years): beyond it the clocks would overflow.
     static constexpr Milliseconds kMaxAdvance = 10LL * 366 * 24 * 3600 * 1000;
 
@@ -73,12 +86,17 @@ class AutomationSession {
     // The commands. Each answers the protocol's object, "ok" included.
     nlohmann::json advance(Milliseconds milliseconds);
     nlohmann::json idle();
+    // Waits in real time, up to `timeout`, until no real input is in flight
+    // (InFlightInput), delivering it as it arrives and running the tasks due now; virtual
+    // time does not pass. `pending` is what is still in flight (0 when settled).
+    nlohmann::json settle(Milliseconds timeout = kDefaultSettleTimeout);
     nlohmann::json screens() const;
     nlohmann::json tree(const std::optional<ViewQuery>& root = std::nullopt);
     nlohmann::json find(const ViewQuery& query);
     // A touch down and up at the view's centre (or the point). `hit` is the node of the
-    // view that hit testing found there, null when nothing takes touches there or the
-    // window ignores interaction (a screen transition runs).
+    // view that hit testing found there (passing over views held back by an animation or
+    // a screen coming in), null when nothing takes touches there or the window ignores
+    // interaction.
     nlohmann::json tap(const ViewQuery& query);
     nlohmann::json tap(Point pointInWindow);
     nlohmann::json swipe(SwipeDirection direction, const std::optional<ViewQuery>& target = std::nullopt,
@@ -98,6 +116,10 @@ class AutomationSession {
     [[nodiscard]] static nlohmann::json errorAnswer(std::string_view message);
 
   private:
+    void deliverArrivedInput();
+    // Processes Qt's events for up to `milliseconds` of real time, or until `done` holds
+    // (checked after each delivery and each run of due tasks). Answers `done()`.
+    bool waitRealTime(Milliseconds milliseconds, const std::function<bool()>& done);
     void runDueTasks();
     void letTimePass(Milliseconds milliseconds);
     [[nodiscard]] Milliseconds now() const;

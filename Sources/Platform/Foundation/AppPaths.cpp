@@ -20,6 +20,25 @@ Folders& folders()
     return instance;
 }
 
+// Where an installed copy keeps its resources, from the folder of its executable
+// (`/usr/games/zarvish` reads `/usr/share/zarvish`).
+constexpr const char* kInstalledResourcesFromExecutable = "../share";
+
+// The resources beside an installed executable, if this executable is installed; a copy
+// in the build tree has none there and uses the build's `Resources/`.
+std::filesystem::path defaultResourcesFolder()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = (executable.parent_path() / kInstalledResourcesFromExecutable /
+                                                 executable.filename())
+                                                    .lexically_normal();
+        if (std::filesystem::is_regular_file(installed / "Info.json", error)) return installed;
+    }
+    return ZARVISH_RESOURCES_DIR;
+}
+
 // The application's own folder inside the platform's generic one.
 std::filesystem::path standardFolder(QStandardPaths::StandardLocation location, const char* homeFallback)
 {
@@ -49,7 +68,7 @@ void AppPaths::setConfigDirectory(std::filesystem::path directory) { folders().c
 
 std::filesystem::path AppPaths::resourcesDirectory()
 {
-    if (folders().resources.empty()) folders().resources = ZARVISH_RESOURCES_DIR;
+    if (folders().resources.empty()) folders().resources = defaultResourcesFolder();
     return folders().resources;
 }
 

@@ -17,7 +17,9 @@ public:
     [[nodiscard]] static std::filesystem::path configDirectory();
     static void setConfigDirectory(std::filesystem::path directory);
 
-    // The resource folder: `Resources/` of the build unless `--resources` names another.
+    // The resource folder: `--resources` if given; else, for an installed executable
+    // (`PREFIX/games/NAME` or `PREFIX/bin/NAME`), `PREFIX/share/NAME` when it holds an
+    // `Info.json`; else `Resources/` of the build.
     [[nodiscard]] static std::filesystem::path resourcesDirectory();
     static void setResourcesDirectory(std::filesystem::path directory);
 };

@@ -104,8 +104,15 @@ bool VirtualMainQueue::runNextDueBy(Milliseconds limit)
 
 void VirtualMainQueue::advance(Milliseconds duration)
 {
+    advance(duration, {});
+}
+
+void VirtualMainQueue::advance(Milliseconds duration, const std::function<void()>& beforeEachTask)
+{
     const Milliseconds target = now_ + std::max<Milliseconds>(0, duration);
-    while (runNextDueBy(target)) {
+    while (true) {
+        if (beforeEachTask) beforeEachTask();
+        if (!runNextDueBy(target)) break;
     }
     now_ = std::max(now_, target);
 }

@@ -32,6 +32,10 @@ public:
     // Lets `duration` milliseconds pass, running every task due by then (including the
     // ones those tasks post), each at its own due time.
     void advance(Milliseconds duration);
+    // The same, calling `beforeEachTask` before each task runs and once before it returns
+    // (a driver delivers the real input that has arrived there, so that it comes in
+    // between the tasks as it would on real time).
+    void advance(Milliseconds duration, const std::function<void()>& beforeEachTask);
 
     // Runs every task due now, without letting time pass.
     void runDueTasks();

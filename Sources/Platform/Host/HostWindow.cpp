@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTouchEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -53,6 +54,8 @@ HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); 
         }
     }
     resize(size);
+    chosen_.width = size.width();
+    chosen_.height = size.height();
     // The icon chosen among the alternate icons, kept by the platform, shows from the start.
     auto& icons = AlternateIconService::shared();
     if (const auto picture = icons.currentIconPath()) setIcon(QIcon(QString::fromStdString(picture->string())));
@@ -64,6 +67,71 @@ HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); 
 HostWindow::~HostWindow() {
     AlternateIconService::shared().onIconChanged = nullptr;
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
+    if (pendingSave_) {
+        MainQueue::main().cancel(pendingSave_);
+        saveChosenState();
+    }
+}
+
+void HostWindow::showRemembering(WindowStateStore store) {
+    const std::optional<WindowState> stored = store.load();
+    store_ = std::move(store);
+    Qt::WindowStates states;
+    if (stored) {
+        QSize size(stored->width, stored->height);
+        // A size chosen on a larger screen is cut to this one.
+        if (const QScreen* display = screen()) size = size.boundedTo(display->availableGeometry().size());
+        resize(size);
+        chosen_ = {size.width(), size.height(), stored->fullScreen, stored->maximized};
+        if (stored->maximized) states |= Qt::WindowMaximized;
+        if (stored->fullScreen) states |= Qt::WindowFullScreen;
+    }
+    setWindowStates(states);
+    show();
+    // Some platforms forget a state set before the window was shown.
+    if (windowStates() != states) setWindowStates(states);
+}
+
+void HostWindow::toggleFullScreen() {
+    if (windowStates().testFlag(Qt::WindowFullScreen)) {
+        // Desktops drop the maximised flag while full screen; the window remembers it.
+        setWindowStates(chosen_.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    } else {
+        setWindowStates((windowStates() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    }
+}
+
+void HostWindow::noteChosenState() {
+    const Qt::WindowStates states = windowStates();
+    if (states.testFlag(Qt::WindowMinimized)) return;
+    WindowState next = chosen_;
+    next.fullScreen = states.testFlag(Qt::WindowFullScreen);
+    // Full screen hides whether the window underneath is maximised: it stays as it was.
+    if (!next.fullScreen) next.maximized = states.testFlag(Qt::WindowMaximized);
+    // A window that fills the screen, or with its frame the desktop's work area, is one
+    // changing state before its state says so, not a size the user dragged it to.
+    const QScreen* display = screen();
+    const bool screenSized = display && (size() == display->geometry().size() ||
+                                         frameGeometry().size() == display->availableGeometry().size());
+    const bool measurable = width() >= WindowState::kMinimumLength && height() >= WindowState::kMinimumLength &&
+                            width() <= WindowState::kMaximumLength && height() <= WindowState::kMaximumLength;
+    if (!next.fullScreen && !next.maximized && !screenSized && measurable) {
+        next.width = width();
+        next.height = height();
+    }
+    if (next == chosen_) return;
+    chosen_ = next;
+    if (!store_ || !isVisible()) return;
+    MainQueue& queue = MainQueue::main();
+    if (pendingSave_) queue.cancel(pendingSave_);
+    pendingSave_ = queue.postAfter(kSaveDelay, [this] {
+        pendingSave_ = 0;
+        saveChosenState();
+    });
+}
+
+void HostWindow::saveChosenState() {
+    if (store_) store_->save(chosen_);
 }
 
 platform::Window* HostWindow::shownWindow() const {
@@ -87,6 +155,7 @@ void HostWindow::attachKeyWindow() {
 void HostWindow::scheduleFrame() {
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
+    framePending_ = true;
     // A raster window paints on an update request only where something is marked dirty;
     // `update()` marks the window and asks for the frame (coalesced to the display's pace).
     update();
@@ -97,7 +166,16 @@ QRectF HostWindow::deviceRect() const {
     const double scale = std::min(width() / device.width, height() / device.height);
     const double shownWidth = device.width * scale;
     const double shownHeight = device.height * scale;
-    return {(width() - shownWidth) / 2, (height() - shownHeight) / 2, shownWidth, shownHeight};
+    // The corner on a whole device pixel keeps every edge the art puts on one there too.
+    const double ratio = devicePixelRatio();
+    const auto snapped = [ratio](double logical) { return std::floor(logical * ratio) / ratio; };
+    return {snapped((width() - shownWidth) / 2), snapped((height() - shownHeight) / 2), shownWidth, shownHeight};
+}
+
+double HostWindow::shownPixelRatio() const {
+    const double deviceWidth = Screen::main().device().size.width;
+    if (deviceWidth <= 0) return devicePixelRatio();
+    return deviceRect().width() / deviceWidth * devicePixelRatio();
 }
 
 Point HostWindow::windowPoint(QPointF position) const {
@@ -111,6 +189,7 @@ Point HostWindow::windowPoint(QPointF position) const {
 void HostWindow::paintEvent(QPaintEvent*) {
     attachKeyWindow();
     painting_ = true;
+    framePending_ = false;
     ++paintCount_;
     QPainter painter(this);
     painter.fillRect(QRectF(0, 0, width(), height()), kLetterboxColor);
@@ -144,10 +223,12 @@ bool HostWindow::event(QEvent* event) {
         default:
             break;
     }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange) noteChosenState();
     return handled;
 }
 
 void HostWindow::updateLifeCycle() {
+    if (!followsLifeCycle_) return;
     Application& application = Application::shared();
     const bool minimised = windowStates().testFlag(Qt::WindowMinimized);
     const bool shown = isVisible() && isExposed() && !minimised;
@@ -219,6 +300,13 @@ void HostWindow::touchEvent(QTouchEvent* event) {
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
+    constexpr Qt::KeyboardModifiers kChords = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() == Qt::Key_F11 && !(event->modifiers() & kChords)) {
+        // Holding the key down must not make the screen flicker in and out.
+        if (!event->isAutoRepeat()) toggleFullScreen();
+        event->accept();
+        return;
+    }
     std::optional<Key> key;
     switch (event->key()) {
         case Qt::Key_Left:

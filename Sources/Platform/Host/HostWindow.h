@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Host/WindowState.h"
+#include "Platform/Host/WindowStateStore.h"
 #include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/Touch.h"
@@ -19,6 +22,12 @@ class Window;
 // of `Screen::main()`, scaled to fit with its aspect kept (letterboxed on a dark
 // background) at the display's pixel ratio, and draws only when the tree asked for it
 // (`Window::onNeedsDisplay`), so an idle application uses no processor time.
+//
+// The device is drawn at the largest scale that fits, from vector art at the display's
+// pixel ratio times that scale, with its corner on a whole device pixel: any size is
+// sharp, nothing is stretched. F11 and the desktop's own full-screen action toggle
+// full screen (`toggleFullScreen`); with `showRemembering` the size and full-screen
+// state the user chose come back at the next start.
 //
 // Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
 // the arrow keys go to `onKey`. The application's life cycle follows the window: active
@@ -38,6 +47,22 @@ class HostWindow final : public QRasterWindow {
     // Default: `KeyCommand::perform`.
     std::function<bool(Key)> onKey;
 
+    // Shows the window as `store` last saved it (its size, clamped to the screen, then
+    // full screen or maximised as it was), else at the default size; either way without a
+    // stored state, one console line says why. From then on what the user chooses is
+    // saved: once a change has settled for `kSaveDelay` on the main queue, and at the
+    // latest when the window goes away.
+    void showRemembering(WindowStateStore store);
+
+    // Enters full screen, or leaves it for the window it came from (maximised or not).
+    void toggleFullScreen();
+
+    // The state the user has chosen so far: the last size the window had while neither
+    // full screen, maximised nor minimised, and whether it is full screen or maximised.
+    [[nodiscard]] WindowState chosenState() const { return chosen_; }
+
+    static constexpr Milliseconds kSaveDelay = 500;
+
     // Where the device is drawn, in this window's logical pixels.
     [[nodiscard]] QRectF deviceRect() const;
     // A position in this window's logical pixels as a point of the shown Window.
@@ -45,6 +70,16 @@ class HostWindow final : public QRasterWindow {
 
     // How many frames have been painted; for tests of idleness.
     [[nodiscard]] int paintCount() const { return paintCount_; }
+    // Whether the tree asked for a frame that has not been painted yet.
+    [[nodiscard]] bool isFramePending() const { return framePending_; }
+    // Device pixels per point of the device as this window shows it: its scale to fit
+    // times the display's pixel ratio.
+    [[nodiscard]] double shownPixelRatio() const;
+
+    // Whether showing, hiding and focusing the window make the application active or
+    // send it to the background (on by default; off under a driver that sends the life
+    // cycle itself).
+    void setFollowsLifeCycle(bool follows) { followsLifeCycle_ = follows; }
 
     // Writes a PNG of the key window at the display's pixel ratio, at least 2.
     bool writeScreenshot(const std::filesystem::path& path) const;
@@ -67,14 +102,21 @@ class HostWindow final : public QRasterWindow {
 
   private:
     void scheduleFrame();
+    void noteChosenState();
+    void saveChosenState();
     void updateLifeCycle();
     void deliver(std::uint64_t touchId, TouchPhase phase, QPointF position);
     [[nodiscard]] platform::Window* shownWindow() const;
 
     platform::Window* attached_ = nullptr;
     bool painting_ = false;
+    bool framePending_ = false;
+    bool followsLifeCycle_ = true;
     bool mouseDown_ = false;
     int paintCount_ = 0;
+    WindowState chosen_;
+    std::optional<WindowStateStore> store_;
+    TaskId pendingSave_ = 0;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string_view>
 
 #include "Platform/Automation/AutomationDriver.h"
@@ -23,6 +24,7 @@
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
+#include "Platform/Host/WindowStateStore.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
@@ -76,15 +78,42 @@ void openLaunchUrl(const LaunchOptions& options) {
     }
 }
 
+// Whether Qt draws on a display here (xcb, wayland, ...) rather than into memory.
+bool hasRealDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
 int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
                   std::vector<std::string> earlierConsoleLines)
 {
     std::FILE* answers = takeStandardOutputForAnswers();
-    AutomationSession session({virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot});
+    // On a display the application is shown in a real window as well; the driver, not
+    // the window's focus, sends the life cycle.
+    std::unique_ptr<HostWindow> host;
+    if (hasRealDisplay()) {
+        host = std::make_unique<HostWindow>();
+        host->setFollowsLifeCycle(false);
+    }
+    std::optional<AutomationSession::Options::ShownWindow> shown;
+    if (host) {
+        HostWindow* window = host.get();
+        shown = AutomationSession::Options::ShownWindow{
+            [window] { return window->isVisible() && window->isFramePending(); },
+            [window] { return window->shownPixelRatio(); }};
+    }
+    AutomationSession session(
+        {virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot, std::move(shown)});
     Application::shared().launch();
+    if (host) {
+        host->attachKeyWindow();
+        host->show();
+        host->requestActivate();
+    }
     Application::shared().becomeActive();
     openLaunchUrl(options);
-    const int status = AutomationDriver(session).run(std::cin, answers);
+    AutomationDriver driver(session);
+    const int status = virtualQueue ? driver.run(std::cin, answers) : driver.runLive(std::cin, answers);
     std::fflush(answers);
     return status;
 }
@@ -104,7 +133,7 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
     }
     // The application's own console lines would drown the one line that matters here.
     {
-        AutomationSession session({virtualQueue, true, 2, {}, writeKeyWindowScreenshot});
+        AutomationSession session({virtualQueue, true, 2, {}, writeKeyWindowScreenshot, std::nullopt});
         Application::shared().launch();
         Application::shared().becomeActive();
         openLaunchUrl(options);
@@ -131,7 +160,7 @@ int runWindow(const LaunchOptions& options) {
     Application::shared().launch();
     HostWindow host;
     host.attachKeyWindow();
-    host.show();
+    host.showRemembering(WindowStateStore(WindowStateStore::defaultFile()));
     host.requestActivate();
     MainQueue::main().post([options] { openLaunchUrl(options); });
     return QGuiApplication::exec();

@@ -21,9 +21,12 @@ using TourScript = std::function<void(AutomationSession& session, const std::fil
 // gives one line on standard error and status 2), installs the main queue (virtual with
 // `--virtual-time` and for the tour, else Qt's), makes the delegate and launches the
 // application, then runs one of:
-// - the window (`HostWindow`) and Qt's event loop, until the window is closed;
-// - `--automation`: the stdin/stdout driver (Documentation/Automation.md), off screen, with the
-//   recording platform services, until `quit` or the end of the input;
+// - the window (`HostWindow`, at the size and full-screen state the user left it in)
+//   and Qt's event loop, until the window is closed;
+// - `--automation`: the stdin/stdout driver (Documentation/Automation.md) with the recording
+//   platform services, until `quit` or the end of the input: off screen, or also in a real
+//   window when QT_QPA_PLATFORM names a display platform (xcb, wayland); on real time the
+//   application lives between commands;
 // - `--tour DIR`: `tourScript` on a fresh data folder (unless `--data-dir` names one).
 // A URL on the command line is opened after the launch. Without a display, the windowed
 // mode says so on one line and writes the tour to a folder that it names.

@@ -231,6 +231,7 @@ void AnalyticsClient::sendBatch() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     inFlightCount_ = count;
+    sending_ = InFlightInput::begin();
     reply_ = network_->post(request, QByteArray::fromStdString(batch.dump()));
     QObject::connect(
         reply_, &QNetworkReply::finished, context_.get(),
@@ -248,6 +249,7 @@ void AnalyticsClient::sendBatch() {
 void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error) {
     reply_ = nullptr;
     inFlightCount_ = 0;
+    sending_.release();
     if (status >= 200 && status < 300) {
         failures_ = 0;
         outbox_.erase(outbox_.begin(),

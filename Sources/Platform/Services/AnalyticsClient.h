@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/InFlightInput.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -102,6 +103,7 @@ class AnalyticsClient {
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QNetworkReply* reply_ = nullptr;  // owned by network_ while a batch is on its way
+    InFlightInput::Token sending_;    // held from the POST until its answer is handled
     std::size_t inFlightCount_ = 0;   // the oldest events of the outbox, on their way
     bool sendScheduled_ = false;
     Milliseconds scheduledFor_ = 0;         // on the main queue's monotonic clock

@@ -1,11 +1,23 @@
 #include "Platform/Services/FileRemoteConfigService.h"
 
+#include <sys/stat.h>
+
 #include <QFileSystemWatcher>
 
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 
 namespace platform {
+
+namespace {
+// Changes with every write or replacement of the file; empty when there is no file.
+std::string stampOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (file.empty() || ::stat(file.c_str(), &status) != 0) return {};
+    return std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) + ":" +
+           std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+}  // namespace
 
 FileRemoteConfigService::FileRemoteConfigService(std::filesystem::path file, Watch watch, std::string source)
     : RemoteConfigDocumentClient(std::move(source), std::nullopt), file_(std::move(file)), watch_(watch) {}
@@ -14,7 +26,8 @@ FileRemoteConfigService::~FileRemoteConfigService() = default;
 
 void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler answer) {
     // Read in a task of its own, so that the answer never arrives inside the request.
-    MainQueue::main().post([file = file_, answer = std::move(answer)] {
+    MainQueue::main().post([file = file_, lastRead = lastRead_, answer = std::move(answer)] {
+        *lastRead = stampOf(file);
         DocumentAnswer result;
         std::string problem;
         if (file.empty()) {
@@ -47,6 +60,10 @@ void FileRemoteConfigService::startUpdates() {
     const auto folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
     watcher_->addPath(QString::fromStdString(folder.string()));
     rewatch();
+    // Changes count from here on; the file as it is now is the one a fetch reads anyway.
+    if (lastRead_->empty()) *lastRead_ = stampOf(file_);
+    changeInFlight_ = InFlightInput::addSource(
+        [file = file_, lastRead = lastRead_]() -> std::size_t { return stampOf(file) != *lastRead ? 1 : 0; });
 }
 
 void FileRemoteConfigService::rewatch() {
@@ -59,6 +76,7 @@ void FileRemoteConfigService::rewatch() {
 }
 
 void FileRemoteConfigService::stopUpdates() {
+    changeInFlight_.remove();
     watcher_.reset();
 }
 

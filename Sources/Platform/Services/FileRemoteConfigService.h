@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include "Platform/Foundation/InFlightInput.h"
 
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
@@ -15,7 +18,8 @@ namespace platform {
 //
 // With `Watch::Yes`, while listeners are registered, changes of the file on disk are the
 // real-time updates. The file and its folder are both watched, since editors and atomic
-// writers replace the file rather than write into it.
+// writers replace the file rather than write into it. While watched, a file that changed
+// on disk since it was last read counts as input in flight.
 class FileRemoteConfigService final : public RemoteConfigDocumentClient {
   public:
     enum class Watch { No, Yes };
@@ -36,6 +40,10 @@ class FileRemoteConfigService final : public RemoteConfigDocumentClient {
     std::filesystem::path file_;
     Watch watch_;
     std::unique_ptr<QFileSystemWatcher> watcher_;
+    // What the file was (inode, size, modification time) when it was last read; shared
+    // with the read tasks, which may outlive the service.
+    std::shared_ptr<std::string> lastRead_ = std::make_shared<std::string>();
+    InFlightInput::Source changeInFlight_;
 };
 
 }  // namespace platform

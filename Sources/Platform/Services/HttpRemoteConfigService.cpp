@@ -67,9 +67,14 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       reconnectDelay_(options.firstReconnectDelay),
       lifetime_(std::make_shared<HttpRemoteConfigService*>(this)) {
     network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    inFlight_ = InFlightInput::addSource([this]() -> std::size_t {
+        const bool streamPending = streamReply_ && (!streamOpenedAt_ || streamReply_->bytesAvailable() > 0);
+        return (fetchReply_ ? 1 : 0) + (streamPending ? 1 : 0);
+    });
 }
 
 HttpRemoteConfigService::~HttpRemoteConfigService() {
+    inFlight_.remove();
     discard(fetchReply_, context_.get());
     discard(streamReply_, context_.get());
 }

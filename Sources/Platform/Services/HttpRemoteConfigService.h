@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
 class QNetworkAccessManager;
@@ -48,7 +49,8 @@ struct HttpRemoteConfigServiceOptions {
 // Redirects are followed only to the same scheme, host and port; any other fails the
 // request.
 //
-// Network work runs in Qt's event loop of the main thread and never blocks it.
+// Network work runs in Qt's event loop of the main thread and never blocks it. The fetch
+// on its way and a stream not yet answered or with bytes waiting count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
   public:
     HttpRemoteConfigService(std::string address, std::string streamAddress,
@@ -85,6 +87,8 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     Milliseconds reconnectDelay_;
     int streamAttempts_ = 0;
     std::shared_ptr<HttpRemoteConfigService*> lifetime_;
+    // The fetch on its way, and the stream until it is answered or while bytes wait.
+    InFlightInput::Source inFlight_;
 };
 
 }  // namespace platform

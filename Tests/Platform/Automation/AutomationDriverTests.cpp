@@ -58,7 +58,7 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x40, 0x20, 0x60));
 
     EXPECT_EQ(demo.send(R"({"cmd":"quit"})"), (json{{"ok", true}}));
-    ASSERT_TRUE(demo.process().waitForFinished(10'000));
+    ASSERT_TRUE(demo.waitForExit(10'000));
     EXPECT_EQ(demo.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.process().exitCode(), 0);
     EXPECT_TRUE(demo.process().readAllStandardOutput().isEmpty());
@@ -67,7 +67,7 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
 TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
     DemoProcess demo({"--automation", "--frobnicate"});
     ASSERT_TRUE(demo.started());
-    ASSERT_TRUE(demo.process().waitForFinished(10'000));
+    ASSERT_TRUE(demo.waitForExit(10'000));
     EXPECT_EQ(demo.process().exitCode(), 2);
     // Qt may say something about the environment first; the last line is ours.
     const std::string errors = demo.process().readAllStandardError().toStdString();
@@ -77,7 +77,7 @@ TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
 }
 
 TEST(AutomationDriver, AnswersEachLineInOrderAndStopsAtQuit) {
-    platform::AutomationSession session({nullptr, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }});
+    platform::AutomationSession session({nullptr, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }, std::nullopt});
     std::istringstream input(
         "{\"cmd\":\"idle\"}\n\n{\"cmd\":\"nope\"}\r\n{\"cmd\":\"quit\"}\n{\"cmd\":\"idle\"}\n");
     std::FILE* output = std::tmpfile();

@@ -27,7 +27,7 @@ class AutomationSessionTest : public testing::Test {
         platform::MainQueue::install(queue_);
         platform::Application::resetShared();
         platform::RecordingServices::shared().clear();
-        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }});
+        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }, std::nullopt});
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
@@ -72,8 +72,11 @@ TEST_F(AutomationSessionTest, TapsNavigateThroughTheStackAndThePresentedScreens)
     const json tapped = ok(R"({"cmd":"tap","text":"Next"})");
     EXPECT_EQ(tapped["hit"]["id"], "nextButton");
     EXPECT_EQ(tapped["hit"]["type"], "Button");
-    // The push animates; touches during the transition reach nothing.
-    EXPECT_TRUE(ok(R"({"cmd":"tap","x":196,"y":430})")["hit"].is_null());
+    // The push animates; the arriving screen takes no touches until it is in place, so a
+    // tap where its button will be lands on the screen it covers.
+    const json during = ok(R"({"cmd":"tap","x":196,"y":430})")["hit"];
+    EXPECT_FALSE(during.is_null());
+    EXPECT_NE(during["id"], "presentButton");
     EXPECT_EQ(ok(R"({"cmd":"advance","ms":400})")["now_ms"], 400);
     EXPECT_EQ(ok(R"({"cmd":"screens"})")["stack"],
               (json{"DemoHomeViewController", "DemoDetailViewController"}));

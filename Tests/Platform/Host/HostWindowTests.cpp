@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
 
 #include "Platform/Automation/AutomationDemoApplication.h"
 #include "Platform/Automation/ViewQuery.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Core/Application.h"
@@ -60,6 +63,32 @@ class HostWindowTest : public testing::Test {
         QCoreApplication::sendEvent(host_.get(), &event);
     }
 
+    void sendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(host_.get(), &event);
+    }
+
+    // Waits for the window's events to arrive until it has `size` and reports `chosen`.
+    ::testing::AssertionResult settles(const platform::WindowState& chosen, QSize size) {
+        if (processEventsUntil(
+                [&] { return host_->isExposed() && host_->size() == size && host_->chosenState() == chosen; })) {
+            return ::testing::AssertionSuccess();
+        }
+        const platform::WindowState now = host_->chosenState();
+        return ::testing::AssertionFailure()
+               << "the window is " << host_->width() << "x" << host_->height() << (host_->isExposed() ? "" : ", hidden")
+               << ", chosen " << now.width << "x" << now.height << (now.fullScreen ? ", full screen" : "")
+               << (now.maximized ? ", maximised" : "");
+    }
+
+    // The lines the window state printed.
+    static std::size_t windowStateLines(const platform::ConsoleCapture& console) {
+        return std::count_if(console.lines().begin(), console.lines().end(),
+                             [](const std::string& line) { return line.starts_with("Window state: "); });
+    }
+
+    [[nodiscard]] QSize screenSize() const { return host_->screen()->geometry().size(); }
+
     IsolatedDataFolder data_;
     std::shared_ptr<platform::VirtualMainQueue> queue_ = std::make_shared<platform::VirtualMainQueue>();
     std::unique_ptr<HostWindow> host_;
@@ -105,14 +134,14 @@ TEST_F(HostWindowTest, KeepsTheDeviceAspectAndMapsPositionsToWindowPoints) {
         QRectF shown;
     };
     for (const Case& scenario :
-         {Case{{393, 852}, {0, 0, 393, 852}}, Case{{786, 852}, {196.5, 0, 393, 852}},
+         {Case{{393, 852}, {0, 0, 393, 852}}, Case{{786, 852}, {196, 0, 393, 852}},
           Case{{393, 1704}, {0, 426, 393, 852}}, Case{{786, 1704}, {0, 0, 786, 1704}}}) {
         host_->resize(scenario.size);
         EXPECT_EQ(host_->deviceRect(), scenario.shown)
             << scenario.size.width() << "x" << scenario.size.height();
     }
     host_->resize(786, 852);
-    const platform::Point point = host_->windowPoint({196.5 + 10, 20});
+    const platform::Point point = host_->windowPoint({196 + 10, 20});
     EXPECT_DOUBLE_EQ(point.x, 10);
     EXPECT_DOUBLE_EQ(point.y, 20);
     host_->resize(786, 1704);
@@ -154,6 +183,104 @@ TEST_F(HostWindowTest, ArrowKeysGoToTheKeyCommands) {
     }
     EXPECT_EQ(lefts, 2);
     command.dispose();
+}
+
+TEST_F(HostWindowTest, F11TogglesFullScreenAndBackToTheWindowItCameFrom) {
+    using platform::WindowState;
+    host_->resize(400, 500);
+    host_->show();
+    ASSERT_TRUE(settles({400, 500, false, false}, {400, 500}));
+
+    sendKey(Qt::Key_F11);
+    ASSERT_TRUE(settles({400, 500, true, false}, screenSize()));
+    EXPECT_EQ(host_->windowStates(), Qt::WindowFullScreen);
+    // The device fills the height, centred, its aspect kept.
+    const double scale = screenSize().height() / 852.0;
+    const QRectF shown = host_->deviceRect();
+    EXPECT_DOUBLE_EQ(shown.height(), screenSize().height());
+    EXPECT_DOUBLE_EQ(shown.width(), 393 * scale);
+    EXPECT_NEAR(shown.center().x(), screenSize().width() / 2.0, 0.5);
+
+    // A held key and chords with F11 leave it as it is.
+    sendKey(Qt::Key_F11, Qt::NoModifier, true);
+    sendKey(Qt::Key_F11, Qt::ControlModifier);
+    sendKey(Qt::Key_F11, Qt::AltModifier);
+    EXPECT_EQ(host_->windowStates(), Qt::WindowFullScreen);
+
+    sendKey(Qt::Key_F11);
+    ASSERT_TRUE(settles({400, 500, false, false}, {400, 500}));
+    EXPECT_EQ(host_->windowStates(), Qt::WindowNoState);
+
+    // The desktop's own actions (here: maximise, then full screen from the window
+    // menu) are the user's choice as much as the key.
+    host_->setWindowStates(Qt::WindowMaximized);
+    ASSERT_TRUE(settles({400, 500, false, true}, host_->size()));
+    host_->setWindowStates(Qt::WindowMaximized | Qt::WindowFullScreen);
+    ASSERT_TRUE(settles({400, 500, true, true}, screenSize()));
+    sendKey(Qt::Key_F11);
+    ASSERT_TRUE(settles({400, 500, false, true}, host_->size()));
+    EXPECT_EQ(host_->windowStates(), Qt::WindowMaximized) << "back to the maximised window it came from";
+}
+
+TEST_F(HostWindowTest, TheChosenSizeAndFullScreenComeBackAtTheNextStart) {
+    using platform::WindowState;
+    TemporaryDirectory folder;
+    const platform::WindowStateStore store(folder / "WindowState.json");
+    {
+        platform::ConsoleCapture console;
+        host_->showRemembering(store);
+        EXPECT_EQ(windowStateLines(console), 1u) << "none saved yet";
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return host_->isExposed(); }));
+
+    // The user drags the window's edge: saved once the size has settled.
+    host_->resize(420, 560);
+    ASSERT_TRUE(settles({420, 560, false, false}, {420, 560}));
+    queue_->advance(HostWindow::kSaveDelay - 1);
+    host_->resize(450, 580);
+    ASSERT_TRUE(settles({450, 580, false, false}, {450, 580}));
+    queue_->advance(HostWindow::kSaveDelay - 1);
+    EXPECT_NE(store.load(), (WindowState{450, 580, false, false})) << "still being dragged";
+    queue_->advance(1);
+    EXPECT_EQ(store.load(), (WindowState{450, 580, false, false}));
+
+    // Full screen, then the window closes before the change has settled: it is saved
+    // all the same.
+    sendKey(Qt::Key_F11);
+    ASSERT_TRUE(settles({450, 580, true, false}, screenSize()));
+    host_.reset();
+    EXPECT_EQ(store.load(), (WindowState{450, 580, true, false}));
+
+    host_ = std::make_unique<HostWindow>();
+    host_->attachKeyWindow();
+    {
+        platform::ConsoleCapture console;
+        host_->showRemembering(store);
+        EXPECT_EQ(windowStateLines(console), 0u);
+    }
+    ASSERT_TRUE(settles({450, 580, true, false}, screenSize()));
+    EXPECT_EQ(host_->windowStates(), Qt::WindowFullScreen);
+    sendKey(Qt::Key_F11);
+    ASSERT_TRUE(settles({450, 580, false, false}, {450, 580})) << "back to the size chosen before";
+}
+
+TEST_F(HostWindowTest, ADamagedStateGivesTheDefaultAndOneTooLargeIsCutToTheScreen) {
+    TemporaryDirectory folder;
+    const QSize initial = host_->size();
+    const platform::WindowStateStore store(folder.write("WindowState.json", "{\"width\": 9"));
+    {
+        platform::ConsoleCapture console;
+        host_->showRemembering(store);
+        EXPECT_EQ(windowStateLines(console), 1u);
+    }
+    ASSERT_TRUE(settles({initial.width(), initial.height(), false, false}, initial));
+
+    host_.reset();
+    ASSERT_TRUE(store.save({20000, 300, false, false}));
+    host_ = std::make_unique<HostWindow>();
+    host_->showRemembering(store);
+    const QSize available = host_->screen()->availableGeometry().size();
+    EXPECT_TRUE(settles({available.width(), 300, false, false}, {available.width(), 300}));
 }
 
 TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 #include "Platform/Services/RemoteConfigClient.h"
@@ -197,8 +198,11 @@ TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates) {
         });
 
     // Replaced the way editors and atomic writers do it, by renaming a new file over it.
+    EXPECT_EQ(InFlightInput::count(), 0u) << "the file as it was is known";
     ASSERT_TRUE(writeFileAtomically(file, kChangedAds));
+    EXPECT_EQ(InFlightInput::count(), 1u) << "a change on disk not yet read is input in flight";
     ASSERT_TRUE(waitFor([&] { return !updates.empty(); }));
+    EXPECT_EQ(InFlightInput::count(), 0u) << "read with the update";
     EXPECT_EQ(updates[0].keys, std::set<std::string>{"ads_config"});
     EXPECT_FALSE(updates[0].error);
     EXPECT_TRUE(activate(*client));
@@ -387,6 +391,8 @@ TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
             updates.push_back({keys, std::move(error)});
         });
     ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config/stream") == 1; }));
+    // Answered and with nothing to read, the open stream is not input in flight.
+    EXPECT_TRUE(waitFor([] { return InFlightInput::count() == 0; }));
     HttpRemoteConfigServiceTestApi api(*client);
     for (const auto& request : server.requests()) {
         if (request.path == "/config/stream") {
@@ -396,7 +402,12 @@ TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
 
     server.setResponse("/config", Response::json(kChangedAds));
     server.push("/config/stream", ": keep-alive\n\nevent: update\ndata: {\"version\": 2}\n\n");
-    ASSERT_TRUE(waitFor([&] { return !updates.empty(); }));
+    // Announcements are spaced after the fetch the stream's answer started: let virtual
+    // time pass while the event travels.
+    ASSERT_TRUE(waitFor([&] {
+        queue->advance(50);
+        return !updates.empty();
+    }));
     EXPECT_EQ(updates[0].keys, std::set<std::string>{"ads_config"});
     EXPECT_FALSE(updates[0].error);
     EXPECT_TRUE(activate(*client));

@@ -1,5 +1,6 @@
 #include "App/Views/Card/CardViewController.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -30,9 +31,7 @@ constexpr double kCardHeightRatio = 0.72;
 constexpr int kStackDepthBelowTop = 3;
 
 // Card stack appearance: the waiting cards stick out above the top card (stacking below
-// is off), up to kStackOffset points, each 2 % smaller than the card in front of it. The
-// card is taller than the stack and runs over the bottom of the screen, so cards stacked
-// below would never show.
+// is off), up to kStackOffset points, each 2 % smaller than the card in front of it.
 constexpr bool kStackingBelow = false;
 constexpr double kStackOffset = 50;
 constexpr double kStackScaleStep = 0.02;
@@ -345,10 +344,16 @@ std::shared_ptr<platform::CardStackCell> CardViewController::cellForCardAt(platf
     return dequeued;
 }
 
-platform::Size CardViewController::sizeForCard(platform::CardStackView&)
+platform::Size CardViewController::sizeForCard(platform::CardStackView& stack)
 {
+    // At most kCardHeightRatio of the screen, and never taller than the stack's area
+    // leaves below the waiting cards' edges, so that the whole card, its bottom edge and
+    // corners included, is on screen.
     const platform::Rect bounds = view()->bounds();
-    return {bounds.width() * kCardWidthRatio, bounds.height() * kCardHeightRatio};
+    const double room = stack.bounds().height() - stack.stackOffset();
+    const double tallest = bounds.height() * kCardHeightRatio;
+    const double height = room > 0 ? std::min(tallest, room) : tallest;
+    return {bounds.width() * kCardWidthRatio, height};
 }
 
 void CardViewController::willSwipeCardAway(platform::CardStackView&, int index, platform::SwipeSide side)

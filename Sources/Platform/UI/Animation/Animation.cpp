@@ -258,7 +258,7 @@ public:
         return animator;
     }
 
-    Animator() { Window::addInteractionBlocker(&Animation::isBlockingInteraction); }
+    Animator() { Window::addTouchHold(&Animation::isHoldingTouches); }
 
     void animate(const AnimationOptions& options, const std::function<void()>& changes,
                  std::function<void(bool)> completion)
@@ -297,10 +297,11 @@ public:
         }
     }
 
-    [[nodiscard]] bool isBlockingInteraction() const
+    [[nodiscard]] bool isHoldingTouches(const View& view) const
     {
-        return std::any_of(groups_.begin(), groups_.end(),
-                           [](const auto& group) { return !group->options.allowUserInteraction; });
+        return std::any_of(tracks_.begin(), tracks_.end(), [&](const Track& track) {
+            return track.identity == &view && !track.group->options.allowUserInteraction;
+        });
     }
     [[nodiscard]] bool isAnimating() const { return !groups_.empty(); }
     [[nodiscard]] bool isAnimating(const View& view) const
@@ -440,9 +441,9 @@ void Animation::animate(double duration, const std::function<void()>& changes,
     animate(options, changes, std::move(completion));
 }
 
-bool Animation::isBlockingInteraction()
+bool Animation::isHoldingTouches(const View& view)
 {
-    return Animator::shared().isBlockingInteraction();
+    return Animator::shared().isHoldingTouches(view);
 }
 
 bool Animation::isAnimating()

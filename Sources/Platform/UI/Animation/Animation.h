@@ -24,7 +24,9 @@ struct AnimationOptions {
     double delay = 0;        // seconds
     AnimationCurve curve = AnimationCurve::EaseInOut;
     std::optional<SpringParameters> spring;  // replaces the curve when set
-    // While an animation without it runs, the touch dispatch holds touches back.
+    // While an animation without it runs (or waits for its delay), the views it animates
+    // take no touches: hit testing passes over them and their subviews, to what lies
+    // behind. The rest of the window stays live.
     bool allowUserInteraction = false;
 };
 
@@ -50,9 +52,9 @@ public:
     static void animate(double duration, const std::function<void()>& changes,
                         std::function<void(bool finished)> completion = {});
 
-    // Whether an animation without `allowUserInteraction` is running (or waiting for its
-    // delay).
-    [[nodiscard]] static bool isBlockingInteraction();
+    // Whether an animation without `allowUserInteraction` animates `view` (running or
+    // waiting for its delay), so that it takes no touches.
+    [[nodiscard]] static bool isHoldingTouches(const View& view);
     [[nodiscard]] static bool isAnimating();
     [[nodiscard]] static bool isAnimating(const View& view);
 

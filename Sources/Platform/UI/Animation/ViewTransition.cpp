@@ -8,14 +8,18 @@
 namespace platform {
 
 namespace {
-int& blockingTransitions() {
-    static int count = 0;
-    return count;
+// The transitions running that hold a view back from touches.
+std::vector<const ViewTransition*>& holdingTransitions() {
+    static std::vector<const ViewTransition*> running;
+    return running;
 }
 }  // namespace
 
-bool ViewTransition::isBlockingInteraction() {
-    return blockingTransitions() > 0;
+bool ViewTransition::isHoldingTouches(const View& view) {
+    for (const ViewTransition* transition : holdingTransitions()) {
+        if (transition->heldBack_.lock().get() == &view) return true;
+    }
+    return false;
 }
 
 std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Milliseconds duration, Steps steps) {
@@ -32,20 +36,22 @@ std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Millise
         AnimationOptions options;
         options.duration = static_cast<double>(duration) / 1000.0;
         options.curve = AnimationCurve::EaseOut;
-        // The transition holds touches back itself, for exactly its duration.
+        // The transition holds touches back itself, for exactly its duration and only on
+        // the view held back.
         options.allowUserInteraction = true;
         Animation::animate(options, steps.animations);
     }
-    transition->blocking_ = true;
-    Window::addInteractionBlocker(&ViewTransition::isBlockingInteraction);
-    ++blockingTransitions();
+    transition->heldBack_ = std::move(steps.heldBack);
+    transition->holding_ = true;
+    Window::addTouchHold(&ViewTransition::isHoldingTouches);
+    holdingTransitions().push_back(transition.get());
     // The queue holds the transition until it has finished.
     transition->task_ = MainQueue::main().postAfter(duration, [transition] { transition->finish(); });
     return transition;
 }
 
 ViewTransition::~ViewTransition() {
-    if (blocking_) --blockingTransitions();
+    if (holding_) std::erase(holdingTransitions(), this);
 }
 
 void ViewTransition::finishNow() {
@@ -62,9 +68,9 @@ void ViewTransition::finishNow() {
 void ViewTransition::finish() {
     if (finished_) return;
     finished_ = true;
-    if (blocking_) {
-        blocking_ = false;
-        --blockingTransitions();
+    if (holding_) {
+        holding_ = false;
+        std::erase(holdingTransitions(), this);
     }
     auto completion = std::move(completion_);
     completion_ = nullptr;

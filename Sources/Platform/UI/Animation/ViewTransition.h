@@ -11,10 +11,12 @@ namespace platform {
 
 class View;
 
-// A change between screens. Animated, it takes `duration` of main-queue time during
-// which touches are ignored everywhere, the views moving with an ease-out curve; then
-// `completion` runs on the main queue at the end of the duration. Not
-// animated, `completion` runs before `start` returns.
+// A change between screens. Animated, it takes `duration` of main-queue time, the views
+// moving with an ease-out curve; then `completion` runs on the main queue at the end of
+// the duration. Meanwhile one view (`heldBack`: the screen coming in) takes no touches
+// until it is in place; everything else stays live, a leaving screen included (a quick
+// second tap on it still counts, as on a phone). Not animated, `completion` runs before `start`
+// returns.
 //
 // The handle may be dropped: the transition still completes. `finishNow` jumps to the
 // end (for a new transition that must not wait for the running one).
@@ -28,6 +30,9 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
         std::function<void()> animations;
         // The views the animations move, so that finishing early can stop them.
         std::vector<std::weak_ptr<View>> views;
+        // The view that takes no touches while the transition runs: the screen coming in,
+        // or a presented screen going away.
+        std::weak_ptr<View> heldBack;
         std::function<void()> completion;
     };
 
@@ -41,8 +46,8 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
     void finishNow();
     [[nodiscard]] bool isFinished() const { return finished_; }
 
-    // True while an animated transition runs; the touch dispatch ignores new touches.
-    [[nodiscard]] static bool isBlockingInteraction();
+    // Whether a running transition holds `view` back from touches.
+    [[nodiscard]] static bool isHoldingTouches(const View& view);
 
   private:
     ViewTransition() = default;
@@ -50,9 +55,10 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
 
     std::function<void()> completion_;
     std::vector<std::weak_ptr<View>> views_;
+    std::weak_ptr<View> heldBack_;
     std::uint64_t task_ = 0;
     bool finished_ = false;
-    bool blocking_ = false;
+    bool holding_ = false;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "Platform/UI/Core/GestureRecognizer.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
+#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
@@ -458,6 +459,9 @@ View* View::hitTest(Point point)
 {
     if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
     if (!pointInside(point)) return nullptr;
+    // A view on its way (an animation that does not allow interaction, a screen coming
+    // in) takes no touches; what lies behind it does.
+    if (Window::isHeldFromTouches(*this)) return nullptr;
     const auto ordered = subviewsInDrawingOrder(*this);
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         View* child = *it;

@@ -201,7 +201,8 @@ public:
     // --- Touches and gestures -----------------------------------------------------
     // The deepest visible, interactive view under `point` (in this view's bounds
     // coordinates), front-most first; nothing when the point is outside or the view
-    // takes no touches.
+    // takes no touches (hidden, transparent, interaction off, or held back while an
+    // animation or a screen transition moves it: then what lies behind it is hit).
     [[nodiscard]] virtual View* hitTest(Point point);
     [[nodiscard]] virtual bool pointInside(Point point) const;
 

@@ -17,9 +17,9 @@ Window*& keyWindowSlot() {
     static Window* key = nullptr;
     return key;
 }
-std::vector<Window::InteractionBlocker>& interactionBlockers() {
-    static std::vector<Window::InteractionBlocker> blockers;
-    return blockers;
+std::vector<Window::TouchHold>& touchHolds() {
+    static std::vector<Window::TouchHold> holds;
+    return holds;
 }
 
 void layoutSubtree(View& view) {
@@ -76,14 +76,17 @@ void Window::sendTouch(const Touch& touch) {
 }
 
 bool Window::isIgnoringInteraction() const {
-    if (ignoringInteraction_ > 0) return true;
-    return std::any_of(interactionBlockers().begin(), interactionBlockers().end(),
-                       [](InteractionBlocker isBlocking) { return isBlocking(); });
+    return ignoringInteraction_ > 0;
 }
 
-void Window::addInteractionBlocker(InteractionBlocker blocker) {
-    auto& blockers = interactionBlockers();
-    if (std::find(blockers.begin(), blockers.end(), blocker) == blockers.end()) blockers.push_back(blocker);
+void Window::addTouchHold(TouchHold hold) {
+    auto& holds = touchHolds();
+    if (std::find(holds.begin(), holds.end(), hold) == holds.end()) holds.push_back(hold);
+}
+
+bool Window::isHeldFromTouches(const View& view) {
+    const auto& holds = touchHolds();
+    return std::any_of(holds.begin(), holds.end(), [&](TouchHold isHolding) { return isHolding(view); });
 }
 
 bool Window::isKeyWindow() const {

@@ -37,14 +37,18 @@ class Window : public View, public ViewTreeHost {
     // Delivers one touch (locations in window points) through hit testing and the
     // gesture recognisers; see TouchDispatcher for the rules.
     void sendTouch(const Touch& touch);
-    // While ignoring, new touches are dropped: during screen transitions, animations
-    // that block interaction, and between begin/endIgnoringInteraction.
+    // While ignoring, new touches are dropped everywhere: between
+    // begin/endIgnoringInteraction only. Animations and screen transitions hold back
+    // touches on the views they move, never on the whole window (see View::hitTest).
     [[nodiscard]] bool isIgnoringInteraction() const;
-    // Something outside any one window that blocks new touches while it answers true:
-    // an animation that does not allow interaction, a screen transition. The animation
-    // layer adds its blockers when it first runs; adding one twice counts once.
-    using InteractionBlocker = bool (*)();
-    static void addInteractionBlocker(InteractionBlocker blocker);
+    // Something outside any one window that holds a view back from touches while it
+    // answers true for it: an animation that moves the view without allowing
+    // interaction, a screen transition bringing it in. Hit testing passes over a held
+    // view and its subviews (View::hitTest). The animation layer adds its holds when it
+    // first runs; adding one twice counts once.
+    using TouchHold = bool (*)(const View& view);
+    static void addTouchHold(TouchHold hold);
+    [[nodiscard]] static bool isHeldFromTouches(const View& view);
     void beginIgnoringInteraction() { ++ignoringInteraction_; }
     void endIgnoringInteraction() {
         if (ignoringInteraction_ > 0) --ignoringInteraction_;

@@ -175,6 +175,10 @@ void CardStackView::rebuildCells(Animated animated)
             addSubview(slot->cell);
         }
     }
+    // Cards still flying stay above the stack, the last thrown in front.
+    for (const auto& cell : flying_) {
+        if (cell->superview() == this) bringSubviewToFront(*cell);
+    }
     for (std::size_t depth = 0; depth < slots_.size(); ++depth) {
         CardStackCell& cell = *slots_[depth].cell;
         cell.isTopCard_ = depth == 0;
@@ -196,6 +200,8 @@ void CardStackView::rebuildCells(Animated animated)
     AnimationOptions options;
     options.duration = kRestackDuration;
     options.curve = AnimationCurve::EaseOut;
+    // The card coming on top can be taken on its way there.
+    options.allowUserInteraction = true;
     Animation::animate(options, [&] {
         layoutCells(size);
         for (CardStackCell* cell : added) cell->setAlpha(1);
@@ -270,7 +276,7 @@ bool CardStackView::shouldBeginDrag(Point moved) const
 
 void CardStackView::handleDrag(CardStackCell& cell, PanGestureRecognizer& pan)
 {
-    if (!cell.isTopCard_ || throwing_) return;
+    if (!cell.isTopCard_) return;
     const double width = cell.bounds().width();
     const Point translation = pan.translationInView(this);
     switch (pan.state()) {
@@ -322,10 +328,9 @@ void CardStackView::swipeTopCard(SwipeSide side)
 
 void CardStackView::throwTopCard(SwipeSide side)
 {
-    if (side == SwipeSide::None || throwing_ || slots_.empty()) return;
+    if (side == SwipeSide::None || slots_.empty()) return;
     const std::shared_ptr<CardStackCell> cell = slots_.front().cell;
     const int index = slots_.front().index;
-    throwing_ = true;
     dragging_ = false;
     Animation::removeAll(*cell);
     if (const auto delegate = delegate_.lock()) delegate->willSwipeCardAway(*this, index, side);
@@ -333,6 +338,17 @@ void CardStackView::throwTopCard(SwipeSide side)
         finishThrow(cell, index);
         return;
     }
+
+    // The card leaves the stack now: the one behind it comes on top at once. The count
+    // is asked when the flight ends, as before a throw could overlap another.
+    slots_.erase(slots_.begin());
+    removeIndices({index});
+    count_ = std::max(0, count_ - 1);
+    cell->isTopCard_ = false;
+    cell->setUserInteractionEnabled(false);
+    cell->pan_->setEnabled(false);
+    flying_.push_back(cell);
+    rebuildCells(Animated::Yes);
 
     const double direction = side == SwipeSide::Right ? 1 : -1;
     const Size size = cell->bounds().size;
@@ -353,16 +369,25 @@ void CardStackView::throwTopCard(SwipeSide side)
 
 void CardStackView::finishThrow(const std::shared_ptr<CardStackCell>& cell, int index)
 {
-    throwing_ = false;
-    const auto found = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.cell == cell; });
-    if (found != slots_.end()) {
-        const int removed = found->index;
-        slots_.erase(found);
-        recycle(cell);
-        removeIndices({removed});
+    if (const auto flown = std::find(flying_.begin(), flying_.end(), cell); flown != flying_.end()) {
+        flying_.erase(flown);
+        if (cell->superview() == this) recycle(cell);
+        const int expected = count_;
+        queryCount();
+        if (count_ != expected) rebuildCells(Animated::Yes);
+    } else {
+        // Thrown without a flight (off screen, or the delegate changed the stack).
+        const auto found =
+            std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.cell == cell; });
+        if (found != slots_.end()) {
+            const int removed = found->index;
+            slots_.erase(found);
+            recycle(cell);
+            removeIndices({removed});
+        }
+        queryCount();
+        rebuildCells(Animated::Yes);
     }
-    queryCount();
-    rebuildCells(Animated::Yes);
     if (const auto delegate = delegate_.lock()) delegate->didSwipeCardAway(*this, index);
 }
 
@@ -396,7 +421,7 @@ void CardStackView::applyCellLayout(const Slot& slot, int depth, Size size)
     cell.setCenter({topCenter.x, topCenter.y + side * shift});
     if (depth > 0) {
         cell.setTransform(AffineTransform::scale(scale, scale));
-    } else if (!dragging_ && !throwing_) {
+    } else if (!dragging_) {
         cell.setTransform(AffineTransform::identity());
     }
 }

@@ -31,13 +31,14 @@ class PanGestureRecognizer;
 // Swiping: the card on top follows the finger (its cell's pan recogniser), tilted by up
 // to kMaximumTilt in proportion to the horizontal offset. Released past
 // kThrowDistanceRatio of the card's width, or faster than kThrowSpeed sideways, it is
-// thrown: the delegate hears willSwipeCardAway (index, side); the card flies off; its
-// cell goes back to the pool; the card behind it comes on top and the waiting cards move
-// up; the count is asked again; the delegate hears didSwipeCardAway (index). Otherwise
-// the card springs back. A drag that starts mostly upwards is never the stack's: it is
-// left to recognisers of the cell (an up-swipe) or of views around the stack. The fly-out,
-// the restacking and deleteCards' animation hold other touches back while they run; the
-// spring back does not.
+// thrown: the delegate hears willSwipeCardAway (index, side); the card flies off, and at
+// once the card behind it comes on top (it can be dragged and thrown while the first is
+// still flying) and the waiting cards move up; when the flight ends its cell goes back to
+// the pool, the count is asked again and the delegate hears didSwipeCardAway (index).
+// Otherwise the card springs back. A drag that starts mostly upwards is never the
+// stack's: it is left to recognisers of the cell (an up-swipe) or of views around the
+// stack. A flying card takes no touches; the restacking and the spring back let the
+// finger take the card they move.
 //
 // The data source and the delegate are held weakly; a stack whose data source is gone
 // shows no cards. Main thread only.
@@ -89,8 +90,8 @@ public:
     // behind move up, and the count is asked again once the animation is over.
     void deleteCards(const std::vector<int>& indices);
     // Throws the card on top to `side` exactly as a swipe would (for the keyboard and
-    // the automation driver). Does nothing for None, on an empty stack, or while a card
-    // is already on its way out.
+    // the automation driver), also while earlier cards are still flying. Does nothing for
+    // None or on an empty stack.
     void swipeTopCard(SwipeSide side);
 
     // --- Settings -------------------------------------------------------------------
@@ -159,7 +160,8 @@ private:
     int count_ = 0;
     std::optional<int> topIndex_;
     bool dragging_ = false;
-    bool throwing_ = false;
+    // The cells thrown and still flying, above the stack's shown cells.
+    std::vector<std::shared_ptr<CardStackCell>> flying_;
 
     int visibleCardCount_ = 3;
     bool scrollEnabled_ = true;

@@ -206,6 +206,7 @@ void NavigationController::showTop(ViewController* from, Direction direction, An
                  }
              },
          .views = {toView, fromView},
+         .heldBack = toView,
          .completion =
              [weakSelf, weakFrom, weakTo, fromView] {
                  auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock());

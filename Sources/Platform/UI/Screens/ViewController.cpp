@@ -190,6 +190,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, Animate
              },
          .animations = [&] { controller->applyPresentationState(*presentedView, true); },
          .views = {view},
+         .heldBack = view,
          .completion =
              [weakContext, weakController, covers, completion = std::move(completion)] {
                  auto context = weakContext.lock();
@@ -239,6 +240,7 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                                            controller->applyPresentationState(*presentedView, false);
                                    },
                                .views = {controller->view_},
+                               .heldBack = controller->view_,
                                .completion =
                                    [weakSelf, weakController, covers, completion = std::move(completion)] {
                                        auto controller = weakController.lock();

@@ -73,6 +73,10 @@ TEST(CardViewControllerTests, TheThreeWaitingCardsShowAboveTheTopCardOnEveryDevi
             nearerTop = waiting.minY();
         }
         EXPECT_NEAR(nearerTop, stackTop, 0.01) << "the farthest one at the stack's top edge";
+        // The whole card is in the stack's area, its bottom edge and corners on screen.
+        EXPECT_LE(top.maxY(), inWindow(*game.cardSwiper()).maxY() + 0.01);
+        EXPECT_LE(top.maxY(), platform::Screen::main().bounds().maxY());
+        EXPECT_NEAR(top.width(), platform::Screen::main().bounds().width() * 0.94, 0.01);
     }
 }
 
@@ -454,4 +458,46 @@ TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndThe
     EXPECT_LT(position(slot.get()), position(game.modalView().get()));
     EXPECT_LT(position(game.speakButton().get()), position(slot.get()));
     EXPECT_EQ(position(game.titlefooterLabel().get()), static_cast<long>(views.size()) - 1);
+}
+
+TEST(CardViewControllerTests, FourSwipesThreeHundredFiftyMillisecondsApartPlayFourCards)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 10);
+    auto& game = stage.open();
+    // Each swipe takes 150 ms of touches; the next one starts 200 ms after it ends, while
+    // the card before may still be flying (a throw lasts 300 ms).
+    for (int swipe = 0; swipe < 4; ++swipe) {
+        auto* top = stage.topCell();
+        ASSERT_NE(top, nullptr) << "swipe " << swipe;
+        stage.screen().swipe(*top, swipe % 2 ? SwipeDirection::Right : SwipeDirection::Left);
+        stage.settle(200);
+    }
+    stage.settle();
+    EXPECT_EQ(game.cards.size(), 6u);
+    EXPECT_EQ(stage.progress(), "1 Topics, 5/10 cards");
+    EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 5");
+}
+
+TEST(CardViewControllerTests, TheButtonsStayLiveWhileACardFliesOff)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 6);
+    auto& game = stage.open();
+    const auto tapWhileFlying = [&](const std::shared_ptr<platform::Button>& button) {
+        stage.screen().swipe(*stage.topCell(), SwipeDirection::Left);
+        ASSERT_TRUE(platform::Animation::isAnimating()) << "the card is still on its way";
+        const platform::View* hit = stage.screen().tap(*button);
+        EXPECT_TRUE(hit && hit->isDescendant(*button)) << button->accessibilityIdentifier();
+        stage.settle();
+    };
+
+    tapWhileFlying(game.shareButton());
+    EXPECT_EQ(platform::RecordingServices::shared().sharedTexts.size(), 1u);
+    const auto speaking = stage.data().store().string("isSpeak");
+    tapWhileFlying(game.speakButton());
+    EXPECT_NE(stage.data().store().string("isSpeak"), speaking) << "the speaker switched";
+    tapWhileFlying(game.backViewButton());
+    EXPECT_TRUE(stage.showsText("Quit Game"));
+    EXPECT_EQ(game.cards.size(), 3u);
 }

@@ -209,16 +209,19 @@ TEST_F(AnimationTests, NoTimerRunsWhenNothingAnimates)
     EXPECT_EQ(displayRequests, requests);
 }
 
-TEST_F(AnimationTests, InteractionIsBlockedOnlyByAnimationsThatDoNotAllowIt)
+TEST_F(AnimationTests, TouchesAreHeldBackOnlyOnViewsAnimatedWithoutAllowingInteraction)
 {
+    const auto other = std::make_shared<View>();
     AnimationOptions options = linear(0.2);
     options.allowUserInteraction = true;
     Animation::animate(options, [&] { view->setAlpha(0.5); });
-    EXPECT_FALSE(Animation::isBlockingInteraction());
+    EXPECT_FALSE(Animation::isHoldingTouches(*view));
+    // Held during the delay as well, and only the animated view.
     Animation::animate(linear(0.3, 0.1), [&] { view->setCenter({50, 50}); });
-    EXPECT_TRUE(Animation::isBlockingInteraction());
+    EXPECT_TRUE(Animation::isHoldingTouches(*view));
+    EXPECT_FALSE(Animation::isHoldingTouches(*other));
     queue->advance(416);
-    EXPECT_FALSE(Animation::isBlockingInteraction());
+    EXPECT_FALSE(Animation::isHoldingTouches(*view));
 }
 
 TEST_F(AnimationTests, RemoveAllShowsTheModelAndCompletesWithFalse)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 
@@ -103,4 +105,25 @@ TEST(HitTestTests, FindsTheDeepestVisibleInteractiveViewUnderThePoint) {
         if (testCase.change) testCase.change(tree);
         EXPECT_EQ(tree.hit(testCase.point), testCase.expected) << testCase.what;
     }
+}
+
+TEST(HitTestTests, AnAnimatedViewTakesNoTouchesUnlessItsAnimationAllowsThem) {
+    // On a virtual queue, so that the animations stay in flight.
+    auto queue = std::make_shared<VirtualMainQueue>();
+    MainQueue::install(queue);
+    for (const bool allows : {false, true}) {
+        SCOPED_TRACE(allows ? "allowing interaction" : "not allowing interaction");
+        Tree tree;
+        AnimationOptions options;
+        options.duration = 0.3;
+        options.allowUserInteraction = allows;
+        Animation::animate(options, [&] { tree.panel->setAlpha(0.5); });
+        // Not allowed: the panel and its child pass the touch to what lies behind them.
+        EXPECT_EQ(tree.hit({200, 200}), allows ? "child" : "window");
+        EXPECT_EQ(tree.hit({110, 110}), allows ? "panel" : "window");
+        queue->advance(400);
+        EXPECT_EQ(tree.hit({200, 200}), "child") << "once the animation is over";
+    }
+    Animation::removeAllAnimations();
+    MainQueue::install(nullptr);
 }

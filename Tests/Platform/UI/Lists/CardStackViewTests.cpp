@@ -196,17 +196,25 @@ TEST_F(CardStackViewTest, SideSwipesReportWillWithTheSideThenDidAndAskTheCountAg
         auto* thrown = static_cast<TextCell*>(stack->topCardView());
         thrown->reuses = 0;
         screen.swipe(topCenter(), direction);
-        EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 " + name(side)})) << "before the card leaves";
+        // The card behind comes on top at once (the card that moves into view is asked
+        // for); the count and `did` wait for the end of the flight.
+        EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 " + name(side), "cell 1"}))
+            << "before the card has flown off";
+        EXPECT_EQ(stack->topCardIndex(), 4);
         settle();
 
-        EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 " + name(side), "count 5", "cell 1", "did 5"}));
+        EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 " + name(side), "cell 1", "count 5", "did 5"}));
         EXPECT_EQ(shownIndices(), (std::vector<int>{4, 3, 2, 1}));
         EXPECT_EQ(stack->subviews().size(), 4u);
         EXPECT_TRUE(stack->topCardView()->transform().isIdentity());
         EXPECT_EQ(stack->cellForCard(5), nullptr);
-        // The thrown cell went back to the pool and came out again for the new last card.
-        EXPECT_EQ(stack->cellForCard(1), thrown);
+        EXPECT_EQ(thrown->superview(), nullptr);
+        // The thrown cell went back to the pool and comes out again for the next card shown.
+        screen.swipe(topCenter(), direction);
+        settle();
+        EXPECT_EQ(stack->cellForCard(0), thrown);
         EXPECT_EQ(thrown->reuses, 1);
+        source->take();
     }
 }
 
@@ -220,8 +228,8 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
     };
     const std::vector<Case> cases{
         {"short slow drag", {60, 0}, 600, {}},
-        {"short fast flick", {60, 0}, 50, {"will 5 Right", "count 5", "cell 1", "did 5"}},
-        {"long slow drag", {-150, 20}, 1500, {"will 5 Left", "count 5", "cell 1", "did 5"}},
+        {"short fast flick", {60, 0}, 50, {"will 5 Right", "cell 1", "count 5", "did 5"}},
+        {"long slow drag", {-150, 20}, 1500, {"will 5 Left", "cell 1", "count 5", "did 5"}},
         {"slow drag down", {10, 200}, 600, {}},
     };
     for (const Case& test : cases) {
@@ -270,7 +278,7 @@ TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)
     // The side swipes still reach the stack past the up-swipe recogniser.
     screen.swipe(topCenter(), SwipeDirection::Left);
     settle();
-    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "cell 1", "count 5", "did 5"}));
     EXPECT_EQ(upSwipes, 1);
 }
 
@@ -278,10 +286,18 @@ TEST_F(CardStackViewTest, SwipeTopCardThrowsTheTopCardLikeASwipe)
 {
     fill(6);
     stack->swipeTopCard(SwipeSide::Left);
-    stack->swipeTopCard(SwipeSide::Left);  // already on its way: ignored
-    EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 Left"}));
+    // While the first card flies, the next one is on top and can be thrown too.
+    stack->swipeTopCard(SwipeSide::Left);
+    EXPECT_EQ(source->log, (std::vector<std::string>{"will 5 Left", "cell 1", "will 4 Left", "cell 0"}));
+    EXPECT_EQ(stack->topCardIndex(), 3);
+    // Both fly, the one thrown last in front.
+    ASSERT_EQ(stack->subviews().size(), 6u);
+    EXPECT_FALSE(stack->subviews()[5]->isUserInteractionEnabled());
+    EXPECT_FALSE(stack->subviews()[4]->isUserInteractionEnabled());
     settle();
-    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "count 5", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(),
+              (std::vector<std::string>{"will 5 Left", "cell 1", "will 4 Left", "cell 0", "count 4", "did 5",
+                                        "count 4", "did 4"}));
 
     stack->swipeTopCard(SwipeSide::None);
     settle();
@@ -289,8 +305,9 @@ TEST_F(CardStackViewTest, SwipeTopCardThrowsTheTopCardLikeASwipe)
 
     stack->swipeTopCard(SwipeSide::Right);
     settle();
-    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 4 Right", "count 4", "cell 0", "did 4"}));
-    EXPECT_EQ(shownIndices(), (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 3 Right", "count 3", "did 3"}));
+    EXPECT_EQ(shownIndices(), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(stack->subviews().size(), 3u);
 }
 
 TEST_F(CardStackViewTest, ScrollToCardPutsThatCardOnTop)
@@ -309,7 +326,7 @@ TEST_F(CardStackViewTest, ScrollToCardPutsThatCardOnTop)
 
     stack->swipeTopCard(SwipeSide::Right);
     settle();
-    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Right", "count 9", "cell 1", "did 5"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Right", "cell 1", "count 9", "did 5"}));
     EXPECT_EQ(stack->topCardIndex(), 4);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/UI/Animation/ViewTransition.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Support/RecordingViewController.h"
 #include "Support/ScreenFixture.h"
@@ -41,7 +42,9 @@ TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransit
 
     stage.navigation->push(b, Animated::Yes);
     EXPECT_EQ(take(stage.log), (Strings{"B load", "B willAppear", "A willDisappear"}));
-    EXPECT_TRUE(stage.screen.window().isIgnoringInteraction());
+    // The arriving screen takes no touches until it is in place; the window stays live.
+    EXPECT_TRUE(ViewTransition::isHoldingTouches(*b->view()));
+    EXPECT_FALSE(stage.screen.window().isIgnoringInteraction());
     stage.screen.advance(100);
     // Mid-way the new screen is sliding in from the right.
     const double slide = b->view()->presentedTransform().tx;
@@ -51,7 +54,7 @@ TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransit
     EXPECT_TRUE(take(stage.log).empty());
     stage.screen.advance(1);
     EXPECT_EQ(take(stage.log), (Strings{"A didDisappear", "B didAppear"}));
-    EXPECT_FALSE(stage.screen.window().isIgnoringInteraction());
+    EXPECT_FALSE(ViewTransition::isHoldingTouches(*b->view()));
     EXPECT_FALSE(stage.onScreen(*a));
     EXPECT_TRUE(stage.onScreen(*b));
     EXPECT_EQ(b->navigationController(), stage.navigation.get());
@@ -107,7 +110,7 @@ TEST(NavigationControllerTests, ReducingTheStackDuringAPushLetsThePushFinish) {
     stage.navigation->push(home, Animated::Yes);
     stage.navigation->setViewControllers({home}, Animated::No);
     EXPECT_EQ(take(stage.log), (Strings{"Home load", "Home willAppear", "A willDisappear"}));
-    EXPECT_TRUE(stage.screen.window().isIgnoringInteraction());
+    EXPECT_TRUE(ViewTransition::isHoldingTouches(*home->view()));
 
     stage.screen.advance(NavigationController::kTransitionDuration);
     EXPECT_EQ(take(stage.log), (Strings{"A didDisappear", "Home didAppear", "A released"}));

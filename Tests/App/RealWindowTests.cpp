@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Support/AutomationProcess.h"
+#include "Support/TemporaryDirectory.h"
+
+// Zarvish in a real window on an X display, driven by the automation driver, with what the
+// X server shows compared to the driver's own screenshot. The display comes from the
+// `RealWindow` CTest test, which runs these tests under xvfb-run; elsewhere they skip.
+//
+// The driver runs on virtual time: nothing changes between the driver's screenshot and the
+// grab from the server, so any difference is a frame the window did not show.
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kWindowTitle = "Zarvish";
+
+// The share of pixels that may differ by more than the anti-aliasing tolerance (text and
+// curves are drawn once into the window and once into the screenshot).
+constexpr double kMostDifferentShare = 0.005;
+constexpr int kChannelTolerance = 40;
+
+// Sets an environment variable for the children started while it lives.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~EnvironmentScope()
+    {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct Difference {
+    int differentPixels = 0;
+    int totalPixels = 0;
+    [[nodiscard]] double share() const { return totalPixels ? double(differentPixels) / totalPixels : 1; }
+};
+
+Difference compare(const QImage& shown, const QImage& expected)
+{
+    Difference difference;
+    difference.totalPixels = expected.width() * expected.height();
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QColor a(shown.pixel(x, y));
+            const QColor b(expected.pixel(x, y));
+            const int most =
+                std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            if (most > kChannelTolerance) ++difference.differentPixels;
+        }
+    }
+    return difference;
+}
+
+class RealWindowTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            GTEST_SKIP() << "needs an X display; the RealWindow CTest test runs this under xvfb-run";
+        }
+    }
+
+    // The driver's screenshot and the X server's picture of the window, compared.
+    void expectWindowShowsScreenshot(AutomationProcess& app, const std::string& name)
+    {
+        const auto screenshot = folder_ / (name + ".png");
+        const auto grabbed = folder_ / (name + "-x.png");
+        ASSERT_EQ(app.sendCommand({{"cmd", "screenshot"}, {"path", screenshot.string()}})["ok"], true) << name;
+        QProcess grab;
+        grab.start(QString::fromStdString(AutomationProcess::builtExecutable("zarvish-x-grab").string()),
+                   {kWindowTitle, QString::fromStdString(grabbed.string())});
+        ASSERT_TRUE(grab.waitForFinished(10'000)) << name;
+        ASSERT_EQ(grab.exitCode(), 0) << name << ": " << grab.readAllStandardError().toStdString();
+
+        const QImage expected(QString::fromStdString(screenshot.string()));
+        const QImage shown(QString::fromStdString(grabbed.string()));
+        ASSERT_FALSE(expected.isNull()) << name;
+        ASSERT_EQ(shown.size(), expected.size()) << name << ": the window is not the device's size";
+        const Difference difference = compare(shown, expected);
+        EXPECT_LE(difference.share(), kMostDifferentShare)
+            << name << ": " << difference.differentPixels << " of " << difference.totalPixels << " pixels differ; see "
+            << screenshot << " and " << grabbed;
+        pictures_.push_back(expected);
+    }
+
+    TemporaryDirectory folder_;
+    std::vector<QImage> pictures_;
+};
+
+TEST_F(RealWindowTests, TheWindowShowsWhatTheDriverSeesAtLaunchOnboardingAndInAGame)
+{
+    const auto data = folder_ / "data";
+    EnvironmentScope platform("QT_QPA_PLATFORM", "xcb");
+    AutomationProcess app(AutomationProcess::builtExecutable("zarvish"),
+                          {"--automation", "--virtual-time", "--data-dir", QString::fromStdString(data.string())});
+    ASSERT_TRUE(app.started());
+
+    EXPECT_EQ(app.sendCommand({{"cmd", "idle"}})["ok"], true);
+    expectWindowShowsScreenshot(app, "launch");
+
+    app.sendCommand({{"cmd", "advance"}, {"ms", 3000}});
+    ASSERT_EQ(app.sendCommand({{"cmd", "find"}, {"text", "Continue"}})["views"].size(), 1u)
+        << "the first launch routes to the onboarding";
+    expectWindowShowsScreenshot(app, "onboarding");
+
+    // Through the onboarding to a game of the first pack, and one card swiped away.
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(app.sendCommand({{"cmd", "tap"}, {"text", "Continue"}})["ok"], true) << "page " << page;
+        app.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
+    }
+    // A tile, tapped in its upper part (its centre holds the pack's picture).
+    const json tiles = app.sendCommand({{"cmd", "find"}, {"type", "CategoryCollectionViewCell"}})["views"];
+    const auto first = std::find_if(tiles.begin(), tiles.end(), [](const json& tile) { return tile["index"] == 0; });
+    ASSERT_NE(first, tiles.end());
+    const json frame = (*first)["frame"];
+    EXPECT_EQ(app.sendCommand({{"cmd", "tap"},
+                               {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                               {"y", frame[1].get<double>() + frame[3].get<double>() / 4}})["ok"],
+              true);
+    EXPECT_EQ(app.sendCommand({{"cmd", "tap"}, {"id", "playButton"}})["ok"], true);
+    app.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
+    ASSERT_EQ(app.sendCommand({{"cmd", "screens"}})["stack"].back(), "CardViewController");
+    expectWindowShowsScreenshot(app, "card");
+    EXPECT_EQ(app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}})["ok"], true);
+    app.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
+    expectWindowShowsScreenshot(app, "swiped");
+
+    // Different pictures each time: a window that stood still could not match them all.
+    ASSERT_EQ(pictures_.size(), 4u);
+    for (std::size_t index = 1; index < pictures_.size(); ++index) {
+        EXPECT_GT(compare(pictures_[index], pictures_[index - 1]).share(), 0.01) << "picture " << index;
+    }
+
+    app.sendCommand({{"cmd", "quit"}});
+    EXPECT_TRUE(app.waitForExit(10'000));
+}
+
+}  // namespace
