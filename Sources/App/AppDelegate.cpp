@@ -12,7 +12,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/AnalyticService.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Services/TextToSpeechService.h"
 #include "Services/UserDefaultService.h"
 
@@ -47,7 +47,7 @@ void AppDelegate::didBecomeActive()
 {
     // Tracking authorisation is requested here once the ads services exist.
     auto& settings = UserDefaultService::shared();
-    if (!settings.isEnterBackground.value() || !RemoteConfigManagerImpl::isRemoteConfigReady() ||
+    if (!settings.isEnterBackground.value() || !RemoteConfigManager::isRemoteConfigReady() ||
         settings.isFirstLaunch.value()) {
         return;
     }

@@ -1,42 +1,38 @@
 #include "Services/RemoteConfigManagerImpl.h"
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/ProtectionCheck.h"
 
 namespace {
 constexpr std::int64_t kFetchExpirationSeconds = 1800;
 
-std::shared_ptr<RemoteConfigManagerImpl>& sharedManager()
-{
-    static std::shared_ptr<RemoteConfigManagerImpl> manager;
-    return manager;
-}
+// Whether a complete set of values arrived in this process: a shared instance of its
+// own, so that it outlives a replaced manager and a test reset forgets it.
+struct RemoteConfigReadiness {
+    bool ready = false;
+};
 
 bool& remoteConfigReady()
 {
-    static bool ready = false;
-    return ready;
+    return platform::SharedInstances::get<RemoteConfigReadiness>([] {
+               return std::make_shared<RemoteConfigReadiness>();
+           }).ready;
 }
 }  // namespace
 
-RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared()
+RemoteConfigManager& RemoteConfigManager::shared()
 {
-    auto& manager = sharedManager();
-    if (!manager) {
-        manager = std::make_shared<RemoteConfigManagerImpl>();
-        manager->start();
-    }
-    return *manager;
+    if (auto* existing = platform::SharedInstances::existing<RemoteConfigManager>()) return *existing;
+    // Kept before it starts, so that everything the start sets off finds this one.
+    auto& manager = platform::SharedInstances::get<RemoteConfigManager>(
+        [] { return std::make_shared<RemoteConfigManagerImpl>(); });
+    static_cast<RemoteConfigManagerImpl&>(manager).start();
+    return manager;
 }
 
-void RemoteConfigManagerImpl::resetSharedForTesting()
-{
-    sharedManager().reset();
-    remoteConfigReady() = false;
-}
-
-bool RemoteConfigManagerImpl::isRemoteConfigReady() { return remoteConfigReady(); }
+bool RemoteConfigManager::isRemoteConfigReady() { return remoteConfigReady(); }
 
 RemoteConfigManagerImpl::RemoteConfigManagerImpl()
     : userDefault(UserDefaultService::shared()), remoteConfig(platform::RemoteConfigClient::shared())

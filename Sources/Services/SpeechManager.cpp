@@ -1,20 +1,10 @@
 #include "Services/SpeechManager.h"
 
-namespace {
-std::unique_ptr<SpeechManager>& sharedManager() {
-    static std::unique_ptr<SpeechManager> manager;
-    return manager;
-}
-}  // namespace
+#include "Platform/Foundation/SharedInstances.h"
 
 SpeechManager::SpeechManager() : speechSynthesizer(platform::SpeechSynthesizer::make()) {}
 
 SpeechManager& SpeechManager::shared() {
-    auto& manager = sharedManager();
-    if (!manager) manager.reset(new SpeechManager());
-    return *manager;
-}
-
-void SpeechManager::resetSharedForTesting() {
-    sharedManager().reset();
+    return platform::SharedInstances::get<SpeechManager>(
+        [] { return std::shared_ptr<SpeechManager>(new SpeechManager()); });
 }

@@ -8,11 +8,9 @@
 // behaviour depends on it.
 class SpeechManager {
   public:
-    // Built on first use, kept until the process ends (or the test hook drops it).
+    // Built on first use, kept until the process ends (or platform::SharedInstances'
+    // test hook drops it).
     [[nodiscard]] static SpeechManager& shared();
-
-    // Test hook: drops the shared instance; the next `shared()` builds a new one.
-    static void resetSharedForTesting();
 
     std::shared_ptr<platform::SpeechSynthesizer> speechSynthesizer;
 

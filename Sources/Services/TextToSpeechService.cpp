@@ -3,26 +3,15 @@
 #include <optional>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Platform/Services/AudioSession.h"
-
-namespace {
-std::unique_ptr<TextToSpeechService>& sharedService() {
-    static std::unique_ptr<TextToSpeechService> service;
-    return service;
-}
-}  // namespace
 
 TextToSpeechService::TextToSpeechService() : synthesizer(platform::SpeechSynthesizer::make()) {}
 
 TextToSpeechService& TextToSpeechService::shared() {
-    auto& service = sharedService();
-    if (!service) service.reset(new TextToSpeechService());
-    return *service;
-}
-
-void TextToSpeechService::resetSharedForTesting() {
-    sharedService().reset();
+    return platform::SharedInstances::get<TextToSpeechService>(
+        [] { return std::shared_ptr<TextToSpeechService>(new TextToSpeechService()); });
 }
 
 void TextToSpeechService::speak(const std::string& text) {

@@ -9,12 +9,9 @@
 // Main thread only. It does not decide whether speech is wanted; its callers do.
 class TextToSpeechService {
   public:
-    // Built on first use, kept until the process ends (or the test hook drops it).
+    // Built on first use with a synthesizer from `platform::SpeechSynthesizer::make()`,
+    // kept until the process ends (or platform::SharedInstances' test hook drops it).
     [[nodiscard]] static TextToSpeechService& shared();
-
-    // Test hook: drops the shared instance, so that the next `shared()` builds a new one
-    // with a synthesizer from `platform::SpeechSynthesizer::make()`.
-    static void resetSharedForTesting();
 
     // The only state of the service; tests may replace it with a recording synthesizer.
     std::shared_ptr<platform::SpeechSynthesizer> synthesizer;

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ResourceFolder.h"
 #include "Support/ScreenFixture.h"
@@ -44,8 +45,7 @@ public:
     ~AppScreenStage()
     {
         screen.reset();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
     }

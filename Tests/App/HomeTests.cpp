@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Controls/TabBarButton.h"
+#include "Support/AccessibilityOutline.h"
 
 using platform::Color;
 using platform::ImageRenderingMode;
@@ -35,7 +39,7 @@ void setHomeRating(bool enable)
 {
     RatingPopupModel rating;
     rating.home.enable = enable;
-    RemoteConfigManagerImpl::shared().ratingConfigPublisher.accept(rating);
+    RemoteConfigManagerTestApi::publishRatingConfig(rating);
 }
 
 }  // namespace
@@ -155,4 +159,91 @@ TEST(HomeTests, ZarvishRequestsAReviewOnceWhileTheHomePromptIsOn)
         EXPECT_EQ(recorded.reviewRequests, 1) << "one request, never again";
         EXPECT_FALSE(UserDefaultService::shared().isFirstShowPopUp.value());
     }
+}
+
+namespace {
+void writeTwoPacks(const ResourceFolder& folder, const std::string& packFile, const std::string& prefix)
+{
+    folder.write(packFile + ".json", R"([
+        {"id":"A","name":")" + prefix + R"( Alpha","data":["a1"],"thumb":"thumb","icon_hot_content":""},
+        {"id":"B","name":")" + prefix + R"( Beta","data":["b1"],"thumb":"thumb","icon_hot_content":""}])");
+    folder.write("a1.json", R"(["one", "two", "three"])");
+    folder.write("b1.json", R"(["four", "five"])");
+    folder.write("Images/thumb.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+}
+
+std::vector<std::string> accessibleOutline(AppScreenStage& stage)
+{
+    stage.fixture().layout();
+    return testing_support::outline(platform::AccessibilityTree::build(stage.fixture().window(), "Zarvish"));
+}
+}  // namespace
+
+TEST(HomeTests, CtrlOneAndCtrlTwoPickTheTabsAsTheirItemsDo)
+{
+    AppScreenStage stage;
+    auto home = std::make_shared<TabBarViewController>();
+    stage.show(home);
+    using platform::KeyModifiers;
+    const auto digit = [](char character) { return *platform::keyForCharacter(character); };
+
+    ASSERT_TRUE(stage.fixture().key(digit('2'), KeyModifiers::Control));
+    stage.fixture().advance(10);
+    EXPECT_EQ(home->selectedIndex(), 1u);
+    EXPECT_TRUE(home->viewControllers()[1]->isAppeared());
+    EXPECT_FALSE(stage.fixture().key(digit('3'), KeyModifiers::Control)) << "there is no third tab";
+    EXPECT_FALSE(stage.fixture().key(digit('1'))) << "the digit alone is no tab key";
+    ASSERT_TRUE(stage.fixture().key(digit('1'), KeyModifiers::Control));
+    stage.fixture().advance(10);
+    EXPECT_EQ(home->selectedIndex(), 0u);
+
+    // Over a pushed screen the tab bar is covered: no tab key reaches it.
+    stage.navigation->push(std::make_shared<platform::ViewController>(), platform::Animated::No);
+    stage.fixture().advance(10);
+    EXPECT_FALSE(stage.fixture().key(digit('2'), KeyModifiers::Control));
+    EXPECT_EQ(home->selectedIndex(), 0u);
+}
+
+TEST(HomeTests, AssistiveToolsSeeTheHomeAsItIs)
+{
+    AppScreenStage stage;
+    writeTwoPacks(*stage.resources, "zarvish_pack", "Zarvish");
+    writeTwoPacks(*stage.resources, "tessarin_pack", "Tessarin");
+    auto home = std::make_shared<TabBarViewController>();
+    stage.show(home);
+    auto& zarvish = dynamic_cast<PackSelectionViewController&>(*home->viewControllers()[0]);
+    stage.fixture().tap(*zarvish.categoriesCollectionView->cellForItem({0, 1}));
+
+    const std::vector<std::string> expected = {
+        R"(frame "Zarvish" [enabled sensitive showing visible])",
+        R"(  push button "Settings" [enabled focusable sensitive showing visible])",
+        R"(  label "Zarvish" [enabled sensitive showing visible])",
+        R"(  label "Select packs" [enabled sensitive showing visible])",
+        R"(  check box "Zarvish Alpha, 3 cards" [enabled focusable sensitive showing visible])",
+        R"(  check box "Zarvish Beta, 2 cards" [checked enabled focusable sensitive showing visible])",
+        R"(  push button "Play Now, 1 topics, 2 cards" [enabled focusable sensitive showing visible])",
+        R"(  page tab list "" [enabled sensitive showing visible])",
+        R"(    page tab "Zarvish" [enabled focusable selectable selected sensitive showing visible])",
+        R"(    page tab "Tessarin" [enabled focusable selectable sensitive showing visible])",
+    };
+    EXPECT_EQ(accessibleOutline(stage), expected);
+
+    // The other tab's screen is not in the window, and the key focus is what a reader reads.
+    ASSERT_TRUE(stage.fixture().key(platform::Key::Tab));
+    const auto focused = accessibleOutline(stage);
+    EXPECT_EQ(focused[4], R"(  check box "Zarvish Alpha, 3 cards" [enabled focusable focused sensitive showing visible])");
+
+    // An alert covers the home: the tools see the dialog alone.
+    auto alert = std::make_shared<platform::AlertController>("Title", "Message");
+    alert->addAction({"OK", platform::AlertActionStyle::Default, {}});
+    home->present(alert, platform::Animated::No);
+    stage.fixture().advance(300);
+    const std::vector<std::string> covered = {
+        R"(frame "Zarvish" [enabled sensitive showing visible])",
+        R"(  dialog "Title" [enabled modal sensitive showing visible])",
+        R"(    label "Title" [enabled sensitive showing visible])",
+        R"(    label "Message" [enabled sensitive showing visible])",
+        R"(    push button "OK" [enabled focusable sensitive showing visible is-default])",
+    };
+    EXPECT_EQ(accessibleOutline(stage), covered);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <algorithm>
+#include <fstream>
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Support/AutomationProcess.h"
@@ -172,6 +175,10 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
         }
         const std::string totals = "2 topics, " + std::to_string(cards) + " cards";
         EXPECT_EQ(app.find({{"text", totals}}).size(), 1u) << totals;
+        // The tiles report their look to the driver: the two tapped ones show selected.
+        for (const auto& tile : app.find({{"type", "CategoryCollectionViewCell"}})) {
+            EXPECT_EQ(tile["selected"], tile["index"] == 0 || tile["index"] == 1) << tile.dump();
+        }
 
         app.tapText("Play Now");
         app.advance(1000);
@@ -183,3 +190,151 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
     }
 }
 }  // namespace
+
+namespace {
+// The first element of an `accessible` tree with this role, depth first.
+const json* findRole(const json& node, const std::string& role)
+{
+    if (node["role"] == role) return &node;
+    for (const auto& child : node["children"]) {
+        if (const json* found = findRole(child, role)) return found;
+    }
+    return nullptr;
+}
+
+bool hasState(const json& node, const std::string& state)
+{
+    const auto& states = node["states"];
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+}  // namespace
+
+TEST(LaunchEndToEndTests, TheDriverPressesKeysAndShowsWhatAssistiveToolsSee)
+{
+    TemporaryDirectory data;
+    Zarvish app(data.path());
+    ASSERT_TRUE(app.started());
+    app.advance(2600);
+    app.finishOnboarding();
+
+    const json home = app.sendCommand({{"cmd", "accessible"}});
+    ASSERT_EQ(home["ok"], true);
+    EXPECT_EQ(home["tree"]["role"], "frame");
+    EXPECT_EQ(home["tree"]["name"], "Zarvish");
+    const json* tile = findRole(home["tree"], "check box");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(hasState(*tile, "checked"));
+    ASSERT_NE(findRole(home["tree"], "page tab list"), nullptr);
+
+    // Tab focuses the first tile, Space toggles it, as a tap would.
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "Tab"}}), (json{{"ok", true}, {"handled", true}}));
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "Space"}})["handled"], true);
+    const json chosen = app.sendCommand({{"cmd", "accessible"}});
+    const json* first = findRole(chosen["tree"], "check box");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["name"], (*tile)["name"]);
+    EXPECT_TRUE(hasState(*first, "checked"));
+    EXPECT_TRUE(hasState(*first, "focused"));
+    const json play = app.sendCommand({{"cmd", "accessible"}, {"root", {{"id", "button"}}}});
+    ASSERT_EQ(play["ok"], true) << play.dump();
+    EXPECT_EQ(play["tree"]["role"], "push button");
+    EXPECT_EQ(play["tree"]["name"].get<std::string>().rfind("Play Now, 1 topics, ", 0), 0u) << play.dump();
+
+    // Ctrl+2 picks the second tab; a key no screen answers is not handled.
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "2"}, {"modifiers", {"ctrl"}}})["handled"], true);
+    app.advance(500);
+    EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["tab"], 1);
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "q"}})["handled"], false);
+
+    // Bad keys and modifiers are refused and change nothing.
+    for (const json& bad : {json{{"cmd", "key"}}, json{{"cmd", "key"}, {"key", "Home"}},
+                            json{{"cmd", "key"}, {"key", "Tab"}, {"modifiers", {"meta"}}},
+                            json{{"cmd", "key"}, {"key", "Tab"}, {"modifiers", "ctrl"}},
+                            json{{"cmd", "accessible"}, {"root", {{"id", "nothing"}}}}}) {
+        const json answer = app.sendCommand(bad);
+        EXPECT_EQ(answer["ok"], false) << bad.dump();
+        EXPECT_TRUE(answer["error"].is_string()) << bad.dump();
+    }
+    EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["tab"], 1);
+    app.quit();
+}
+
+namespace {
+// An X server of its own (Xvfb on a free display), for the application in a real window.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(5000)) return;
+        // Xvfb writes the display number it took once it is ready.
+        for (int waited = 0; waited < 100 && !server_.canReadLine(); ++waited) server_.waitForReadyRead(100);
+        const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+        if (!number.isEmpty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    [[nodiscard]] const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+std::string storedText(const std::filesystem::path& data, const std::string& key)
+{
+    std::ifstream file(data / "UserDefaults.json");
+    const json stored = json::parse(file, nullptr, false);
+    if (!stored.is_object() || !stored.contains(key) || !stored[key].is_string()) return {};
+    return stored[key].get<std::string>();
+}
+}  // namespace
+
+TEST(LaunchEndToEndTests, KeysTypedOnARealDisplayReachTheScreens)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    TemporaryDirectory data;
+    {
+        Zarvish onboarded(data.path());
+        ASSERT_TRUE(onboarded.started());
+        onboarded.advance(2600);
+        onboarded.finishOnboarding();
+        onboarded.quit();
+    }
+    ASSERT_EQ(storedText(data.path(), "isSpeak"), "");
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display.name());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.start(QString::fromStdString(AutomationProcess::builtExecutable("zarvish").string()),
+                 {"--data-dir", QString::fromStdString(data.path().string())});
+    ASSERT_TRUE(window.waitForStarted(5000));
+    QProcess typist;
+    typist.setProcessEnvironment(environment);
+
+    // From the home: focus the first tile, select it, focus play, play; then S on the card
+    // screen turns the speaker on, which the store shows. A round typed before a screen is
+    // ready does nothing, or less, so the rounds repeat until the store shows it.
+    bool speakerOn = false;
+    for (int round = 0; round < 30 && !speakerOn; ++round) {
+        typist.start("xdotool", {"key", "--delay", "150", "Tab", "space", "shift+Tab", "Return"});
+        typist.waitForFinished(5000);
+        window.waitForFinished(600);
+        typist.start("xdotool", {"key", "s"});
+        typist.waitForFinished(5000);
+        window.waitForFinished(400);
+        speakerOn = storedText(data.path(), "isSpeak") == "true";
+    }
+    EXPECT_TRUE(speakerOn);
+    EXPECT_EQ(window.state(), QProcess::Running);
+    window.terminate();
+    window.waitForFinished(5000);
+}

@@ -124,3 +124,18 @@ TEST(OnBoardingTests, WithFewerThanThreePagesTheLastLoadedPageEndsIt)
         EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
     }
 }
+
+TEST(OnBoardingTests, ReturnAndSpaceContinueAsThePressesDo)
+{
+    OnboardingStage stage(std::nullopt);
+    ASSERT_TRUE(stage.fixture().key(platform::Key::Return));
+    stage.fixture().advance(500);
+    EXPECT_EQ(stage.onboarding->currentIndex, 1);
+    ASSERT_TRUE(stage.fixture().key(platform::Key::Space));
+    stage.fixture().advance(500);
+    EXPECT_EQ(stage.onboarding->currentIndex, 2);
+    stage.onboarding.reset();
+    ASSERT_TRUE(stage.fixture().key(platform::Key::Return));
+    stage.fixture().advance(platform::NavigationController::kTransitionDuration + 10);
+    EXPECT_TRUE(stage.endedAtHome());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
@@ -292,7 +293,7 @@ TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
     auto publish = [&](bool banners) {
         AdsConfigModel config;
         config.banner.enable = banners;
-        RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(config);
+        RemoteConfigManagerTestApi::publishAdsConfig(config);
         stage.fixture().advance(10);
     };
     EXPECT_DOUBLE_EQ(gap(), platform::scaled(10)) << "banners are off until the configuration says otherwise";
@@ -317,6 +318,83 @@ TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
     stage.fixture().tap(*pack->playButton()->button);
     stage.fixture().advance(platform::NavigationController::kTransitionDuration);
     EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
+}
+
+TEST(PackSelectionTests, KeysMoveAFocusRingOverTheTilesAndThePlayButtonAndTapWhatItIsOn)
+{
+    using platform::Key;
+    PackStage<ZarvishViewController> stage;
+    auto& keys = stage.fixture();
+    const auto& ring = stage.pack->focusGroup()->ring();
+    const auto ringIsOn = [&](const platform::View& view) { return ring.superview() == &view && !ring.isHidden(); };
+    EXPECT_EQ(ring.superview(), nullptr) << "no ring before the first key";
+    EXPECT_FALSE(keys.key(Key::Space)) << "nothing to tap before the focus is somewhere";
+
+    ASSERT_TRUE(keys.key(Key::Tab));
+    EXPECT_TRUE(ringIsOn(stage.tile(0)));
+    ASSERT_TRUE(keys.key(Key::Space));
+    EXPECT_EQ(stage.pack->categoriesIDs, Strings{"A"});
+    EXPECT_EQ(stage.totals(), "1 topics, 3 cards");
+
+    // Four tiles in two columns, then the play button below them.
+    const std::vector<std::pair<Key, int>> moves = {
+        {Key::Right, 1}, {Key::Down, 3}, {Key::Left, 2}, {Key::Up, 0}, {Key::Up, 0}, {Key::Down, 2},
+        {Key::Down, 4}, {Key::Down, 4}, {Key::Up, 2}, {Key::Tab, 3}, {Key::Tab, 4}, {Key::Tab, 0},
+    };
+    for (const auto& [key, expected] : moves) {
+        ASSERT_TRUE(keys.key(key)) << platform::keyName(key);
+        ASSERT_EQ(stage.pack->focusGroup()->focusedIndex(), static_cast<std::size_t>(expected))
+            << platform::keyName(key);
+        const platform::View& target =
+            expected == 4 ? static_cast<const platform::View&>(*stage.pack->playButton()->button) : stage.tile(expected);
+        EXPECT_TRUE(ringIsOn(target)) << platform::keyName(key) << " to " << expected;
+    }
+    ASSERT_TRUE(keys.key(Key::Tab, platform::KeyModifiers::Shift));
+    EXPECT_EQ(stage.pack->focusGroup()->focusedIndex(), 4u) << "Shift+Tab wraps round backwards";
+
+    // Up from the play button goes back to the tile focused last.
+    ASSERT_TRUE(keys.key(Key::Up));
+    EXPECT_EQ(stage.pack->focusGroup()->focusedIndex(), 0u);
+
+    // Return on a tile toggles it as a tap does; on the play button it plays, throttled.
+    ASSERT_TRUE(keys.key(Key::Right));
+    ASSERT_TRUE(keys.key(Key::Return));
+    EXPECT_EQ(stage.pack->categoriesIDs, (Strings{"A", "B"}));
+    ASSERT_TRUE(keys.key(Key::Return));
+    EXPECT_EQ(stage.pack->categoriesIDs, Strings{"A"});
+    ASSERT_TRUE(keys.key(Key::Down));
+    ASSERT_TRUE(keys.key(Key::Down));
+    ASSERT_TRUE(keys.key(Key::Return));
+    ASSERT_TRUE(keys.key(Key::Space));
+    EXPECT_EQ(stage.requests.size(), 1u) << "the second press waits for the end of the window";
+    keys.advance(300);
+    EXPECT_EQ(stage.requests.size(), 2u);
+    EXPECT_EQ(stage.requests.front().nameFiles, Strings{"a1"});
+}
+
+TEST(PackSelectionTests, AKeyTapsATileOnlyWhereATouchCould)
+{
+    using platform::Key;
+    PackStage<TessarinViewController> stage;
+    ASSERT_TRUE(stage.fixture().key(Key::Tab));
+    // A screen pushed over the pack screen takes its keys away with its touches.
+    stage.navigation->push(std::make_shared<platform::ViewController>(), platform::Animated::No);
+    stage.fixture().advance(10);
+    EXPECT_FALSE(stage.fixture().key(Key::Space));
+    EXPECT_FALSE(stage.fixture().key(Key::Tab));
+    stage.navigation->pop(platform::Animated::No);
+    stage.fixture().advance(10);
+    EXPECT_TRUE(stage.pack->categoriesIDs.empty());
+
+    // A view over the tile holds its touches back, and so its key.
+    auto cover = std::make_shared<platform::View>();
+    cover->setFrame(stage.tile(0).convertRectToWindow(stage.tile(0).bounds()));
+    stage.fixture().window().addSubview(cover);
+    EXPECT_FALSE(stage.fixture().key(Key::Space));
+    EXPECT_TRUE(stage.pack->categoriesIDs.empty());
+    cover->removeFromSuperview();
+    EXPECT_TRUE(stage.fixture().key(Key::Space));
+    EXPECT_EQ(stage.pack->categoriesIDs, Strings{"A"});
 }
 
 TEST(PackSelectionTests, TwoQuickPlayTapsOpenTwoCardScreensTheSecondWhenTheWindowEnds)

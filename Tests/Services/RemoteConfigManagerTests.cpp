@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RemoteConfigClient.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
+#include "Services/UserDefaultService.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/LocalHttpServer.h"
 
@@ -32,13 +34,12 @@ protected:
         platform::MainQueue::install(queue);
         serve(document());
         server.setResponse("/config/stream", LocalHttpServer::Response::stream());
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make(server.url("/config"), server.url("/config/stream")));
     }
     void TearDown() override
     {
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main());
         platform::MainQueue::install(nullptr);
     }
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(RemoteConfigManagerTests, AFetchPublishesAllThreeValuesThenTrue)
 {
-    auto& manager = RemoteConfigManagerImpl::shared();
+    auto& manager = RemoteConfigManager::shared();
     std::vector<bool> allValues;
     auto subscription = manager.didGetAllValue().subscribe([&](const bool& value) { allValues.push_back(value); });
     EXPECT_EQ(allValues, std::vector<bool>{false}) << "the stream replays its initial value";
@@ -88,7 +89,7 @@ TEST_F(RemoteConfigManagerTests, AFetchPublishesAllThreeValuesThenTrue)
     EXPECT_EQ(lines[1].rfind("RC 2: ", 0), 0u);
     EXPECT_EQ(lines[2].rfind("RC 3: ", 0), 0u);
     EXPECT_EQ(allValues, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(RemoteConfigManagerImpl::isRemoteConfigReady());
+    EXPECT_TRUE(RemoteConfigManager::isRemoteConfigReady());
     EXPECT_EQ(manager.currentOnboarding(), "onboarding_v1");
     EXPECT_EQ(manager.currentRatingConfig(), (RatingPopupModel{{true}, {true, 3}}));
     EXPECT_EQ(manager.currentAdsConfig(), (AdsConfigModel{{true, 60, 5}, {true}, {false}}));
@@ -112,16 +113,16 @@ TEST_F(RemoteConfigManagerTests, AValueThatFailsToDecodeStopsTheRunWhereItFails)
     for (const auto& [rating, ads, ratingApplied] :
          {Case{kRating, adsWithoutRewarded, true}, Case{ratingWithFraction, kAds, false},
           Case{ratingWithExtra, adsWithoutRewarded, true}, Case{nullptr, kAds, false}}) {
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         std::filesystem::remove(data.path() / "RemoteConfigCache.json");  // no answer from an earlier case
         console.take();
         auto json = document(rating, ads);
         if (rating.is_null()) json.erase("ratingPopUp");
         serve(json, std::to_string(std::hash<std::string>{}(json.dump())));
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make(server.url("/config"), server.url("/config/stream")));
 
-        auto& manager = RemoteConfigManagerImpl::shared();
+        auto& manager = RemoteConfigManager::shared();
         ASSERT_TRUE(queue->runUntil(
             [&] {
                 for (const auto& line : console.lines()) {
@@ -132,7 +133,7 @@ TEST_F(RemoteConfigManagerTests, AValueThatFailsToDecodeStopsTheRunWhereItFails)
             5s))
             << json.dump();
         EXPECT_FALSE(console.contains("RC GET ALL VALUE!!!"));
-        EXPECT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
+        EXPECT_FALSE(RemoteConfigManager::isRemoteConfigReady());
         EXPECT_EQ(manager.currentAdsConfig(), AdsConfigModel{}) << "the ads configuration keeps its initial value";
         EXPECT_EQ(manager.currentRatingConfig() == RatingPopupModel{}, !ratingApplied) << json.dump();
         EXPECT_EQ(manager.currentOnboarding(), "onboarding_v1") << "published before the failing value";
@@ -147,42 +148,42 @@ TEST_F(RemoteConfigManagerTests, ValuesThatFailToDecodeAreNotKeptForLaterLaunche
     auto badAds = kAds;
     badAds["interstital"]["count"] = "five";
     serve(document(kRating, badAds), "bad");
-    (void)RemoteConfigManagerImpl::shared();
+    (void)RemoteConfigManager::shared();
     ASSERT_TRUE(queue->runUntil([&] { return console.contains("Error: $.interstital.count: expected an integer, found a string"); }, 5s));
     EXPECT_EQ(platform::RemoteConfigClient::shared().bytes("ads_config"), "")
         << "the values active before (none) are active again";
 
     // The next launch, well within the 1800 s expiration.
-    RemoteConfigManagerImpl::resetSharedForTesting();
-    platform::RemoteConfigClient::resetSharedForTesting(
+    platform::SharedInstances::resetForTesting();
+    platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
         platform::RemoteConfigClient::make(server.url("/config"), server.url("/config/stream")));
     queue->advance(60'000);
     serve(document(), "good");
     const auto requestsBefore = server.requestCount("/config");
     console.take();
-    (void)RemoteConfigManagerImpl::shared();
+    (void)RemoteConfigManager::shared();
     ASSERT_TRUE(waitForLine("RC GET ALL VALUE!!!"));
     EXPECT_EQ(server.requestCount("/config"), requestsBefore + 1);
     const auto conditional = server.requests().back().header("if-none-match");
     EXPECT_EQ(conditional, "") << "the bad answer's validator is forgotten";
-    EXPECT_TRUE(RemoteConfigManagerImpl::shared().currentAdsConfig().interstital.enable);
+    EXPECT_TRUE(RemoteConfigManager::shared().currentAdsConfig().interstital.enable);
 }
 
 TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialValue)
 {
     server.shutDown();
-    auto& manager = RemoteConfigManagerImpl::shared();
+    auto& manager = RemoteConfigManager::shared();
     ASSERT_TRUE(waitForTheManagersFetch());
     queue->advance(60'000);
     EXPECT_TRUE(console.lines().empty());
-    EXPECT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
+    EXPECT_FALSE(RemoteConfigManager::isRemoteConfigReady());
     EXPECT_EQ(manager.currentOnboarding(), "");
 }
 
 TEST_F(RemoteConfigManagerTests, LaterLaunchesApplyRealTimeUpdates)
 {
     UserDefaultService::shared().isFirstLaunch.setValue(false);
-    auto& manager = RemoteConfigManagerImpl::shared();
+    auto& manager = RemoteConfigManager::shared();
     std::vector<bool> allValues;
     auto subscription = manager.didGetAllValue().subscribe([&](const bool& value) { allValues.push_back(value); });
     ASSERT_TRUE(waitForLine("RC GET ALL VALUE!!!"));
@@ -203,7 +204,7 @@ TEST_F(RemoteConfigManagerTests, LaterLaunchesApplyRealTimeUpdates)
 TEST_F(RemoteConfigManagerTests, ATrippedProtectionCheckMakesNoRequest)
 {
     platform::DeploymentSettings::load(platform::Bundle::main(), {{"RemoteConfigURL", "http://192.0.2.7/config"}});
-    auto& manager = RemoteConfigManagerImpl::shared();
+    auto& manager = RemoteConfigManager::shared();
     ASSERT_TRUE(waitForTheManagersFetch());
     EXPECT_FALSE(console.contains("RC FETCH"));
     EXPECT_EQ(manager.currentOnboarding(), "");

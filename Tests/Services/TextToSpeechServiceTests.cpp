@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Services/RecordingServices.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <memory>
 #include <string>
@@ -26,13 +27,13 @@ class TextToSpeechServiceTests : public testing::Test {
         platform::MainQueue::install(queue);
         platform::AudioSession::install(session);
         platform::RecordingServices::shared().setRecording(true);
-        TextToSpeechService::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         recording = std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(service().synthesizer);
         ASSERT_NE(recording, nullptr);
         recording->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
     }
     void TearDown() override {
-        TextToSpeechService::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
         platform::AudioSession::install(nullptr);
@@ -142,15 +143,14 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) 
 
 TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing) {
     platform::RecordingServices::shared().setRecording(true);
-    SpeechManager::resetSharedForTesting();
+    platform::SharedInstances::resetForTesting();
     const auto recording =
         std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(SpeechManager::shared().speechSynthesizer);
     ASSERT_NE(recording, nullptr);
     EXPECT_NE(SpeechManager::shared().speechSynthesizer, TextToSpeechService::shared().synthesizer);
     EXPECT_FALSE(recording->isSpeaking());
     EXPECT_TRUE(recording->spoken().empty());
-    SpeechManager::resetSharedForTesting();
-    TextToSpeechService::resetSharedForTesting();
+    platform::SharedInstances::resetForTesting();
     platform::RecordingServices::shared().setRecording(false);
     platform::RecordingServices::shared().clear();
 }

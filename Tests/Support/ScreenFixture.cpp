@@ -65,6 +65,13 @@ View* ScreenFixture::tap(Point point) {
     return hit;
 }
 
+bool ScreenFixture::key(platform::Key key, platform::KeyModifiers modifiers) {
+    const bool handled = window_->sendKey({key, modifiers});
+    runDueTasks();
+    layout();
+    return handled;
+}
+
 View* ScreenFixture::tap(const View& view) {
     layout();
     return tap(view.convertToWindow(view.bounds().center()));

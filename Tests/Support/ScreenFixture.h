@@ -48,6 +48,9 @@ class ScreenFixture {
     // point) in 10 steps over 150 ms of virtual time.
     void swipe(platform::Point from, platform::SwipeDirection direction, double distance = 300);
     void swipe(const platform::View& view, platform::SwipeDirection direction, double distance = 300);
+    // A key press sent to the window (Window::sendKey), then what is due now runs, as
+    // after a touch. Answers whether a command took it.
+    bool key(platform::Key key, platform::KeyModifiers modifiers = platform::KeyModifiers::None);
     // Sends one touch at the current virtual time.
     void sendTouch(platform::TouchPhase phase, platform::Point point);
 

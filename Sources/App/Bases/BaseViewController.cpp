@@ -15,7 +15,7 @@
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 
@@ -48,6 +48,7 @@ const std::shared_ptr<platform::Button>& BaseViewController::settingsButton()
     if (!settingsButton_) {
         settingsButton_ = std::make_shared<platform::Button>();
         settingsButton_->setAccessibilityIdentifier("settingsButton");
+        settingsButton_->setAccessibilityLabel("Settings");
     }
     return settingsButton_;
 }
@@ -246,13 +247,13 @@ void BaseViewController::setupHeaderButtons()
     });
 }
 
-void BaseViewController::setupBanner()
+void BaseViewController::setupBanner(const AdsConfigModel& config)
 {
     const auto& root = view();
     const auto& slot = screenBannerContainer();
     // Adding it again would move it to the front and drop its constraints.
     if (slot->superview() != root.get()) root->addSubview(slot);
-    if (!RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable) return;
+    if (!config.banner.enable) return;
     if (slot->constraints().empty()) {
         Constraint::activate({
             slot->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor(), platform::scaled(60)),

@@ -8,6 +8,7 @@
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Screens/ViewController.h"
 #include "App/Views/RatingView.h"
+#include "Services/AdsConfigModel.h"
 #include "Services/UserDefaultService.h"
 
 // The base of every screen except the home container. Once the view has loaded it hides
@@ -77,9 +78,10 @@ protected:
     // the right edge, 44 × 44 points.
     void setupHeaderButtons();
 
-    // Adds the banner slot and, when banners are on, lays it out: 60 scaled below the
-    // top layout margin, full width, 50 scaled high.
-    void setupBanner();
+    // Adds the banner slot and, when `config` turns banners on, lays it out: 60 scaled
+    // below the top layout margin, full width, 50 scaled high. The slot's place is
+    // decided here only; screens move their own content for it.
+    void setupBanner(const AdsConfigModel& config);
 
     // Asks for a time-gated interstitial after the screen has come on screen. Does
     // nothing until the interstitial service exists.

@@ -123,6 +123,11 @@ void CategoryCollectionViewCell::configure(const CategoryModel& pack)
     numberCardsLabel->setText(std::to_string(numberCard) + " cards");
 }
 
+std::string CategoryCollectionViewCell::defaultAccessibilityLabel() const
+{
+    return nameLabel->text() + ", " + numberCardsLabel->text();
+}
+
 void CategoryCollectionViewCell::showSelected()
 {
     showingSelected_ = true;

@@ -41,6 +41,19 @@ public:
     int numberCard = 0;
     std::optional<CategoryModel> category;
 
+protected:
+    // To assistive tools a tile is a toggle named after its pack and card count, on
+    // while it shows the selected look.
+    [[nodiscard]] platform::AccessibilityRole defaultAccessibilityRole() const override
+    {
+        return platform::AccessibilityRole::ToggleButton;
+    }
+    [[nodiscard]] std::string defaultAccessibilityLabel() const override;
+    [[nodiscard]] platform::AccessibilityTraits defaultAccessibilityTraits() const override
+    {
+        return showingSelected_ ? platform::AccessibilityTraits::Checked : platform::AccessibilityTraits::None;
+    }
+
 private:
     void setContainerInset(double inset);
 

@@ -9,7 +9,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 using platform::scaled;
@@ -90,14 +90,15 @@ void PackSelectionViewController::setupViews()
 
     const auto& background = backgroundImageView();
     root->addSubview(background);
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
     setupHeaderButtons();
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(contentView());
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(
-        settingsButton()->bottomAnchor(), contentTopOffset(RemoteConfigManagerImpl::shared().currentAdsConfig()));
+        settingsButton()->bottomAnchor(), contentTopOffset(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -126,6 +127,46 @@ void PackSelectionViewController::setupViews()
     grid->setDataSource(std::shared_ptr<platform::CollectionViewDataSource>(self, this));
     grid->setDelegate(std::shared_ptr<platform::CollectionViewDelegate>(self, this));
     loadCategories();
+    setupFocus();
+}
+
+void PackSelectionViewController::setupFocus()
+{
+    focus_ = std::make_unique<platform::FocusGroup>([this] { return focusTargets(); });
+    focus_->installKeys(*this);
+    // Scrolling hands cells to other tiles; the ring follows its tile.
+    const std::weak_ptr<PackSelectionViewController> weak =
+        std::static_pointer_cast<PackSelectionViewController>(shared_from_this());
+    categoriesCollectionView->onScroll = [weak](platform::ScrollView&) {
+        if (auto self = weak.lock()) self->focus_->refresh();
+    };
+}
+
+platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
+{
+    platform::FocusGroup::Targets targets;
+    const auto grid = categoriesCollectionView;
+    for (int item = 0; item < static_cast<int>(categories.size()); ++item) {
+        const platform::IndexPath indexPath{0, item};
+        targets.targets.push_back({
+            [grid, indexPath]() -> platform::View* { return grid->cellForItem(indexPath).get(); },
+            [grid, indexPath] {
+                const auto cell = grid->cellForItem(indexPath);
+                if (!cell || !cell->isReachableByTouch())
+                    grid->scrollToItem(indexPath, platform::ScrollPosition::CenteredVertically, platform::Animated::No);
+            },
+            [grid, indexPath] { return grid->tapItem(indexPath); },
+        });
+    }
+    targets.gridCount = targets.targets.size();
+    targets.columns = 2;
+    const auto button = playButton_ ? playButton_->button : nullptr;
+    if (button) {
+        targets.targets.push_back({[button]() -> platform::View* { return button.get(); },
+                                   {},
+                                   [button] { return button->performTap(); }});
+    }
+    return targets;
 }
 
 void PackSelectionViewController::setupRx()
@@ -142,14 +183,14 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .observeOnMain()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
             self->contentTop_.setConstant(contentTopOffset(config));
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }

@@ -9,6 +9,7 @@
 #include "App/Views/PlayButton.h"
 #include "Platform/UI/Lists/CollectionView.h"
 #include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Screens/FocusGroup.h"
 #include "Services/CategoryModel.h"
 #include "Services/UserDefaultService.h"
 
@@ -51,6 +52,10 @@ public:
     // What play pushes; a new CardViewController unless replaced.
     CardScreenFactory makeCardScreen;
 
+    // The keyboard focus over the tiles, then the play button: Tab, Shift+Tab and the
+    // arrow keys move it, Space and Return tap what it is on. Made in the view set-up.
+    [[nodiscard]] platform::FocusGroup* focusGroup() const { return focus_.get(); }
+
     // --- The grid ---------------------------------------------------------------------
     [[nodiscard]] int numberOfItemsInSection(platform::CollectionView& collectionView, int section) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionViewCell> cellForItemAt(platform::CollectionView& collectionView,
@@ -71,6 +76,8 @@ private:
     void loadCategories();
     void updatePlayButton();
     void play();
+    void setupFocus();
+    [[nodiscard]] platform::FocusGroup::Targets focusTargets() const;
     [[nodiscard]] static CardScreenFactory defaultCardScreenFactory();
 
     const std::string packFileName_;
@@ -79,4 +86,5 @@ private:
     std::shared_ptr<platform::View> contentView_;
     std::shared_ptr<PlayButton> playButton_;
     platform::Constraint contentTop_;
+    std::unique_ptr<platform::FocusGroup> focus_;
 };

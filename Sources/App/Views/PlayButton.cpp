@@ -39,6 +39,9 @@ PlayButton::PlayButton()
     containerView->setUserInteractionEnabled(true);
 
     playNowLabel->setText("Play Now");
+    // Read as part of the button's name, not on their own.
+    playNowLabel->setAccessibilityElementsHidden(true);
+    numberTopicLabel->setAccessibilityElementsHidden(true);
     playNowLabel->setTextColor(Color::white());
     playNowLabel->setFont(platform::Font::system(24, platform::FontWeight::Bold));
 
@@ -88,6 +91,7 @@ PlayButton::PlayButton()
         button->trailingAnchor().equalTo(box->trailingAnchor()),
         button->bottomAnchor().equalTo(box->bottomAnchor()),
     });
+    updateAccessibilityLabel();
 }
 
 void PlayButton::showEnabled(int topics, int cards)
@@ -95,6 +99,7 @@ void PlayButton::showEnabled(int topics, int cards)
     gradientView->setHidden(false);
     iconPlayimage->setImageNamed("icon_play_enable");
     numberTopicLabel->setText(std::to_string(topics) + " topics, " + std::to_string(cards) + " cards");
+    updateAccessibilityLabel();
 }
 
 void PlayButton::showDisabled()
@@ -102,6 +107,12 @@ void PlayButton::showDisabled()
     gradientView->setHidden(true);
     iconPlayimage->setImageNamed("icon_play_unable");
     numberTopicLabel->setText(kNoSelection);
+    updateAccessibilityLabel();
+}
+
+void PlayButton::updateAccessibilityLabel()
+{
+    button->setAccessibilityLabel(playNowLabel->text() + ", " + numberTopicLabel->text());
 }
 
 void PlayButton::layoutSubviews()

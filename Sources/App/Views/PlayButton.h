@@ -30,4 +30,8 @@ public:
     const std::shared_ptr<platform::Label> playNowLabel = std::make_shared<platform::Label>();
     const std::shared_ptr<platform::Label> numberTopicLabel = std::make_shared<platform::Label>();
     const std::shared_ptr<platform::ImageView> iconPlayimage = std::make_shared<platform::ImageView>();
+
+private:
+    // The button's spoken name: "Play Now" and the totals.
+    void updateAccessibilityLabel();
 };

@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "Platform/Automation/AccessibleNode.h"
 #include "Platform/Automation/ViewNode.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/MainQueue.h"
@@ -14,6 +16,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RecordingServices.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Screens/TabBarController.h"
@@ -184,16 +187,44 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
         return settle(timeout);
     }
     if (verb == "screens") return screens();
-    if (verb == "tree") {
+    if (verb == "tree" || verb == "accessible") {
+        const auto answer = [&](const std::optional<ViewQuery>& root) {
+            return verb == "tree" ? tree(root) : accessible(root);
+        };
         // The protocol names the subtree in "root"; the query fields beside "cmd" also work.
         const auto root = command.find("root");
-        if (root == command.end()) return tree(optionalQuery);
+        if (root == command.end()) return answer(optionalQuery);
         if (!root->is_object()) return errorAnswer("\"root\" must be a view query object");
         const auto rootQuery = ViewQuery::fromCommand(*root);
         if (const auto* problem = std::get_if<std::string>(&rootQuery)) return errorAnswer(*problem);
         const auto* parsed = std::get_if<ViewQuery>(&rootQuery);
         if (!parsed) return errorAnswer("\"root\" needs a view query (id, text, type)");
-        return tree(*parsed);
+        return answer(*parsed);
+    }
+    if (verb == "key") {
+        const auto name = stringField("key");
+        const auto pressed = name ? keyNamed(*name) : std::nullopt;
+        if (!pressed) {
+            return errorAnswer("key needs \"key\": Left, Right, Up, Down, PageUp, PageDown, Space, Return, "
+                               "Escape, Tab, F11, a letter or a digit");
+        }
+        KeyPress press{*pressed, KeyModifiers::None};
+        if (const auto modifiers = command.find("modifiers"); modifiers != command.end()) {
+            if (!modifiers->is_array()) return errorAnswer("\"modifiers\" must be a list of ctrl, shift and alt");
+            for (const auto& modifier : *modifiers) {
+                const std::string text = modifier.is_string() ? modifier.get<std::string>() : std::string();
+                if (text == "ctrl") {
+                    press.modifiers = press.modifiers | KeyModifiers::Control;
+                } else if (text == "shift") {
+                    press.modifiers = press.modifiers | KeyModifiers::Shift;
+                } else if (text == "alt") {
+                    press.modifiers = press.modifiers | KeyModifiers::Alt;
+                } else {
+                    return errorAnswer("unknown modifier " + dumped(modifier) + " (ctrl, shift or alt)");
+                }
+            }
+        }
+        return key(press);
     }
     if (verb == "find") {
         if (!viewQuery) return errorAnswer("find needs a view query (id, text, type)");
@@ -384,6 +415,24 @@ nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::opt
     sendTouch(id, TouchPhase::Ended, location);
     runDueTasks();
     return okAnswer();
+}
+
+nlohmann::json AutomationSession::key(const KeyPress& press) {
+    Window* window = keyWindow();
+    if (!window) return errorAnswer("there is no key window");
+    const auto& shown = options_.shownWindow;
+    const bool handled = shown && shown->sendKey ? shown->sendKey(press) : window->sendKey(press);
+    runDueTasks();
+    return okAnswer({{"handled", handled}});
+}
+
+nlohmann::json AutomationSession::accessible(const std::optional<ViewQuery>& root) {
+    Window* window = keyWindow();
+    if (!window) return errorAnswer("there is no key window");
+    if (!root) return okAnswer({{"tree", AccessibleNode::describeTree(AccessibilityTree::build(*window, Bundle::main().displayName()))}});
+    View* view = root->find(*window);
+    if (!view) return errorAnswer("no view matches " + root->description());
+    return okAnswer({{"tree", AccessibleNode::describeTree(AccessibilityTree::buildSubtree(*view))}});
 }
 
 nlohmann::json AutomationSession::app(std::string_view event) {

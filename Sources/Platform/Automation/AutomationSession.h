@@ -13,6 +13,7 @@
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Core/Key.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Core/Touch.h"
 
@@ -57,6 +58,9 @@ class AutomationSession {
         struct ShownWindow {
             std::function<bool()> isFramePending;
             std::function<double()> pixelRatio;
+            // A key press as the window's keyboard delivers it (its own keys first);
+            // `key` goes there instead of straight to the key window.
+            std::function<bool(const KeyPress&)> sendKey;
         };
         std::optional<ShownWindow> shownWindow;
     };
@@ -101,6 +105,11 @@ class AutomationSession {
     nlohmann::json tap(Point pointInWindow);
     nlohmann::json swipe(SwipeDirection direction, const std::optional<ViewQuery>& target = std::nullopt,
                          double distance = kDefaultSwipeDistance);
+    // A key press and release sent to the key window (Window::sendKey), as the keyboard
+    // would; `handled` tells whether a command took it.
+    nlohmann::json key(const KeyPress& press);
+    // What assistive tools see (AccessibilityTree), of the whole window or from `root`.
+    nlohmann::json accessible(const std::optional<ViewQuery>& root = std::nullopt);
     nlohmann::json app(std::string_view event);
     nlohmann::json openUrl(std::string_view url);
     nlohmann::json console();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,14 +16,15 @@
 #include <cmath>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -42,7 +44,17 @@ bool isWindowAlive(const Window* window) {
 
 }  // namespace
 
-HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); }) {
+HostWindow::HostWindow()
+    : onKey([this](const KeyPress& press) {
+          // F11 is the desktop's full-screen key, above whatever screen is shown.
+          if (press.key == Key::F11 && press.modifiers == KeyModifiers::None) {
+              toggleFullScreen();
+              return true;
+          }
+          platform::Window* key = platform::Window::keyWindow();
+          return key && key->sendKey(press);
+      }),
+      accessibility_(std::make_unique<AccessibilityBridge>(*this)) {
     setTitle(QString::fromStdString(Bundle::main().displayName()));
     const Size device = Screen::main().device().size;
     QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
@@ -66,6 +78,7 @@ HostWindow::HostWindow() : onKey([](Key key) { return KeyCommand::perform(key); 
 
 HostWindow::~HostWindow() {
     AlternateIconService::shared().onIconChanged = nullptr;
+    accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
     if (pendingSave_) {
         MainQueue::main().cancel(pendingSave_);
@@ -207,6 +220,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     painting_ = false;
+    accessibility_->frameDidPaint();
 }
 
 bool HostWindow::event(QEvent* event) {
@@ -299,32 +313,57 @@ void HostWindow::touchEvent(QTouchEvent* event) {
     }
 }
 
+QAccessibleInterface* HostWindow::accessibleRoot() const {
+    return QAccessible::queryAccessibleInterface(const_cast<HostWindow*>(this));
+}
+
+std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+    KeyModifiers held = KeyModifiers::None;
+    if (modifiers.testFlag(Qt::ShiftModifier)) held = held | KeyModifiers::Shift;
+    if (modifiers.testFlag(Qt::ControlModifier)) held = held | KeyModifiers::Control;
+    if (modifiers.testFlag(Qt::AltModifier)) held = held | KeyModifiers::Alt;
+    std::optional<Key> key;
+    switch (qtKey) {
+        case Qt::Key_Left: key = Key::Left; break;
+        case Qt::Key_Right: key = Key::Right; break;
+        case Qt::Key_Up: key = Key::Up; break;
+        case Qt::Key_Down: key = Key::Down; break;
+        case Qt::Key_PageUp: key = Key::PageUp; break;
+        case Qt::Key_PageDown: key = Key::PageDown; break;
+        case Qt::Key_Space: key = Key::Space; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: key = Key::Return; break;
+        case Qt::Key_Escape: key = Key::Escape; break;
+        case Qt::Key_Tab: key = Key::Tab; break;
+        // Shift+Tab arrives as its own key.
+        case Qt::Key_Backtab:
+            key = Key::Tab;
+            held = held | KeyModifiers::Shift;
+            break;
+        case Qt::Key_F11: key = Key::F11; break;
+        default:
+            if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
+                key = keyForCharacter(static_cast<char>(qtKey));
+            }
+            break;
+    }
+    if (!key) return std::nullopt;
+    return KeyPress{*key, held};
+}
+
+bool HostWindow::handleKey(const KeyPress& press) {
+    attachKeyWindow();
+    return onKey && onKey(press);
+}
+
 void HostWindow::keyPressEvent(QKeyEvent* event) {
-    constexpr Qt::KeyboardModifiers kChords = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (event->key() == Qt::Key_F11 && !(event->modifiers() & kChords)) {
-        // Holding the key down must not make the screen flicker in and out.
-        if (!event->isAutoRepeat()) toggleFullScreen();
+    // Holding F11 down must not make the screen flicker in and out.
+    if (event->key() == Qt::Key_F11 && event->isAutoRepeat()) {
         event->accept();
         return;
     }
-    std::optional<Key> key;
-    switch (event->key()) {
-        case Qt::Key_Left:
-            key = Key::Left;
-            break;
-        case Qt::Key_Right:
-            key = Key::Right;
-            break;
-        case Qt::Key_Up:
-            key = Key::Up;
-            break;
-        case Qt::Key_Down:
-            key = Key::Down;
-            break;
-        default:
-            break;
-    }
-    if (key && onKey && onKey(*key)) {
+    const auto press = keyPressFor(event->key(), event->modifiers());
+    if (press && handleKey(*press)) {
         event->accept();
         return;
     }

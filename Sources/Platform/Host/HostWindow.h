@@ -3,19 +3,22 @@
 #include <QRasterWindow>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/WindowState.h"
 #include "Platform/Host/WindowStateStore.h"
 #include "Platform/UI/Graphics/Geometry.h"
-#include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Key.h"
 #include "Platform/UI/Core/Touch.h"
+#include "Platform/UI/Core/KeyCommand.h"
 
 class QImage;
 
 namespace platform {
 
+class AccessibilityBridge;
 class Window;
 
 // The one desktop window of the process. It shows the key Window's tree as the device
@@ -30,7 +33,8 @@ class Window;
 // state the user chose come back at the next start.
 //
 // Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
-// the arrow keys go to `onKey`. The application's life cycle follows the window: active
+// key presses go to `onKey`. Assistive tools see the tree through the window's
+// AccessibilityBridge. The application's life cycle follows the window: active
 // when it is exposed and focused, in the background when it is minimised or hidden.
 // Closing it quits the Qt application. Main thread only.
 class HostWindow final : public QRasterWindow {
@@ -43,9 +47,21 @@ class HostWindow final : public QRasterWindow {
     // frame and each input event.
     void attachKeyWindow();
 
-    // Offered each Left, Right, Up and Down key press; answers whether it was taken.
-    // Default: `KeyCommand::perform`.
-    std::function<bool(Key)> onKey;
+    // Offered each press of a key the platform knows (Key.h), with its modifiers;
+    // answers whether it was taken. Default: F11 alone toggles full screen, anything else
+    // goes to the key window's `Window::sendKey`.
+    std::function<bool(const KeyPress&)> onKey;
+    // The key press a Qt key event stands for; nothing for keys the platform ignores.
+    [[nodiscard]] static std::optional<KeyPress> keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers);
+    // What a press of a key does in this window, as from the keyboard (the automation
+    // driver's `key` comes in here when the window is shown): offered to `onKey`.
+    // Answers whether it was taken.
+    bool handleKey(const KeyPress& press);
+
+    // What assistive tools see of this window.
+    [[nodiscard]] AccessibilityBridge* accessibilityBridge() const { return accessibility_.get(); }
+    // The window's interface for assistive tools (the bridge's frame).
+    [[nodiscard]] QAccessibleInterface* accessibleRoot() const override;
 
     // Shows the window as `store` last saved it (its size, clamped to the screen, then
     // full screen or maximised as it was), else at the default size; either way without a
@@ -117,6 +133,7 @@ class HostWindow final : public QRasterWindow {
     WindowState chosen_;
     std::optional<WindowStateStore> store_;
     TaskId pendingSave_ = 0;
+    std::unique_ptr<AccessibilityBridge> accessibility_;
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Services/UrlHandoff.h"
@@ -100,7 +101,8 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
         HostWindow* window = host.get();
         shown = AutomationSession::Options::ShownWindow{
             [window] { return window->isVisible() && window->isFramePending(); },
-            [window] { return window->shownPixelRatio(); }};
+            [window] { return window->shownPixelRatio(); },
+            [window](const KeyPress& press) { return window->handleKey(press); }};
     }
     AutomationSession session(
         {virtualQueue, true, 2, std::move(earlierConsoleLines), writeKeyWindowScreenshot, std::move(shown)});
@@ -256,7 +258,7 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
     }
 
     // The screens, their views and the queue's pending work go while Qt still runs.
-    Application::resetShared();
+    SharedInstances::release<Application>();
     MainQueue::install(nullptr);
     return status;
 }

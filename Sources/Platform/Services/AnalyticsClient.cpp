@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -24,11 +25,6 @@ namespace platform {
 
 namespace {
 constexpr const char* kCollectorSetting = "AnalyticsCollectorURL";
-
-std::unique_ptr<AnalyticsClient>& sharedClient() {
-    static std::unique_ptr<AnalyticsClient> client;
-    return client;
-}
 
 nlohmann::json toJson(const AnalyticsClient::Event& event) {
     return {{"event", event.name},
@@ -98,12 +94,7 @@ AnalyticsClient::~AnalyticsClient() {
 }
 
 AnalyticsClient& AnalyticsClient::shared() {
-    if (!sharedClient()) sharedClient() = std::make_unique<AnalyticsClient>();
-    return *sharedClient();
-}
-
-void AnalyticsClient::resetShared() {
-    sharedClient().reset();
+    return SharedInstances::get<AnalyticsClient>([] { return std::make_shared<AnalyticsClient>(); });
 }
 
 std::filesystem::path AnalyticsClient::logFile() {

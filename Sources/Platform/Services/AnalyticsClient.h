@@ -62,11 +62,9 @@ class AnalyticsClient {
     AnalyticsClient(const AnalyticsClient&) = delete;
     AnalyticsClient& operator=(const AnalyticsClient&) = delete;
 
-    // The process's client, built on first use.
+    // The process's client, built on first use and kept in SharedInstances (a test
+    // resets it there after the data folder or the deployment settings changed).
     [[nodiscard]] static AnalyticsClient& shared();
-    // Test hook: ends the shared client so that the next `shared()` builds a new one (after
-    // the data folder or the deployment settings changed).
-    static void resetShared();
 
     // Logs one event at the current wall-clock time of the main queue's clock.
     void logEvent(std::string_view name, const Parameters& parameters = {});

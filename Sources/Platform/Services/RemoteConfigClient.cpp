@@ -7,17 +7,13 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 
 namespace platform {
 
 namespace {
-std::shared_ptr<RemoteConfigClient>& sharedClient() {
-    static std::shared_ptr<RemoteConfigClient> client;
-    return client;
-}
-
 std::shared_ptr<RemoteConfigClient> makeBundled() {
     const auto file = Bundle::main().path("RemoteConfig", "json");
     return std::make_shared<FileRemoteConfigService>(file.value_or(std::filesystem::path()),
@@ -57,16 +53,9 @@ std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::
 }
 
 RemoteConfigClient& RemoteConfigClient::shared() {
-    auto& client = sharedClient();
-    if (!client) {
-        client = make(DeploymentSettings::string("RemoteConfigURL"),
-                      DeploymentSettings::string("RemoteConfigStreamURL"));
-    }
-    return *client;
-}
-
-void RemoteConfigClient::resetSharedForTesting(std::shared_ptr<RemoteConfigClient> replacement) {
-    sharedClient() = std::move(replacement);
+    return SharedInstances::get<RemoteConfigClient>([] {
+        return make(DeploymentSettings::string("RemoteConfigURL"), DeploymentSettings::string("RemoteConfigStreamURL"));
+    });
 }
 
 }  // namespace platform

@@ -83,15 +83,12 @@ class RemoteConfigClient {
     // event stream is at "RemoteConfigStreamURL" (default: the address with "/stream"
     // appended to its path). Any other address prints a console line and takes the bundled
     // file. The fetched values persist in the data folder.
+    // Kept in SharedInstances, which is also how a test replaces it.
     [[nodiscard]] static RemoteConfigClient& shared();
 
     // The client `shared` would build for these settings (nothing set: the bundled file).
     [[nodiscard]] static std::shared_ptr<RemoteConfigClient> make(std::optional<std::string> address,
                                                                   std::optional<std::string> streamAddress);
-
-    // Test hook: replaces the shared instance (nullptr: the next `shared` builds a new one
-    // from the settings of that moment).
-    static void resetSharedForTesting(std::shared_ptr<RemoteConfigClient> replacement = nullptr);
 };
 
 }  // namespace platform

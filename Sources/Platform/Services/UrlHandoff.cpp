@@ -70,15 +70,15 @@ bool UrlHandoff::isPrivateFolder(const std::string& folder, std::string& problem
 }
 
 std::string UrlHandoff::defaultSocketPath() {
+    QString application = QCoreApplication::applicationName();
+    if (application.isEmpty()) application = QStringLiteral("application");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
         // A folder of this user's own in the shared temporary folder. If someone else made
         // it first, `listen` and `sendToRunningInstance` find it is not private and refuse.
-        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("zarvish-runtime-") + QString::number(::geteuid()));
+        folder = QDir(QDir::tempPath()).filePath(application + "-runtime-" + QString::number(::geteuid()));
         ::mkdir(folder.toLocal8Bit().constData(), 0700);
     }
-    QString application = QCoreApplication::applicationName();
-    if (application.isEmpty()) application = QStringLiteral("application");
     return QDir(folder).filePath(application + "-url-handoff-" + QString::number(::getuid())).toStdString();
 }
 

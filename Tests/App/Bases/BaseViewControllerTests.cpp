@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Bases/BaseViewController.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
@@ -8,7 +9,7 @@
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Core/Application.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ScreenFixture.h"
 
@@ -26,7 +27,7 @@ protected:
         BaseViewController::setupViews();
         settingsButton()->setImage(platform::Image::named("icon_tool_settings"));
         setupHeaderButtons();
-        setupBanner();
+        setupBanner(RemoteConfigManager::shared().currentAdsConfig());
     }
     void openSettings() override { ++settingsOpened; }
 };
@@ -35,10 +36,8 @@ class BaseViewControllerTests : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main());
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
     }
 
     void bannersOn(bool on)
@@ -48,10 +47,10 @@ protected:
             file, std::string(R"({"onboarding":"","ratingPopUp":{"home":{"enable":false},"game":{"enable":false,"count":0}},)") +
                       R"("ads_config":{"interstital":{"enable":false,"time":0,"count":0},"banner":{"enable":)" +
                       (on ? "true" : "false") + R"(},"rewarded":{"enable":false}}})");
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + file.string(), std::nullopt));
-        (void)RemoteConfigManagerImpl::shared();  // starts the fetch
-        ASSERT_TRUE(fixture.queue().runUntil([] { return RemoteConfigManagerImpl::isRemoteConfigReady(); }, 5s));
+        (void)RemoteConfigManager::shared();  // starts the fetch
+        ASSERT_TRUE(fixture.queue().runUntil([] { return RemoteConfigManager::isRemoteConfigReady(); }, 5s));
     }
 
     IsolatedDataFolder data;
@@ -82,7 +81,7 @@ TEST_F(BaseViewControllerTests, SettingsButtonSitsTopRightAndItsTapsAreThrottled
 TEST_F(BaseViewControllerTests, TheBannerSlotIsLaidOutOnlyWhenBannersAreOn)
 {
     for (const bool on : {false, true}) {
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         bannersOn(on);
         fixture.setRoot(std::make_shared<HeaderScreen>());
         const auto* slot = fixture.findById("screenBannerContainer");

@@ -1,4 +1,5 @@
 #include "Platform/Automation/AutomationSession.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class AutomationSessionTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::MainQueue::install(queue_);
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().clear();
         session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }, std::nullopt});
         platform::Application::shared().setDelegate(
@@ -36,7 +37,7 @@ class AutomationSessionTest : public testing::Test {
 
     void TearDown() override {
         session_.reset();
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
         platform::MainQueue::install(nullptr);
         platform::RecordingServices::shared().clear();

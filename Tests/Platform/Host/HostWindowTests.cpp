@@ -1,7 +1,12 @@
 #include "Platform/Host/HostWindow.h"
+#include "Platform/Foundation/SharedInstances.h"
+
+#include "Platform/Host/AccessibilityBridge.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,8 +19,8 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/Application.h"
-#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"
@@ -30,7 +35,7 @@ class HostWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::MainQueue::install(queue_);
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         platform::Application::shared().setDelegate(
             std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
@@ -41,7 +46,7 @@ class HostWindowTest : public testing::Test {
 
     void TearDown() override {
         host_.reset();
-        platform::Application::resetShared();
+        platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
         platform::MainQueue::install(nullptr);
     }
@@ -171,18 +176,60 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
-TEST_F(HostWindowTest, ArrowKeysGoToTheKeyCommands) {
-    int lefts = 0;
-    auto command = platform::KeyCommand::add(platform::Key::Left, [&] {
-        ++lefts;
-        return true;
-    });
-    for (int key : {Qt::Key_Left, Qt::Key_A, Qt::Key_Left}) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform) {
+    using platform::Key;
+    using platform::KeyModifiers;
+    using platform::KeyPress;
+    std::vector<KeyPress> presses;
+    host_->onKey = [&](const KeyPress& press) {
+        presses.push_back(press);
+        return press.key != Key::Escape;
+    };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<KeyPress> expected;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_Right, Qt::NoModifier, KeyPress{Key::Right}},
+        {Qt::Key_PageDown, Qt::NoModifier, KeyPress{Key::PageDown}},
+        {Qt::Key_PageUp, Qt::NoModifier, KeyPress{Key::PageUp}},
+        {Qt::Key_Space, Qt::NoModifier, KeyPress{Key::Space}},
+        {Qt::Key_Enter, Qt::KeypadModifier, KeyPress{Key::Return}},
+        {Qt::Key_Escape, Qt::NoModifier, KeyPress{Key::Escape}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, KeyPress{Key::Tab, KeyModifiers::Shift}},
+        {Qt::Key_S, Qt::NoModifier, KeyPress{*platform::keyForCharacter('S')}},
+        {Qt::Key_1, Qt::ControlModifier, KeyPress{*platform::keyForCharacter('1'), KeyModifiers::Control}},
+        {Qt::Key_F11, Qt::NoModifier, KeyPress{Key::F11}},
+        {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_Exclam, Qt::ShiftModifier, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        presses.clear();
+        QKeyEvent event(QEvent::KeyPress, testCase.qtKey, testCase.modifiers);
         QCoreApplication::sendEvent(host_.get(), &event);
+        if (!testCase.expected) {
+            EXPECT_TRUE(presses.empty()) << testCase.qtKey;
+            continue;
+        }
+        ASSERT_EQ(presses.size(), 1u) << testCase.qtKey;
+        EXPECT_EQ(presses.front(), *testCase.expected) << testCase.qtKey;
+        EXPECT_EQ(event.isAccepted(), testCase.expected->key != Key::Escape) << "a key nobody takes goes on";
     }
-    EXPECT_EQ(lefts, 2);
-    command.dispose();
+}
+
+TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens) {
+    auto* window = platform::Window::keyWindow();
+    ASSERT_NE(window, nullptr);
+    int escapes = 0;
+    window->addKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [&] {
+                               ++escapes;
+                               return true;
+                           }});
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &event);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_TRUE(event.isAccepted());
 }
 
 TEST_F(HostWindowTest, F11TogglesFullScreenAndBackToTheWindowItCameFrom) {
@@ -295,3 +342,94 @@ TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the bridge told the assistive tools, as "<event> <name>".
+std::vector<std::string>& toldTools() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+void recordEvent(QAccessibleEvent& event) {
+    QAccessibleInterface* target = event.accessibleInterface();
+    toldTools().push_back(std::to_string(static_cast<int>(event.type())) + " " +
+                          (target ? target->text(QAccessible::Name).toStdString() : std::string()));
+}
+
+std::vector<std::string> childNames(QAccessibleInterface* parent) {
+    std::vector<std::string> names;
+    for (int index = 0; index < parent->childCount(); ++index) {
+        QAccessibleInterface* child = parent->child(index);
+        EXPECT_EQ(child->parent(), parent);
+        EXPECT_EQ(parent->indexOfChild(child), index);
+        names.push_back(child->text(QAccessible::Name).toStdString());
+    }
+    return names;
+}
+
+// Assistive tools listening, with what the bridge tells them recorded.
+struct ListeningTools {
+    ListeningTools() {
+        toldTools().clear();
+        platform::AccessibilityBridge::setListenerForTesting(recordEvent);
+    }
+    ~ListeningTools() { platform::AccessibilityBridge::setListenerForTesting(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterfaces) {
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    ListeningTools tools;
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(host_.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(host_->accessibleRoot(), frame);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Hello", "No swipe", "Next"}));
+    QAccessibleInterface* next = frame->child(2);
+    EXPECT_EQ(next->role(), QAccessible::Button);
+    EXPECT_TRUE(next->state().focusable);
+    EXPECT_FALSE(next->state().disabled);
+    EXPECT_TRUE(host_->geometry().contains(next->rect().center()));
+    EXPECT_EQ(frame->childAt(next->rect().center().x(), next->rect().center().y()), next);
+    EXPECT_EQ(frame->child(2), next) << "one interface per view, kept";
+
+    // Focus moves are told, so a reader reads the control.
+    platform::AccessibilityTree::setFocus(&view("nextButton"));
+    EXPECT_EQ(toldTools(), (std::vector<std::string>{std::to_string(QAccessible::Focus) + " Next"}));
+    EXPECT_EQ(frame->focusChild(), next);
+    EXPECT_TRUE(next->state().focused);
+
+    // A new screen: the frame's children are told to have changed.
+    toldTools().clear();
+    const QPointF centre = next->rect().center() - host_->mapToGlobal(QPoint(0, 0));
+    sendMouse(QEvent::MouseButtonPress, centre);
+    sendMouse(QEvent::MouseButtonRelease, centre);
+    queue_->advance(1000);
+    const int painted = host_->paintCount();
+    host_->update();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
+    EXPECT_NE(std::find(toldTools().begin(), toldTools().end(), std::to_string(QAccessible::ObjectReorder) + " Zarvish"),
+              toldTools().end())
+        << testing::PrintToString(toldTools());
+    EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Details", "Present"}));
+    EXPECT_FALSE(next->isValid()) << "the old screen's button is no longer on screen";
+}
+
+TEST_F(HostWindowTest, TheBridgeTellsNothingWhileNoToolListens) {
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    // Qt's own path: no tool is active on this platform, so nothing may be sent.
+    ASSERT_FALSE(QAccessible::isActive());
+    std::vector<std::string>& told = toldTools();
+    told.clear();
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) { recordEvent(*event); });
+    platform::AccessibilityTree::setFocus(&view("nextButton"));
+    const int painted = host_->paintCount();
+    host_->update();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
+    EXPECT_TRUE(told.empty());
+    QAccessible::installUpdateHandler(previous);
+}

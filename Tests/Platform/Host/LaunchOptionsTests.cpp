@@ -4,7 +4,6 @@
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -137,37 +136,6 @@ TEST(LaunchOptionsApply, PointsTheProcessAtTheChosenFoldersDeviceAndSettings) {
     platform::AppPaths::setDataDirectory(previousData);
     std::get<LaunchOptions>(LaunchOptions::parse(std::vector<std::string>{})).apply();
     EXPECT_EQ(platform::Screen::main().device().name, "tall");
-}
-
-TEST(KeyCommand, OffersAKeyToTheLatestHandlerFirstUntilOneTakesIt) {
-    using platform::Key;
-    using platform::KeyCommand;
-    std::vector<std::string> calls;
-    auto older = KeyCommand::add(Key::Left, [&] {
-        calls.push_back("older");
-        return true;
-    });
-    auto newer = KeyCommand::add(Key::Left, [&] {
-        calls.push_back("newer");
-        return false;
-    });
-    auto other = KeyCommand::add(Key::Up, [&] {
-        calls.push_back("up");
-        return true;
-    });
-
-    EXPECT_TRUE(KeyCommand::perform(Key::Left));
-    EXPECT_EQ(calls, (std::vector<std::string>{"newer", "older"}));
-
-    older.dispose();
-    calls.clear();
-    EXPECT_FALSE(KeyCommand::perform(Key::Left));
-    EXPECT_EQ(calls, (std::vector<std::string>{"newer"}));
-    EXPECT_FALSE(KeyCommand::perform(Key::Right));
-
-    newer.dispose();
-    other.dispose();
-    EXPECT_FALSE(KeyCommand::perform(Key::Up));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Platform/Host/WindowStateStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -56,6 +57,7 @@ TEST(WindowStateStoreTests, AnUnreadableFileGivesNothingAndOneLineAndIsMovedAsid
              std::string(R"({"width": 0, "height": 1170, "fullScreen": true, "maximized": false})"),
              std::string(R"({"width": 540, "height": -4, "fullScreen": true, "maximized": false})"),
              std::string(R"({"width": 540, "height": 99999999999, "fullScreen": true, "maximized": false})"),
+             std::string(70 * 1024, ' ') + valid,
          }) {
         TemporaryDirectory folder;
         const auto file = folder.write("WindowState.json", corrupt);
@@ -75,6 +77,17 @@ TEST(WindowStateStoreTests, AnUnreadableFileGivesNothingAndOneLineAndIsMovedAsid
     TemporaryDirectory folder;
     EXPECT_EQ(WindowStateStore(folder.write("WindowState.json", valid)).load(), (WindowState{540, 1170, true, false}))
         << "the valid form the table's rows are made from";
+}
+
+TEST(WindowStateStoreTests, APipeInPlaceOfTheFileIsSetAsideWithoutWaitingOnIt)
+{
+    TemporaryDirectory folder;
+    const auto file = folder / "WindowState.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    platform::ConsoleCapture console;
+    EXPECT_EQ(WindowStateStore(file).load(), std::nullopt);
+    EXPECT_EQ(console.lines().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(WindowStateStoreTests, AFailedSaveSaysWhy)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
@@ -35,7 +36,7 @@ class AnalyticsClientTests : public testing::Test {
     }
 
     void TearDown() override {
-        AnalyticsClient::resetShared();
+        platform::SharedInstances::resetForTesting();
         platform::MainQueue::install(nullptr);
         platform::DeploymentSettings::load(platform::Bundle::main());
         platform::AppPaths::setDataDirectory(previousDataDirectory_);

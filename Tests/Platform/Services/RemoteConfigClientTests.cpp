@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
@@ -57,11 +58,11 @@ class RemoteConfigClientTests : public ::testing::Test {
         MainQueue::install(queue);
         AppPaths::setDataDirectory(dataFolder.path().toStdString());
         AppPaths::setConfigDirectory(dataFolder.filePath("config").toStdString());
-        RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
     }
 
     void TearDown() override {
-        RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         DeploymentSettings::load(Bundle::main());
         AppPaths::setDataDirectory({});
         AppPaths::setConfigDirectory({});
@@ -156,7 +157,7 @@ TEST_F(RemoteConfigClientTests, TheAddressSettingChoosesTheService) {
         SCOPED_TRACE(testCase.address);
         ConsoleCapture console;
         DeploymentSettings::load(Bundle::main(), {{"RemoteConfigURL", testCase.address}});
-        RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         auto& client = RemoteConfigClient::shared();
         EXPECT_EQ(dynamic_cast<HttpRemoteConfigService*>(&client) != nullptr, testCase.kind == Kind::Http);
         EXPECT_EQ(dynamic_cast<FileRemoteConfigService*>(&client) != nullptr, testCase.kind != Kind::Http);

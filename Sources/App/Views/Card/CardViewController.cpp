@@ -7,6 +7,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ShareSheet.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/KeyCommand.h"
@@ -14,7 +15,7 @@
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Services/JsonManager.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Color;
 using platform::Constraint;
@@ -48,10 +49,7 @@ CardViewController::CardViewController()
 {
 }
 
-CardViewController::~CardViewController()
-{
-    unregisterKeyCommands();
-}
+CardViewController::~CardViewController() = default;
 
 std::weak_ptr<CardViewController> CardViewController::weakSelf()
 {
@@ -66,6 +64,7 @@ const std::shared_ptr<platform::Button>& CardViewController::backViewButton()
         backViewButton_ = std::make_shared<platform::Button>();
         backViewButton_->setImage(platform::Image::named("icon_back_left"));
         backViewButton_->setAccessibilityIdentifier("backViewButton");
+        backViewButton_->setAccessibilityLabel("Back");
     }
     return backViewButton_;
 }
@@ -134,6 +133,7 @@ const std::shared_ptr<platform::Button>& CardViewController::shareButton()
         shareButton_ = std::make_shared<platform::Button>();
         shareButton_->setImage(platform::Image::named("icon_card_share"));
         shareButton_->setAccessibilityIdentifier("shareButton");
+        shareButton_->setAccessibilityLabel("Share");
     }
     return shareButton_;
 }
@@ -157,7 +157,8 @@ void CardViewController::setupViews()
     BaseViewController::setupViews();
     const auto& root = view();
     const auto& margins = root->layoutMarginsGuide();
-    const bool banner = RemoteConfigManagerImpl::shared().currentAdsConfig().banner.enable;
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
+    const bool banner = ads.banner.enable;
 
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
@@ -168,7 +169,7 @@ void CardViewController::setupViews()
     root->addSubview(cardSwiper());
     root->addSubview(shareButton());
     root->addSubview(speakButton());
-    setupBanner();
+    setupBanner(ads);
     root->addSubview(modalView());
     root->addSubview(titlefooterLabel());
 
@@ -232,6 +233,7 @@ void CardViewController::setupViews()
 void CardViewController::setupRx()
 {
     BaseViewController::setupRx();
+    setupKeys();
     const auto weak = weakSelf();
 
     speakButton()
@@ -258,13 +260,13 @@ void CardViewController::setupRx()
 
     setupRatingActions();
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
             self->updateBannerLayout(config);
-            if (config.banner.enable) self->setupBanner();
+            if (config.banner.enable) self->setupBanner(config);
         })
         .disposed(disposeBag);
 }
@@ -313,7 +315,7 @@ void CardViewController::deal()
     shuffle(cards, randomSource_);
     textCard = cards.back();
     nameApplabel()->setText(isZarvish ? "Zarvish" : "Tessarin");
-    speakButton()->setImage(platform::Image::named(userDefaults.isSpeak.value() ? kSpeakerOnImage : kSpeakerOffImage));
+    showSpeaker(userDefaults.isSpeak.value());
     updateProgressText();
     cardSwiper()->reloadData();
 }
@@ -419,6 +421,13 @@ void CardViewController::updateTopCard()
     cell = top;
     textCard = cards.back();
     if (!top) return;
+    // A screen reader reads each card once as it comes on top.
+    platform::View* text = top->textLabel().get();
+    const bool shown = !top->textLabel()->text().empty();
+    if (shown && (announcedDeckSize_ != cards.size() || platform::AccessibilityTree::focusedView() != text)) {
+        announcedDeckSize_ = cards.size();
+        platform::AccessibilityTree::setFocus(text);
+    }
     auto swipe = std::make_shared<platform::SwipeGestureRecognizer>(platform::SwipeDirection::Up);
     swipe->onAction = [weak = weakSelf()](platform::GestureRecognizer& recognizer) {
         if (auto self = weak.lock()) self->swipeDetected(recognizer);
@@ -428,7 +437,7 @@ void CardViewController::updateTopCard()
 
 bool CardViewController::isInterstitialRuleHolding() const
 {
-    const auto interstital = RemoteConfigManagerImpl::shared().currentAdsConfig().interstital;
+    const auto interstital = RemoteConfigManager::shared().currentAdsConfig().interstital;
     // A count of 0 or below paces nothing (the rule would divide by it).
     if (!interstital.enable || interstital.count <= 0) return false;
     return numberCardSwipe % interstital.count == 0;
@@ -436,7 +445,7 @@ bool CardViewController::isInterstitialRuleHolding() const
 
 bool CardViewController::isGameRatingRuleHolding() const
 {
-    const auto game = RemoteConfigManagerImpl::shared().currentRatingConfig().game;
+    const auto game = RemoteConfigManager::shared().currentRatingConfig().game;
     return userDefaults.isFirstPlayGame.value() && game.enable && numberCardSwipe == game.count;
 }
 
@@ -513,8 +522,14 @@ void CardViewController::toggleSpeaker()
 {
     speechManager.stopSpeaking();
     const bool wasOn = userDefaults.isSpeak.value();
-    speakButton()->setImage(platform::Image::named(wasOn ? kSpeakerOffImage : kSpeakerOnImage));
+    showSpeaker(!wasOn);
     userDefaults.isSpeak.setValue(!wasOn);
+}
+
+void CardViewController::showSpeaker(bool on)
+{
+    speakButton()->setImage(platform::Image::named(on ? kSpeakerOnImage : kSpeakerOffImage));
+    speakButton()->setAccessibilityLabel(on ? "Speaker on" : "Speaker off");
 }
 
 void CardViewController::shareTopCard()
@@ -543,48 +558,44 @@ void CardViewController::quitGame()
 
 // --- Keys -------------------------------------------------------------------------------
 
-void CardViewController::viewDidAppear(bool animated)
+void CardViewController::setupKeys()
 {
-    BaseViewController::viewDidAppear(animated);
-    registerKeyCommands();
-}
-
-void CardViewController::viewWillDisappear(bool animated)
-{
-    unregisterKeyCommands();
-    BaseViewController::viewWillDisappear(animated);
-}
-
-bool CardViewController::takesKeys() const
-{
-    // The rating popup, like an alert, takes the keys away from the stack behind it.
-    return !presentedViewController() && !(modalView_ && !modalView_->isHidden()) && !isRatingPopupShown();
-}
-
-void CardViewController::registerKeyCommands()
-{
-    unregisterKeyCommands();
     const auto weak = weakSelf();
     const auto sideSwipe = [weak](platform::SwipeSide side) {
         return [weak, side] {
             auto self = weak.lock();
-            if (!self || !self->takesKeys()) return false;
-            self->cardSwiper()->swipeTopCard(side);
-            return true;
+            return self && self->swipeTopCardBesides(side);
         };
     };
-    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Left, sideSwipe(platform::SwipeSide::Left)));
-    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Right, sideSwipe(platform::SwipeSide::Right)));
-    keyCommands_.push_back(platform::KeyCommand::add(platform::Key::Up, [weak] {
+    const auto add = [this](platform::Key key, platform::KeyCommand::Action action) {
+        addKeyCommand({key, platform::KeyModifiers::None, std::move(action)});
+    };
+    // Presenter remotes send Page Up and Page Down.
+    for (const auto key : {platform::Key::Right, platform::Key::PageDown, platform::Key::Space})
+        add(key, sideSwipe(platform::SwipeSide::Right));
+    for (const auto key : {platform::Key::Left, platform::Key::PageUp}) add(key, sideSwipe(platform::SwipeSide::Left));
+    add(platform::Key::Up, [weak] {
         auto self = weak.lock();
-        if (!self || !self->takesKeys()) return false;
-        self->swipeCardUp();
-        return true;
-    }));
+        auto* top = self ? self->cardSwiper()->topCardView() : nullptr;
+        return top && platform::SwipeGestureRecognizer::performSwipe(*top, platform::SwipeDirection::Up);
+    });
+    add(platform::Key::Escape, [weak] {
+        auto self = weak.lock();
+        return self && self->backViewButton()->performTap();
+    });
+    add(*platform::keyForCharacter('S'), [weak] {
+        auto self = weak.lock();
+        return self && self->speakButton()->performTap();
+    });
 }
 
-void CardViewController::unregisterKeyCommands()
+bool CardViewController::swipeTopCardBesides(platform::SwipeSide side)
 {
-    for (auto& command : keyCommands_) command.dispose();
-    keyCommands_.clear();
+    const auto& stack = cardSwiper();
+    auto* top = stack->topCardView();
+    // As a drag of the card would: only a card a touch could reach, only while side
+    // swipes are on.
+    if (!top || !stack->isSideSwipingEnabled() || !top->isReachableByTouch()) return false;
+    stack->swipeTopCard(side);
+    return true;
 }

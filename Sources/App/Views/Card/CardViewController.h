@@ -18,7 +18,7 @@
 #include "Services/TextToSpeechService.h"
 
 // The game: deals every card of `nameFiles` into one shuffled deck and shows it as a
-// stack swiped one card at a time (left, right or up; the arrow keys on the desktop),
+// stack swiped one card at a time (left, right or up; also by keys, see setupKeys),
 // with a progress counter, the top card read aloud while the speaker switch is on and
 // shared as text, and an alert when the deck is used up.
 //
@@ -94,8 +94,6 @@ public:
 protected:
     void setupViews() override;
     void setupRx() override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Where an interstitial is asked for when the interstitial rule holds in an
     // after-change run: stops speech, shows the ad, and hides `modalView` 2 seconds later.
@@ -125,9 +123,12 @@ private:
     void toggleSpeaker();
     void quitGame();
     void updateBannerLayout(const AdsConfigModel& config);
-    void registerKeyCommands();
-    void unregisterKeyCommands();
-    [[nodiscard]] bool takesKeys() const;
+    // Right, Page Down and Space swipe right; Left and Page Up swipe left; Up swipes
+    // up; Escape taps the back button and S the speaker button, each through the
+    // control's own tap, so the touch's rules and throttles hold.
+    void setupKeys();
+    bool swipeTopCardBesides(platform::SwipeSide side);
+    void showSpeaker(bool on);
     [[nodiscard]] std::weak_ptr<CardViewController> weakSelf();
 
     RandomSource randomSource_;
@@ -144,6 +145,6 @@ private:
     // The constants the banner setting moves.
     platform::Constraint numberTopicsTopConstraint_;
     platform::Constraint cardSwiperBottomConstraint_;
-
-    std::vector<platform::Disposable> keyCommands_;
+    // The deck size when the card on top was last handed to the accessibility focus.
+    std::size_t announcedDeckSize_ = 0;
 };

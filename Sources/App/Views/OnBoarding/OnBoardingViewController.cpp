@@ -87,6 +87,10 @@ void OnBoardingViewController::setupViews()
 void OnBoardingViewController::setupRx()
 {
     BaseViewController::setupRx();
+    // A player at a keyboard gets through the pages as a tap on the button does.
+    for (const auto key : {platform::Key::Return, platform::Key::Space}) {
+        addKeyCommand({key, platform::KeyModifiers::None, [this] { return continueButton()->performTap(); }});
+    }
     const std::weak_ptr<OnBoardingViewController> weak =
         std::static_pointer_cast<OnBoardingViewController>(shared_from_this());
     continueButton()

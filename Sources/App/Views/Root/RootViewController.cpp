@@ -6,7 +6,7 @@
 #include "Platform/Services/ProtectionCheck.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
 using platform::scaled;
@@ -98,7 +98,7 @@ void RootViewController::setupRx()
     if (!platform::ProtectionCheck::run()) return;
 
     const std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .didGetAllValue()
         .observeOnMain()
         .subscribe([weak](const bool& ready) {
@@ -132,8 +132,8 @@ void RootViewController::route()
 
     // On a first run the onboarding comes first, unless the remote value, once it has
     // arrived, names another flow.
-    const bool valuesArrived = RemoteConfigManagerImpl::isRemoteConfigReady();
-    const auto onboarding = RemoteConfigManagerImpl::shared().currentOnboarding();
+    const bool valuesArrived = RemoteConfigManager::isRemoteConfigReady();
+    const auto onboarding = RemoteConfigManager::shared().currentOnboarding();
     const bool firstRun = userDefaults.isFirstLaunch.value() && (!valuesArrived || onboarding == kFirstRunOnboarding);
     const auto& factory = firstRun ? makeOnboarding : makeHome;
     if (factory) navigation->push(factory(), platform::Animated::Yes);

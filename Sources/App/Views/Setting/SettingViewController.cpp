@@ -12,7 +12,7 @@
 #include "Platform/Services/WebBrowser.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/NavigationController.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 using platform::Color;
 using platform::Constraint;
@@ -130,12 +130,13 @@ void SettingViewController::setupViews()
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
     root->addSubview(background);
-    setupBanner();
+    const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
+    setupBanner(ads);
     root->addSubview(settingTableView());
     root->addSubview(navHeader());
 
     tableTopConstraint_ = settingTableView()->topAnchor().equalTo(
-        navHeader()->bottomAnchor(), bannerGap(RemoteConfigManagerImpl::shared().currentAdsConfig()));
+        navHeader()->bottomAnchor(), bannerGap(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -181,14 +182,14 @@ void SettingViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManagerImpl::shared()
+    RemoteConfigManager::shared()
         .adsConfig()
         .subscribe([weak](const AdsConfigModel&) {
             auto self = weak.lock();
             if (!self) return;
-            const auto current = RemoteConfigManagerImpl::shared().currentAdsConfig();
+            const auto current = RemoteConfigManager::shared().currentAdsConfig();
             self->updateBannerGap(current);
-            if (current.banner.enable) self->setupBanner();
+            if (current.banner.enable) self->setupBanner(current);
         })
         .disposed(disposeBag);
 }

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Services/StoreReview.h"
 #include "Platform/UI/Core/Application.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 
 ZarvishViewController::ZarvishViewController() : PackSelectionViewController("zarvish_pack", "Zarvish", true) {}
 
@@ -24,7 +24,7 @@ void ZarvishViewController::viewDidAppear(bool animated)
 void ZarvishViewController::requestReviewIfFirstShow()
 {
     if (!userDefaults.isFirstShowPopUp.value()) return;
-    if (!RemoteConfigManagerImpl::shared().currentRatingConfig().home.enable) return;
+    if (!RemoteConfigManager::shared().currentRatingConfig().home.enable) return;
     const auto scenes = platform::Application::shared().connectedScenes();
     if (!scenes.empty() && scenes.front()) platform::StoreReview::shared().requestReview(*scenes.front());
     userDefaults.isFirstShowPopUp.setValue(false);

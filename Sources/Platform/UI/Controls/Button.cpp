@@ -231,6 +231,24 @@ void Button::touchesEnded(const Touch& touch)
     taps_.accept(Unit{});
 }
 
+std::string Button::defaultAccessibilityLabel() const
+{
+    std::string shown = currentTitle();
+    if (shown.empty()) {
+        if (const auto styled = styledTitle(state())) shown = styled->text;
+    }
+    return shown;
+}
+
+bool Button::performTap()
+{
+    if (!enabled_ || trackedTouch_ || !isReachableByTouch()) return false;
+    const auto keepAlive = weak_from_this().lock();
+    if (const auto handler = onTouchUpInside) handler();
+    taps_.accept(Unit{});
+    return true;
+}
+
 void Button::touchesCancelled(const Touch& touch)
 {
     if (trackedTouch_ != touch.id) return;

@@ -77,6 +77,10 @@ public:
     std::function<void()> onTouchUpInside;
     // Each tap that ends inside, after `onTouchUpInside`, delivered synchronously.
     [[nodiscard]] Observable<Unit> tapPublisher() const { return taps_.asObservable(); }
+    // A tap that a key stands for: when the button is enabled, no touch is on it and a
+    // touch could reach it (View::isReachableByTouch), runs what a tap ending inside
+    // runs, in the same order. Answers whether it did.
+    bool performTap();
 
     [[nodiscard]] Label& titleLabel() const { return *titleLabel_; }
     [[nodiscard]] ImageView& imageView() const { return *imageView_; }
@@ -89,6 +93,15 @@ public:
     void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
+
+protected:
+    // A button's own name is its title; an image button's comes from its screen.
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::Button; }
+    [[nodiscard]] std::string defaultAccessibilityLabel() const override;
+    [[nodiscard]] AccessibilityTraits defaultAccessibilityTraits() const override
+    {
+        return enabled_ ? AccessibilityTraits::None : AccessibilityTraits::Disabled;
+    }
 
 private:
     template <typename T>

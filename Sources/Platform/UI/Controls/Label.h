@@ -79,6 +79,8 @@ public:
                        TextDrawingMode mode = TextDrawingMode::Fill, double lineWidth = 0) const;
 
 protected:
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::Label; }
+    [[nodiscard]] std::string defaultAccessibilityLabel() const override { return text_; }
     // The drawing hook: draws the text in `rect` (the bounds). The default fills it in
     // the text colour.
     virtual void drawText(GraphicsContext& context, const Rect& rect) const;

@@ -42,6 +42,11 @@ class TabBar : public View {
 
     void layoutSubviews() override;
 
+  protected:
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override {
+        return AccessibilityRole::PageTabList;
+    }
+
   private:
     void refresh();
 

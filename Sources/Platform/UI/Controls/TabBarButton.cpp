@@ -72,4 +72,11 @@ void TabBarButton::touchesEnded(const Touch& touch) {
     if (pointInside(convertFromWindow(touch.locationInWindow)) && onTap) onTap();
 }
 
+bool TabBarButton::performTap() {
+    if (!onTap || !isReachableByTouch()) return false;
+    const auto handler = onTap;
+    handler();
+    return true;
+}
+
 }  // namespace platform

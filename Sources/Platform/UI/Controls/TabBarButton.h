@@ -35,9 +35,19 @@ class TabBarButton : public View {
 
     // Runs when a touch that began on the button ends inside it.
     std::function<void()> onTap;
+    // A tap that a key stands for: runs `onTap` when a touch could reach the button
+    // (View::isReachableByTouch). Answers whether it did.
+    bool performTap();
 
     void drawContent(GraphicsContext& context) const override;
     void touchesEnded(const Touch& touch) override;
+
+  protected:
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::PageTab; }
+    [[nodiscard]] std::string defaultAccessibilityLabel() const override { return item_.title; }
+    [[nodiscard]] AccessibilityTraits defaultAccessibilityTraits() const override {
+        return selected_ ? AccessibilityTraits::Checked : AccessibilityTraits::None;
+    }
 
   private:
     TabBarItem item_;

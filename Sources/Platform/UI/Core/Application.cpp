@@ -1,27 +1,19 @@
 #include "Platform/UI/Core/Application.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
 namespace {
-std::unique_ptr<Application>& sharedApplication()
-{
-    static std::unique_ptr<Application> application;
-    return application;
-}
 }  // namespace
 
 std::vector<Window*> WindowScene::windows() const { return Window::windows(); }
 
 Application& Application::shared()
 {
-    auto& application = sharedApplication();
-    if (!application) application = std::make_unique<Application>();
-    return *application;
+    return SharedInstances::get<Application>([] { return std::make_shared<Application>(); });
 }
-
-void Application::resetShared() { sharedApplication().reset(); }
 
 void Application::launch()
 {

@@ -24,6 +24,8 @@ public:
 // screens listen to. Main thread only.
 class Application {
 public:
+    // Built on first use, kept in SharedInstances (whose test hook forgets the delegate
+    // and the state: a new process, as far as the application can tell).
     [[nodiscard]] static Application& shared();
 
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -46,10 +48,6 @@ public:
     }
 
     [[nodiscard]] std::vector<std::shared_ptr<WindowScene>> connectedScenes() const;
-
-    // Test hook: forgets the delegate and the state (a new process, as far as the
-    // application can tell).
-    static void resetShared();
 
 private:
     std::shared_ptr<ApplicationDelegate> delegate_;

@@ -2,29 +2,25 @@
 
 #include <functional>
 
-#include "Platform/Rx/Disposable.h"
+#include "Platform/UI/Core/Key.h"
 
 namespace platform {
 
-// The keys of a desktop keyboard that the application may answer.
-enum class Key { Left, Right, Up, Down };
+// A key a screen answers while it is the key screen of its window (the top-most screen
+// presented; see Window::sendKey), with the modifiers that must be held exactly.
+//
+// A key stands for a touch: its action reaches the handler the touch reaches (a button's
+// tap, a collection item's tap, a gesture's action), under the same rules, and only when
+// the touch could reach it (see View::isReachableByTouch). The action answers whether
+// the key was taken; a key not taken goes on to the screen's container.
+struct KeyCommand {
+    using Action = std::function<bool()>;
 
-// The registry of keyboard commands: the host offers each arrow key press to the
-// handlers registered for it, the most recently added first, until one answers true.
-// A screen registers while it is on screen (did appear) and disposes on disappearing.
-// Main thread only.
-class KeyCommand {
-  public:
-    using Handler = std::function<bool()>;
+    Key key = Key::Escape;
+    KeyModifiers modifiers = KeyModifiers::None;
+    Action action;
 
-    // Registers `handler` for `key` until the answered Disposable is disposed.
-    [[nodiscard]] static Disposable add(Key key, Handler handler);
-
-    // Offers a press of `key`; answers whether a handler took it.
-    static bool perform(Key key);
-
-    // Test hook: forgets every handler.
-    static void removeAll();
+    [[nodiscard]] bool matches(const KeyPress& press) const { return press.key == key && press.modifiers == modifiers; }
 };
 
 }  // namespace platform

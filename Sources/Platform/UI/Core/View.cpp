@@ -1,5 +1,7 @@
 #include "Platform/UI/Core/View.h"
 
+#include "Platform/UI/Core/Window.h"
+
 #include <algorithm>
 
 #include "Platform/UI/Core/GestureRecognizer.h"
@@ -448,6 +450,30 @@ void View::setNeedsDisplay()
 void View::drawContent(GraphicsContext&) const {}
 
 // --- Touches ------------------------------------------------------------------------
+
+bool View::isReachableByTouch() const
+{
+    Window* shown = window();
+    if (!shown || shown->isIgnoringInteraction()) return false;
+    const Point centre = convertToWindow(bounds().center());
+    const View* hit = shown->hitTest(shown->convertFromWindow(centre));
+    return hit && (hit == this || hit->isDescendant(*this));
+}
+
+AccessibilityRole View::accessibilityRole() const
+{
+    return accessibilityRole_.value_or(defaultAccessibilityRole());
+}
+
+std::string View::accessibilityLabel() const
+{
+    return accessibilityLabel_ ? *accessibilityLabel_ : defaultAccessibilityLabel();
+}
+
+AccessibilityTraits View::accessibilityTraits() const
+{
+    return accessibilityTraits_.value_or(defaultAccessibilityTraits());
+}
 
 bool View::pointInside(Point point) const
 {

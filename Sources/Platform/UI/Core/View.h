@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Platform/UI/Core/AccessibilityRole.h"
 #include "Platform/UI/Graphics/BezierPath.h"
 #include "Platform/UI/Graphics/Color.h"
 #include "Platform/UI/Graphics/GradientLayer.h"
@@ -143,6 +144,26 @@ public:
     [[nodiscard]] int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
+    // Whether a touch at this view's centre would reach it now: the view is in a window
+    // that takes touches, and hit testing there lands on the view or one of its subviews
+    // (not on a view covering it). Keys that stand for touches ask this first.
+    [[nodiscard]] bool isReachableByTouch() const;
+
+    // --- Accessibility (AccessibilityTree.h) ----------------------------------------
+    // How assistive tools see this view. Unset, the role and the name are those of the
+    // view's kind (a label: its text; a button: its title); a control or a screen sets them
+    // where the kind's own say too little (an image button's spoken name). One place per
+    // control sets them; nothing else reads them but the accessibility tree.
+    [[nodiscard]] AccessibilityRole accessibilityRole() const;
+    void setAccessibilityRole(AccessibilityRole role) { accessibilityRole_ = role; }
+    [[nodiscard]] std::string accessibilityLabel() const;
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    [[nodiscard]] AccessibilityTraits accessibilityTraits() const;
+    void setAccessibilityTraits(AccessibilityTraits traits) { accessibilityTraits_ = traits; }
+    // Hides the view and its subviews from assistive tools (the waiting cards of a stack).
+    [[nodiscard]] bool accessibilityElementsHidden() const { return accessibilityElementsHidden_; }
+    void setAccessibilityElementsHidden(bool hidden) { accessibilityElementsHidden_ = hidden; }
+
     // --- Layout -------------------------------------------------------------------
     // Lays out the subviews; called by the layout pass after the view's own frame is
     // known. The default does nothing beyond the constraint layout done for it.
@@ -238,6 +259,12 @@ public:
     void setLayoutItem(std::shared_ptr<ViewLayoutItem> item) { layoutItem_ = std::move(item); }
 
 protected:
+    // The kind's own accessibility, used while the view has none set. Default: no role,
+    // no name, no traits.
+    [[nodiscard]] virtual AccessibilityRole defaultAccessibilityRole() const { return AccessibilityRole::None; }
+    [[nodiscard]] virtual std::string defaultAccessibilityLabel() const { return {}; }
+    [[nodiscard]] virtual AccessibilityTraits defaultAccessibilityTraits() const { return AccessibilityTraits::None; }
+
     // For subclasses that want the tree to know a change of theirs needs a redraw.
     void contentChanged() { setNeedsDisplay(); }
 
@@ -263,6 +290,10 @@ private:
     std::vector<GradientLayer> gradientLayers_;
     bool userInteractionEnabled_ = true;
     std::string accessibilityIdentifier_;
+    std::optional<AccessibilityRole> accessibilityRole_;
+    std::optional<std::string> accessibilityLabel_;
+    std::optional<AccessibilityTraits> accessibilityTraits_;
+    bool accessibilityElementsHidden_ = false;
     int tag_ = 0;
     bool needsLayout_ = true;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;

@@ -75,6 +75,19 @@ void Window::sendTouch(const Touch& touch) {
     touchDispatcher_->send(touch);
 }
 
+bool Window::sendKey(const KeyPress& press) {
+    if (isIgnoringInteraction()) return false;
+    layoutIfNeeded();
+    // Held, so that a command may replace the root meanwhile.
+    const std::shared_ptr<WindowRoot> shown = root_;
+    if (shown && shown->performKey(press)) return true;
+    const std::vector<KeyCommand> commands = keyCommands_;
+    for (const auto& command : commands) {
+        if (command.matches(press) && command.action && command.action()) return true;
+    }
+    return false;
+}
+
 bool Window::isIgnoringInteraction() const {
     return ignoringInteraction_ > 0;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
 #include "Platform/UI/Core/WindowRoot.h"
@@ -54,6 +55,14 @@ class Window : public View, public ViewTreeHost {
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
+    // Delivers one key press: to the root, which offers it to its screens (the top-most
+    // one first, see ViewController::performKey), then to the window's own commands; the
+    // first command that takes it ends the walk. Dropped, like touches, while the window
+    // ignores interaction. Answers whether a command took it.
+    bool sendKey(const KeyPress& press);
+    // A key of the window itself (the host's), offered after every screen.
+    void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
+
     // Called (on the main thread) when a view of this tree needs to be drawn again or
     // laid out again; the host schedules a frame.
     std::function<void()> onNeedsDisplay;
@@ -77,6 +86,7 @@ class Window : public View, public ViewTreeHost {
   private:
     std::shared_ptr<WindowRoot> root_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    std::vector<KeyCommand> keyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Platform/UI/Core/Key.h"
+
 namespace platform {
 
 class View;
@@ -20,6 +22,9 @@ public:
     // matching did-callback.
     virtual void beginAppearanceTransition(bool appearing, bool animated) = 0;
     virtual void endAppearanceTransition() = 0;
+    // Offers a key press to the screens under this root; answers whether one took it.
+    // Default: none does.
+    virtual bool performKey(const KeyPress& /*press*/) { return false; }
 };
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 
 #include <cmath>
+#include <memory>
+
+#include "Platform/UI/Core/View.h"
 
 namespace platform {
 
@@ -56,6 +59,20 @@ void SwipeGestureRecognizer::touchesEnded(const Touch& touch) {
 
 void SwipeGestureRecognizer::touchesCancelled(const Touch&) {
     if (state() == GestureState::Possible) setState(GestureState::Failed);
+}
+
+bool SwipeGestureRecognizer::performSwipe(View& view, SwipeDirection direction) {
+    if (!view.isReachableByTouch()) return false;
+    for (View* candidate = &view; candidate; candidate = candidate->superview()) {
+        for (const auto& recognizer : candidate->gestureRecognizers()) {
+            auto swipe = std::dynamic_pointer_cast<SwipeGestureRecognizer>(recognizer);
+            if (!swipe || !swipe->isEnabled() || !contains(swipe->allowed_, direction)) continue;
+            swipe->direction_ = direction;
+            if (const auto action = swipe->onAction) action(*swipe);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -47,6 +47,12 @@ class SwipeGestureRecognizer : public GestureRecognizer {
     // The direction of the recognised swipe; None until one was recognised.
     [[nodiscard]] SwipeDirection direction() const { return direction_; }
 
+    // A swipe of `direction` that a key stands for. When a touch could reach `view`
+    // (View::isReachableByTouch), the first enabled swipe recogniser of the view or its
+    // ancestors (innermost first, the order a touch offers them) that allows `direction`
+    // recognises it at once and runs its action. Answers whether one did.
+    static bool performSwipe(View& view, SwipeDirection direction);
+
     void touchesBegan(const Touch& touch) override;
     void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;

@@ -407,6 +407,8 @@ void CardStackView::layoutCells(Size size)
 void CardStackView::applyCellLayout(const Slot& slot, int depth, Size size)
 {
     CardStackCell& cell = *slot.cell;
+    // Assistive tools read the card on top; the waiting ones show only their edges.
+    cell.setAccessibilityElementsHidden(depth > 0);
     const Rect area = bounds();
     const double side = stackingBelow_ ? 1 : -1;
     const double scale = std::max(0.0, 1 - scaleStep_ * depth);

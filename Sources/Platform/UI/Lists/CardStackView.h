@@ -40,6 +40,8 @@ class PanGestureRecognizer;
 // stack. A flying card takes no touches; the restacking and the spring back let the
 // finger take the card they move.
 //
+// To assistive tools only the card on top is there; the waiting cards are hidden.
+//
 // The data source and the delegate are held weakly; a stack whose data source is gone
 // shows no cards. Main thread only.
 class CardStackView : public View {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/UI/Lists/ListCellPlacement.h"
 #include "Platform/UI/Gestures/TapGestureRecognizer.h"
 
 namespace platform {
@@ -164,14 +165,11 @@ void CollectionView::placeViews() {
         return frames_.sections[static_cast<std::size_t>(indexPath.section)]
             .items[static_cast<std::size_t>(indexPath.item)];
     };
+    ListCellPlacement<CollectionViewCell> cells(*this, "CollectionView", visibleCells_, cellRegistry_, updates_);
 
     // Views that left go back to their pools first, so the arriving items can reuse them.
-    visibleCells_.removeUnless(
-        [&](IndexPath indexPath) {
-            const auto frame = frameOf(indexPath);
-            return frame && frame->intersects(visible);
-        },
-        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
+    cells.releaseLeaving(visible, frameOf,
+                         [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         const auto section = static_cast<std::size_t>(it->first);
         const bool stays = section < frames_.sections.size() && frames_.sections[section].header &&
@@ -209,29 +207,21 @@ void CollectionView::placeViews() {
             const Rect& frame = sectionFrames.items[item];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath{sectionIndex, static_cast<int>(item)};
-            if (auto shown = visibleCells_.find(indexPath)) {
-                shown->setFrame(frame);
-                shown->contentView().setFrame({0, 0, frame.width(), frame.height()});
-                continue;
-            }
-            if (!dataSource) continue;
-            std::shared_ptr<CollectionViewCell> cell = dataSource->cellForItemAt(*this, indexPath);
-            if (!cell) {
-                Console::print("CollectionView: the data source gave no cell for " + indexPath.description());
-                continue;
-            }
-            // The data source may have reloaded or scrolled from inside its callback.
-            if (updates_.interrupted()) {
-                cellRegistry_.enqueue(cell);
-                updates_.requestAnotherRound();
-                return;
-            }
-            cell->indexPath_ = indexPath;
-            cell->setFrame(frame);
-            cell->contentView().setFrame({0, 0, frame.width(), frame.height()});
-            visibleCells_.add(indexPath, cell);
-            insertSubview(cell, 0);
-            if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, *cell, indexPath);
+            const bool placed = cells.place(
+                indexPath, frame,
+                [&]() -> std::optional<std::shared_ptr<CollectionViewCell>> {
+                    if (!dataSource) return std::nullopt;
+                    return dataSource->cellForItemAt(*this, indexPath);
+                },
+                [](CollectionViewCell& cell, IndexPath path) { cell.indexPath_ = path; },
+                [](CollectionViewCell& cell, const Rect& at) {
+                    cell.setFrame(at);
+                    cell.contentView().setFrame({0, 0, at.width(), at.height()});
+                },
+                [&](CollectionViewCell& cell) {
+                    if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, cell, indexPath);
+                });
+            if (!placed) return;
         }
     }
 }
@@ -321,6 +311,23 @@ void CollectionView::handleTap(TapGestureRecognizer& tap) {
     if (!allowsSelection_) return;
     const auto indexPath = indexPathForItem(tap.locationInView(this));
     if (!indexPath) return;
+    selectTappedItem(*indexPath);
+}
+
+bool CollectionView::tapItem(IndexPath indexPath) {
+    const auto cell = cellForItem(indexPath);
+    if (!cell || !cell->isReachableByTouch()) return false;
+    if (isDecelerating() || isScrollAnimating()) {
+        stopScrolling();
+        return true;
+    }
+    if (!allowsSelection_) return false;
+    selectTappedItem(indexPath);
+    return true;
+}
+
+void CollectionView::selectTappedItem(IndexPath tapped) {
+    const std::optional<IndexPath> indexPath = tapped;
     const auto previous = visibleCells_.selected();
     visibleCells_.setSelected(indexPath);
     auto delegate = delegate_.lock();

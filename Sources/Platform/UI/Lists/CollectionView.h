@@ -126,6 +126,10 @@ class CollectionView : public ScrollView {
     // the delegate is not told. An item that does not exist is ignored.
     void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
     void deselectItem(IndexPath indexPath, Animated animated);
+    // A tap on the item that a key stands for, under a tap's rules (on moving content it
+    // only stops the content; nothing while selection is off), when a touch could reach
+    // the item's cell (View::isReachableByTouch). Answers whether the tap landed.
+    bool tapItem(IndexPath indexPath);
 
     void layoutSubviews() override;
 
@@ -142,6 +146,7 @@ class CollectionView : public ScrollView {
     void enqueueAll();
     void enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell);
     void handleTap(TapGestureRecognizer& tap);
+    void selectTappedItem(IndexPath indexPath);
     [[nodiscard]] bool contains(IndexPath indexPath) const;
     [[nodiscard]] Size visibleSize() const;
 

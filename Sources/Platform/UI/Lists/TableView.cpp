@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/UI/Lists/ListCellPlacement.h"
 #include "Platform/UI/Gestures/TapGestureRecognizer.h"
 
 namespace platform {
@@ -172,13 +173,11 @@ void TableView::placeViews() {
                frames_[static_cast<std::size_t>(section)].header.intersects(visible);
     };
 
+    ListCellPlacement<TableViewCell> cells(*this, "TableView", visibleCells_, cellRegistry_, updates_);
+
     // Rows that left go back to the pool first, so the arriving rows can reuse them.
-    visibleCells_.removeUnless(
-        [&](IndexPath indexPath) {
-            const auto frame = rowFrame(indexPath);
-            return frame && frame->intersects(visible);
-        },
-        [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
+    cells.releaseLeaving(visible, rowFrame,
+                         [this](IndexPath indexPath, const auto& cell) { enqueueCell(indexPath, cell); });
     for (auto it = visibleHeaders_.begin(); it != visibleHeaders_.end();) {
         if (headerShows(it->first)) {
             ++it;
@@ -213,29 +212,21 @@ void TableView::placeViews() {
             const Rect& frame = sectionFrames.rows[row];
             if (!frame.intersects(visible)) continue;
             const IndexPath indexPath = IndexPath::forRow(static_cast<int>(row), sectionIndex);
-            if (auto shown = visibleCells_.find(indexPath)) {
-                shown->setFrame(frame);
-                shown->fillWithContent();
-                continue;
-            }
-            if (!dataSource) continue;
-            std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAt(*this, indexPath);
-            if (!cell) {
-                Console::print("TableView: the data source gave no cell for " + indexPath.description());
-                continue;
-            }
-            // The data source may have reloaded or scrolled from inside its callback.
-            if (updates_.interrupted()) {
-                cellRegistry_.enqueue(cell);
-                updates_.requestAnotherRound();
-                return;
-            }
-            cell->indexPath_ = indexPath;
-            cell->setFrame(frame);
-            cell->fillWithContent();
-            visibleCells_.add(indexPath, cell);
-            insertSubview(cell, 0);
-            if (delegate) delegate->willDisplay(*this, *cell, indexPath);
+            const bool placed = cells.place(
+                indexPath, frame,
+                [&]() -> std::optional<std::shared_ptr<TableViewCell>> {
+                    if (!dataSource) return std::nullopt;
+                    return dataSource->cellForRowAt(*this, indexPath);
+                },
+                [](TableViewCell& cell, IndexPath path) { cell.indexPath_ = path; },
+                [](TableViewCell& cell, const Rect& at) {
+                    cell.setFrame(at);
+                    cell.fillWithContent();
+                },
+                [&](TableViewCell& cell) {
+                    if (delegate) delegate->willDisplay(*this, cell, indexPath);
+                });
+            if (!placed) return;
         }
     }
 }

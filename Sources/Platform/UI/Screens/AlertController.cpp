@@ -28,6 +28,33 @@ constexpr double kMessageSize = 13;
 AlertController::AlertController(std::string title, std::string message)
     : title_(std::move(title)), message_(std::move(message)) {
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    addKeyCommand({Key::Return, KeyModifiers::None, [this] { return tapActionButton(preferredActionIndex()); }});
+    addKeyCommand({Key::Escape, KeyModifiers::None, [this] { return tapActionButton(cancelActionIndex()); }});
+}
+
+std::optional<std::size_t> AlertController::preferredActionIndex() const {
+    for (std::size_t index = 0; index < actions_.size(); ++index) {
+        if (actions_[index].style == AlertActionStyle::Default) return index;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> AlertController::cancelActionIndex() const {
+    for (std::size_t index = 0; index < actions_.size(); ++index) {
+        if (actions_[index].style == AlertActionStyle::Cancel) return index;
+    }
+    return std::nullopt;
+}
+
+bool AlertController::tapActionButton(std::optional<std::size_t> actionIndex) {
+    if (!actionIndex) return false;
+    const auto order = displayOrder();
+    const auto shown = std::find(order.begin(), order.end(), *actionIndex);
+    const auto position = static_cast<std::size_t>(shown - order.begin());
+    if (shown == order.end() || position >= buttons_.size()) return false;
+    // The button's own tap: refused, like a touch, once an action has been chosen.
+    const auto button = buttons_[position];
+    return button->performTap();
 }
 
 AlertController::~AlertController() {
@@ -72,6 +99,9 @@ void AlertController::loadView() {
     card_->setCornerRadius(kCardCornerRadius);
     card_->setClipsToBounds(true);
     card_->setAccessibilityIdentifier("alertView");
+    card_->setAccessibilityRole(AccessibilityRole::Dialog);
+    card_->setAccessibilityLabel(title_);
+    card_->setAccessibilityTraits(AccessibilityTraits::Modal);
     root->addSubview(card_);
 
     titleLabel_ = std::make_shared<Label>(title_);
@@ -99,6 +129,7 @@ void AlertController::loadView() {
         button->setTitleFont(Font::system(
             17, action.style == AlertActionStyle::Cancel ? FontWeight::Semibold : FontWeight::Regular));
         button->onTouchUpInside = [this, index] { choose(index); };
+        if (index == preferredActionIndex()) button->setAccessibilityTraits(AccessibilityTraits::Default);
         card_->addSubview(button);
         buttons_.push_back(std::move(button));
     }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct AlertAction {
 // side by side, the cancel one on the left; otherwise they are stacked, the cancel one
 // last. Choosing an action dismisses the alert and, once it is gone, runs the action's
 // handler; further taps meanwhile are ignored. The presenting screen stays on screen
-// (no disappearance callbacks).
+// (no disappearance callbacks). To assistive tools the card is a modal dialog named
+// after the title.
 class AlertController : public ViewController {
   public:
     static constexpr double kCardWidth = 270;
@@ -47,6 +49,12 @@ class AlertController : public ViewController {
     // The action buttons in the order they are shown (for tests and the driver).
     [[nodiscard]] std::vector<Button*> actionButtons() const;
 
+    // The action Return picks: the first of the default style. Escape picks the first
+    // of the cancel style; an alert without one cannot be dismissed by a key, as it
+    // cannot be dismissed by a touch. Each key taps that action's button.
+    [[nodiscard]] std::optional<std::size_t> preferredActionIndex() const;
+    [[nodiscard]] std::optional<std::size_t> cancelActionIndex() const;
+
   protected:
     void loadView() override;
     [[nodiscard]] Milliseconds presentationDuration() const override { return 200; }
@@ -54,6 +62,7 @@ class AlertController : public ViewController {
 
   private:
     void choose(std::size_t index);
+    bool tapActionButton(std::optional<std::size_t> actionIndex);
     void layoutCard(ContainerView& root);
     [[nodiscard]] std::vector<std::size_t> displayOrder() const;
 

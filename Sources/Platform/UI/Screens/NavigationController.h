@@ -52,6 +52,8 @@ class NavigationController : public ViewController {
     void setNavigationBarHidden(bool hidden, Animated animated);
     [[nodiscard]] View& navigationBar();
 
+    [[nodiscard]] ViewController* childForKeys() const override { return topViewController(); }
+
   protected:
     void loadView() override;
     void viewDidLoad() override;

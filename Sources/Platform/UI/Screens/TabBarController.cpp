@@ -21,6 +21,14 @@ void TabBarController::loadView() {
     container->addSubview(tabBar_);
     setView(std::move(container));
     installTabs();
+    // Ctrl+1 to Ctrl+9 stand for taps on the items, so they follow the taps' rules.
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        const auto index = static_cast<std::size_t>(digit - '1');
+        addKeyCommand({*keyForCharacter(digit), KeyModifiers::Control, [this, index] {
+                           TabBarButton* button = tabBar_ ? tabBar_->button(index) : nullptr;
+                           return button && button->performTap();
+                       }});
+    }
 }
 
 TabBar& TabBarController::tabBar() {

@@ -12,7 +12,8 @@ namespace platform {
 // Tabs of screens with a tab bar along the bottom (TabBar::kHeight plus the screen's
 // bottom layout margin). Every tab screen's view loads when the container's does; only
 // the selected one is in the tree, above the bar, and receives appearance callbacks
-// while the container is on screen. Tapping an item selects its tab.
+// while the container is on screen. Tapping an item selects its tab; Ctrl+1 to Ctrl+9
+// stand for taps on the first nine items.
 class TabBarController : public ViewController {
   public:
     TabBarController();
@@ -32,6 +33,8 @@ class TabBarController : public ViewController {
     [[nodiscard]] ViewController* selectedViewController() const;
 
     [[nodiscard]] TabBar& tabBar();
+
+    [[nodiscard]] ViewController* childForKeys() const override { return selectedViewController(); }
 
   protected:
     void loadView() override;

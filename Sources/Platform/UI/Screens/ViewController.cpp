@@ -260,4 +260,46 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                                    }});
 }
 
+void ViewController::addKeyCommand(KeyCommand command) {
+    keyCommands_.push_back(std::move(command));
+}
+
+bool ViewController::performKeyCommand(const KeyPress& press) {
+    // Copied, so that an action may add commands or release the screen meanwhile.
+    const auto keepAlive = weak_from_this().lock();
+    const std::vector<KeyCommand> commands = keyCommands_;
+    for (const auto& command : commands) {
+        if (command.matches(press) && command.action && command.action()) return true;
+    }
+    return false;
+}
+
+ViewController* ViewController::keyScreen() {
+    ViewController* screen = this;
+    while (true) {
+        if (ViewController* presented = screen->presentedViewController();
+            presented && presented != screen && presented->presentingViewController() != nullptr) {
+            screen = presented;
+        } else if (ViewController* child = screen->childForKeys()) {
+            screen = child;
+        } else {
+            return screen;
+        }
+    }
+}
+
+bool ViewController::performKey(const KeyPress& press) {
+    ViewController* screen = keyScreen();
+    if (!screen->isAppeared()) return false;
+    // Held, so that a command may pop or dismiss the screens it runs in.
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (ViewController* responder = screen; responder; responder = responder->parent()) {
+        chain.push_back(responder->shared_from_this());
+    }
+    for (const auto& responder : chain) {
+        if (responder->performKeyCommand(press)) return true;
+    }
+    return false;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/UI/Animation/Animated.h"
+#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Controls/TabBarItem.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/WindowRoot.h"
@@ -92,6 +93,25 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     void endAppearanceTransition() final;
     [[nodiscard]] bool isAppeared() const { return appearance_ == Appearance::Appeared; }
 
+    // --- Keys -----------------------------------------------------------------------
+    // Adds a key this screen answers while it is its window's key screen or contains
+    // it (Window::sendKey); commands are offered in the order they were added. They
+    // live as long as the screen.
+    void addKeyCommand(KeyCommand command);
+    // Offers `press` to this screen's own commands; answers whether one took it.
+    bool performKeyCommand(const KeyPress& press);
+    // For containers: the child on screen that keys go to before this screen (the top
+    // of a navigation stack, the selected tab). Default: none.
+    [[nodiscard]] virtual ViewController* childForKeys() const { return nullptr; }
+    // The top-most screen shown from this one down: the screen presented over it if
+    // any, else the child its container shows (childForKeys), and so on.
+    [[nodiscard]] ViewController* keyScreen();
+    // As the window's root: offers `press` to the key screen and then up through its
+    // containers to this one. Screens covered by a presented one get no keys, so an
+    // alert's keys are the only ones while it shows; nothing while the key screen is
+    // not (yet) on screen.
+    bool performKey(const KeyPress& press) override;
+
   protected:
     // Makes the view; the default is a plain view of the screen's size.
     virtual void loadView();
@@ -144,6 +164,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     std::shared_ptr<ViewTransition> presentationTransition_;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
     TabBarItem tabBarItem_;
+    std::vector<KeyCommand> keyCommands_;
     Appearance appearance_ = Appearance::Disappeared;
     bool appearanceAnimated_ = false;
     bool loadingView_ = false;

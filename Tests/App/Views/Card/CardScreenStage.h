@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "App/Views/Card/CardViewController.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
@@ -14,10 +15,9 @@
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "Services/TextToSpeechService.h"
 #include "Support/FakeAudioSession.h"
 #include "Support/IsolatedDataFolder.h"
@@ -106,21 +106,17 @@ public:
         platform::AudioSession::install(audio_);
         platform::RecordingServices::shared().clear();
         platform::RecordingServices::shared().setRecording(true);
-        TextToSpeechService::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         speech_ =
             std::dynamic_pointer_cast<platform::RecordingSpeechSynthesizer>(TextToSpeechService::shared().synthesizer);
-        platform::KeyCommand::removeAll();
     }
 
     ~CardScreenStage()
     {
         closeWindow();
-        platform::KeyCommand::removeAll();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
-        TextToSpeechService::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::AudioSession::install(nullptr);
     }
 
@@ -147,9 +143,8 @@ public:
         // A second game opens in a window of its own, after the first one has gone.
         closeWindow();
         screen_ = std::make_unique<testing_support::ScreenFixture>(*platform::DevicePreset::named(options.device));
-        auto& remote = RemoteConfigManagerImpl::shared();
-        remote.adsConfigPublisher.accept(options.ads);
-        remote.ratingConfigPublisher.accept(options.rating);
+        RemoteConfigManagerTestApi::publishAdsConfig(options.ads);
+        RemoteConfigManagerTestApi::publishRatingConfig(options.rating);
         packs_ = std::make_shared<testing_support::RecordingViewController>("Packs", log_);
         navigation_ = std::make_shared<platform::NavigationController>(packs_);
         screen_->setRoot(navigation_);

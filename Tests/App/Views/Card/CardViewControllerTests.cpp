@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardScreenStage.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -261,10 +262,11 @@ TEST(CardViewControllerTests, SwipesLeftRightAndUpEachTakeTheTopCardAndReadTheNe
     EXPECT_EQ(stage.progress(), "1 Topics, 4/6 cards");
     EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 2");
 
-    // The arrow keys do the same while the screen is on screen.
-    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Left));
+    // The arrow keys do the same while the screen is on screen (the key table is in
+    // CardViewControllerKeyTests).
+    EXPECT_TRUE(stage.screen().key(platform::Key::Left));
     stage.settle();
-    EXPECT_TRUE(platform::KeyCommand::perform(platform::Key::Up));
+    EXPECT_TRUE(stage.screen().key(platform::Key::Up));
     stage.settle();
     EXPECT_EQ(game.cards, Strings{"Card 0"});
     EXPECT_EQ(stage.progress(), "1 Topics, 6/6 cards");
@@ -275,10 +277,10 @@ TEST(CardViewControllerTests, SwipesLeftRightAndUpEachTakeTheTopCardAndReadTheNe
     stage.settle();
     EXPECT_EQ(game.cards.size(), 1u);
 
-    ASSERT_TRUE(platform::KeyCommand::perform(platform::Key::Right));
+    ASSERT_TRUE(stage.screen().key(platform::Key::Right));
     stage.settle();
     ASSERT_TRUE(stage.chooseAlertAction("Yes"));
-    EXPECT_FALSE(platform::KeyCommand::perform(platform::Key::Left)) << "the keys go with the screen";
+    EXPECT_FALSE(stage.screen().key(platform::Key::Left)) << "the keys go with the screen";
 }
 
 TEST(CardViewControllerTests, OnlyTheLastFourCardsAsDealtAreReadableUntilTheyMoveUpTheStack)
@@ -435,7 +437,7 @@ TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndThe
     EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);
 
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(true));
     stage.settle(10);
     EXPECT_NEAR(gap(), platform::scaled(76), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin, 0.01);
@@ -443,9 +445,9 @@ TEST(CardViewControllerTests, BannersSwitchedWhileOpenMoveTheProgressLabelAndThe
     EXPECT_EQ(slot->superview(), game.view().get());
     EXPECT_NEAR(slot->frame().height(), platform::scaled(50), 0.01);
 
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(true));
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(banners(false));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(false));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(true));
+    RemoteConfigManagerTestApi::publishAdsConfig(banners(false));
     stage.settle(10);
     EXPECT_NEAR(gap(), platform::scaled(30), 0.01);
     EXPECT_NEAR(stackBottom(), height - bottomMargin - platform::scaled(50), 0.01);

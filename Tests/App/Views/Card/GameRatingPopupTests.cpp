@@ -58,7 +58,7 @@ TEST(GameRatingPopupTests, ACountOfThreeShowsThePopupAtTheThirdCardOncePerInstal
     EXPECT_EQ(stage.cards.data().store().string("isFirstPlayGame"), "false");
     EXPECT_EQ(game.calls.back().what, "rating");
     EXPECT_FALSE(stage.cards.speech().stops().empty()) << "speech stops for the popup";
-    (void)platform::KeyCommand::perform(platform::Key::Left);
+    EXPECT_FALSE(stage.cards.screen().key(platform::Key::Left));
     stage.cards.settle();
     EXPECT_EQ(game.numberCardSwipe, 3) << "the arrow keys do not reach the stack behind the popup";
 

@@ -2,12 +2,13 @@
 
 #include "App/Views/Root/RootViewController.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
-#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/RemoteConfigManager.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ScreenFixture.h"
 
@@ -37,15 +38,14 @@ protected:
     void TearDown() override
     {
         navigation.reset();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        platform::RemoteConfigClient::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
     }
 
     // Serves the remote values from a file, as a deployment with a `file://` address does.
     void serveRemoteValues(const std::string& onboarding)
     {
         platform::writeFileAtomically(remoteFile, remoteDocument(onboarding));
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + remoteFile.string(), std::nullopt));
     }
 
@@ -67,7 +67,7 @@ protected:
 
     bool waitForValues()
     {
-        return fixture.queue().runUntil([] { return RemoteConfigManagerImpl::isRemoteConfigReady(); }, 5s);
+        return fixture.queue().runUntil([] { return RemoteConfigManager::isRemoteConfigReady(); }, 5s);
     }
 
     IsolatedDataFolder data;
@@ -105,7 +105,7 @@ TEST_F(RootViewControllerTests, RoutesTwoSecondsAfterTheValuesArrive)
     for (const auto& [firstLaunch, onboarding, destination] :
          {Case{true, "onboarding_v1", "OnBoardingViewController"}, Case{true, "onboarding_v2", "TabBarViewController"},
           Case{false, "onboarding_v1", "TabBarViewController"}}) {
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         UserDefaultService::shared().isFirstLaunch.setValue(firstLaunch);
         serveRemoteValues(onboarding);
         start();
@@ -123,9 +123,9 @@ TEST_F(RootViewControllerTests, RoutesTwoSecondsAfterTheValuesArrive)
 TEST_F(RootViewControllerTests, WithoutRemoteValuesItRoutesAfterTheWaitLimit)
 {
     for (const bool firstLaunch : {true, false}) {
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         UserDefaultService::shared().isFirstLaunch.setValue(firstLaunch);
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + (data.path() / "missing.json").string(), std::nullopt));
         start();
 
@@ -157,11 +157,11 @@ namespace {
 TEST_F(RootViewControllerTests, ValuesArrivingLateAreStillFollowedByTheTwoSecondDelay)
 {
     UserDefaultService::shared().isFirstLaunch.setValue(false);
-    platform::RemoteConfigClient::resetSharedForTesting(
+    platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
         platform::RemoteConfigClient::make("file://" + remoteFile.string(), std::nullopt));
     start();
     fixture.advance(4000);
-    ASSERT_FALSE(RemoteConfigManagerImpl::isRemoteConfigReady());
+    ASSERT_FALSE(RemoteConfigManager::isRemoteConfigReady());
 
     // The values arrive, by a real-time update, one second before the wait limit.
     platform::writeFileAtomically(remoteFile, remoteDocument("onboarding_v1"));
@@ -184,9 +184,9 @@ TEST_F(RootViewControllerTests, AWaitLimitOutOfRangeWaitsTheDefault)
         SCOPED_TRACE(setting);
         navigation.reset();
         console.take();
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main(), {{"RemoteConfigWaitSeconds", setting}});
-        platform::RemoteConfigClient::resetSharedForTesting(
+        platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + (data.path() / "missing.json").string(), std::nullopt));
         start();
 

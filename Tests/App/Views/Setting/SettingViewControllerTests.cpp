@@ -12,6 +12,7 @@
 #include "Platform/Services/StoreProductSheet.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Services/MailController.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 
 using platform::IndexPath;
 using platform::RecordingServices;
@@ -218,13 +219,13 @@ TEST(SettingViewControllerTests, TheBannerGapFollowsEachAdsConfigurationValue)
 
     AdsConfigModel on;
     on.banner.enable = true;
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(on);
+    RemoteConfigManagerTestApi::publishAdsConfig(on);
     stage.stage.fixture().layout();
     EXPECT_EQ(tableTop(), 59 + 60 + 50);
     const auto& slot = *stage.settings->screenBannerContainer();
     EXPECT_EQ(stage.frameOf(slot), (platform::Rect{0, 59 + 60, 393, 50})) << "the banner slot fills the gap";
 
-    RemoteConfigManagerImpl::shared().adsConfigPublisher.accept(AdsConfigModel{});
+    RemoteConfigManagerTestApi::publishAdsConfig(AdsConfigModel{});
     stage.stage.fixture().layout();
     EXPECT_EQ(tableTop(), 59 + 60);
 }
