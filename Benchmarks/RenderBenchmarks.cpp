@@ -25,6 +25,7 @@ constexpr int kCells = 40;
 // Fonts and painting need a Qt application; benchmarks run on the off-screen platform.
 void ensureGuiApplication()
 {
+    if (QGuiApplication::instance()) return;
     static std::unique_ptr<QGuiApplication> application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;

@@ -221,6 +221,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
     }
     painting_ = false;
     accessibility_->frameDidPaint();
+    if (onFramePainted) onFramePainted();
 }
 
 bool HostWindow::event(QEvent* event) {

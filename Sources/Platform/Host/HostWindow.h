@@ -84,6 +84,9 @@ class HostWindow final : public QRasterWindow {
     // A position in this window's logical pixels as a point of the shown Window.
     [[nodiscard]] Point windowPoint(QPointF position) const;
 
+    // Called after each painted frame, on the main thread.
+    std::function<void()> onFramePainted;
+
     // How many frames have been painted; for tests of idleness.
     [[nodiscard]] int paintCount() const { return paintCount_; }
     // Whether the tree asked for a frame that has not been painted yet.

@@ -70,6 +70,11 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
             if (name == "--data-dir") options.dataDirectory = *folder;
             if (name == "--resources") options.resourcesDirectory = *folder;
             if (name == "--tour") options.tourDirectory = *folder;
+        } else if (name == "--quit-after-first-frame") {
+            const auto text = value();
+            const auto milliseconds = text ? parseInteger(*text) : std::nullopt;
+            if (!milliseconds || *milliseconds < 0) return fail("--quit-after-first-frame needs milliseconds");
+            options.quitAfterFirstFrame = *milliseconds;
         } else if (name == "--device") {
             const auto device = value();
             if (!device) return fail("--device needs a name (" + deviceNames() + ")");
@@ -123,6 +128,8 @@ std::string LaunchOptions::usage() {
            " (default tall)\n"
            "  --set KEY=VALUE  overrides one deployment setting for this run\n"
            "  --tour DIR       writes a screenshot of each screen to DIR and ends\n"
+           "  --quit-after-first-frame MS\n"
+           "                   quits MS milliseconds after the window's first frame (benchmarks)\n"
            "  URL              opened by the application after its launch\n";
 }
 

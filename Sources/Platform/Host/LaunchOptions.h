@@ -14,7 +14,7 @@ namespace platform {
 // The command line of the application:
 //
 //   zarvish [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]
-//           [--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]
+//           [--device NAME] [--set KEY=VALUE]... [--tour DIR] [--quit-after-first-frame MS] [URL]
 //
 // Every option with a value also takes the `--name=value` form. Qt's own arguments are
 // taken out by QGuiApplication before these are parsed.
@@ -27,6 +27,9 @@ struct LaunchOptions {
     // The `--set` pairs, later ones winning.
     std::map<std::string, std::string> settings;
     std::optional<std::filesystem::path> tourDirectory;
+    // For launch and memory benchmarks: the window quits this many milliseconds (real
+    // time) after it painted its first frame, which it reports on standard error.
+    std::optional<std::int64_t> quitAfterFirstFrame;
     // A URL handed to the application after its launch, as the system would.
     std::optional<std::string> url;
     bool help = false;

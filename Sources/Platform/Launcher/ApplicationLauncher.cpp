@@ -161,6 +161,13 @@ int runWindow(const LaunchOptions& options) {
 
     Application::shared().launch();
     HostWindow host;
+    if (const auto delay = options.quitAfterFirstFrame) {
+        host.onFramePainted = [&host, delay = *delay] {
+            host.onFramePainted = nullptr;
+            std::cerr << programName() << ": first frame painted\n" << std::flush;
+            MainQueue::main().postAfter(delay, [] { QGuiApplication::quit(); });
+        };
+    }
     host.attachKeyWindow();
     host.showRemembering(WindowStateStore(WindowStateStore::defaultFile()));
     host.requestActivate();

@@ -53,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      EXPECT_EQ(options.url, "zarvish://home");
                                      EXPECT_EQ(options.clockStartSeconds(), 1'900'000'000);
                                  }},
+                    AcceptedCase{"QuitAfterFirstFrame",
+                                 {"--quit-after-first-frame", "250"},
+                                 [](const LaunchOptions& options) {
+                                     EXPECT_EQ(options.quitAfterFirstFrame, 250);
+                                     EXPECT_FALSE(options.automation);
+                                 }},
                     AcceptedCase{"InlineValuesAndLaterSetWins",
                                  {"--data-dir=/tmp/x", "--set=k=first", "--set", "k=second=with=equals",
                                   "--device=tall"},
@@ -99,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"ClockStartNotANumber",
                      {"--set", "clock.start=soon"},
                      "zarvish: --set clock.start needs whole seconds since 1970, got soon"},
+        RejectedCase{"QuitAfterNoNumber",
+                     {"--quit-after-first-frame", "soon"},
+                     "zarvish: --quit-after-first-frame needs milliseconds"},
+        RejectedCase{"QuitAfterNegative",
+                     {"--quit-after-first-frame=-5"},
+                     "zarvish: --quit-after-first-frame needs milliseconds"},
         RejectedCase{"ClockStartOverflowingMilliseconds",
                      {"--set", "clock.start=9223372036854775"},
                      "zarvish: --set clock.start needs whole seconds from 0 to 253402300799, got 9223372036854775"},

@@ -259,10 +259,166 @@ Rect Label::drawingExtent() const
     return {bounds.x() - margin, top, bounds.width() + 2 * margin, bottom - top};
 }
 
+// Text costs far more to draw than to copy: at large sizes Qt draws every glyph from its
+// outline, and outlined titles are stroked path by path. So the label keeps what it drew
+// in an image at device resolution and copies that while the same pixels are wanted. The
+// key holds everything that changes them: the display generation (every setter of the
+// label or a subclass calls setNeedsDisplay), the bounds' size, the device scale and,
+// for an unrotated label, the fraction of a device pixel where it lands, so that the copy
+// is drawn on whole pixels, without resampling. A rotated label (a tilted card) is drawn
+// from an upright image at its scale, with smooth resampling.
+//
+// An image is made only for a key seen on two frames running: text whose scale or
+// position changes every frame (an animation) is drawn directly, as before. And only where
+// it pays: text too large for Qt's glyph cache (drawn from outlines) or drawn by a
+// subclass (outlines, several passes), within a budget shared by every label; small
+// plain text is drawn from the glyph cache as fast as an image would be copied.
+struct Label::BackingStore {
+    BackingStore() = default;
+    BackingStore(const BackingStore&) = delete;
+    BackingStore& operator=(const BackingStore&) = delete;
+    ~BackingStore() { release(); }
+
+    void release()
+    {
+        bytesHeld() -= static_cast<std::size_t>(image.sizeInBytes());
+        image = QImage();
+        hasImage = false;
+    }
+    // What every label's backing store holds together.
+    static std::size_t& bytesHeld()
+    {
+        static std::size_t bytes = 0;
+        return bytes;
+    }
+
+    struct Key {
+        std::uint64_t generation = 0;
+        double width = 0;
+        double height = 0;
+        double scale = 0;
+        double phaseX = 0;
+        double phaseY = 0;
+        bool upright = true;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    Key key;
+    bool hasImage = false;
+    QImage image;
+    Rect extent;
+};
+
+namespace {
+
+// Larger text is drawn directly: its image would cost more memory than it saves time.
+constexpr double kMaxBackingStorePixels = 2048.0 * 1024.0;
+// What all labels' images may hold together; beyond it, text is drawn directly.
+constexpr std::size_t kBackingStoreBudgetBytes = 12u << 20;
+// The largest glyph, in device pixels, that Qt's glyph cache keeps; larger text is drawn
+// from outlines every time.
+constexpr double kGlyphCacheLimit = 64;
+
+// The fraction of a device pixel, rounded so that float noise does not miss the cache.
+double phase(double position)
+{
+    const double fraction = position - std::floor(position);
+    return std::round(fraction * 256) / 256;
+}
+
+}  // namespace
+
+// Plain text in the colour of the opaque background right behind it cannot be seen (a
+// card that hides its text until it comes to the top): it is not drawn at all. Only when
+// nothing else is drawn between that background and the label.
+bool Label::isHiddenByBackground() const
+{
+    if (typeid(*this) != typeid(Label) || textColor_.alpha < 1) return false;
+    const View* parent = superview();
+    if (!parent || !presentedBackgroundColor().isClear() || !gradientLayers().empty()) return false;
+    if (parent->presentedBackgroundColor() != textColor_ || !parent->gradientLayers().empty()) return false;
+    if (parent->borderWidth() > 0 && !parent->presentedBorderColor().isClear()) return false;
+    const Rect area = frame();
+    for (const View* sibling : subviewsInDrawingOrder(*parent)) {
+        if (sibling == this) return true;
+        if (!sibling->isHidden() && sibling->presentedAlpha() > 0.001 && sibling->frame().intersects(area)) return false;
+    }
+    return false;
+}
+
 void Label::drawContent(GraphicsContext& context) const
 {
-    if (text_.empty()) return;
-    drawText(context, presentedBounds());
+    if (text_.empty() || isHiddenByBackground()) return;
+    const Rect bounds = presentedBounds();
+    QPainter& painter = QtGraphicsContext::painterOf(context);
+    const QTransform device = painter.deviceTransform();
+    const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 && std::abs(device.m12() + device.m21()) < 1e-9 &&
+                            device.type() <= QTransform::TxRotate;
+    // Rounded, so that the float noise of a rotation does not miss the backing store.
+    const double scale = std::round(std::sqrt(std::abs(device.determinant())) * 4096) / 4096;
+    const Rect extent = drawingExtent();
+    const bool pays = typeid(*this) != typeid(Label) || font_.size() * scale > kGlyphCacheLimit;
+    if (!pays || !similarity || scale <= 0 ||
+        extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
+        backingStore_.reset();
+        drawText(context, bounds);
+        return;
+    }
+
+    const bool upright = device.type() <= QTransform::TxScale && device.m11() > 0;
+    BackingStore::Key key{displayGeneration(), bounds.width(), bounds.height(), scale, 0, 0, upright};
+    QPoint pixel;
+    if (upright) {
+        const QPointF origin = device.map(QPointF(extent.x(), extent.y()));
+        key.phaseX = phase(origin.x());
+        key.phaseY = phase(origin.y());
+        pixel = QPoint(static_cast<int>(std::lround(origin.x() - key.phaseX)),
+                       static_cast<int>(std::lround(origin.y() - key.phaseY)));
+    }
+    if (!backingStore_) backingStore_ = std::make_unique<BackingStore>();
+    BackingStore& store = *backingStore_;
+    if (!(store.key == key)) {
+        store.key = key;
+        store.release();
+        drawText(context, bounds);
+        return;
+    }
+    if (!store.hasImage) {
+        const int width = static_cast<int>(std::ceil(extent.width() * scale + key.phaseX)) + 1;
+        const int height = static_cast<int>(std::ceil(extent.height() * scale + key.phaseY)) + 1;
+        const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) {
+            drawText(context, bounds);
+            return;
+        }
+        store.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        BackingStore::bytesHeld() += static_cast<std::size_t>(store.image.sizeInBytes());
+        store.image.fill(Qt::transparent);
+        store.extent = extent;
+        {
+            QPainter imagePainter(&store.image);
+            imagePainter.setRenderHints(painter.renderHints());
+            imagePainter.setTransform(QTransform::fromTranslate(-extent.x(), -extent.y()) *
+                                      QTransform::fromScale(scale, scale) *
+                                      QTransform::fromTranslate(key.phaseX, key.phaseY));
+            QtGraphicsContext imageContext(imagePainter);
+            drawText(imageContext, bounds);
+        }
+        store.hasImage = true;
+    }
+
+    // The world transform that puts the image's pixels where they belong on the device
+    // (the device may add a scale of its own, as a high-resolution window does).
+    const QTransform world = painter.worldTransform();
+    const QTransform deviceExtra = world.inverted() * device;
+    painter.save();
+    if (upright) {
+        painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * deviceExtra.inverted());
+    } else {
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale) *
+                                  QTransform::fromTranslate(store.extent.x(), store.extent.y()) * world);
+    }
+    painter.drawImage(QPointF(0, 0), store.image);
+    painter.restore();
 }
 
 void Label::drawText(GraphicsContext& context, const Rect& rect) const

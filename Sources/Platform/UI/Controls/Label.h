@@ -89,6 +89,7 @@ private:
     struct TextLayout;
     const TextLayout& layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const;
     void textChanged();
+    [[nodiscard]] bool isHiddenByBackground() const;
 
     std::string text_;
     Font font_;
@@ -101,6 +102,10 @@ private:
     // Drawing and measuring use different widths; each keeps its own layout.
     mutable std::unique_ptr<TextLayout> drawLayout_;
     mutable std::unique_ptr<TextLayout> measureLayout_;
+    // The drawn text at device resolution, reused while nothing that changes its pixels
+    // changes (see Label.cpp).
+    struct BackingStore;
+    mutable std::unique_ptr<BackingStore> backingStore_;
 };
 
 }  // namespace platform

@@ -3,8 +3,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <typeinfo>
 
 #include "Platform/UI/Core/View.h"
@@ -120,6 +126,75 @@ bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
 
 void drawView(const View& view, QtGraphicsContext& context);
 
+bool insideRoundedRect(QPointF point, const Rect& rect, double radius)
+{
+    if (point.x() < rect.minX() || point.x() > rect.maxX() || point.y() < rect.minY() || point.y() > rect.maxY()) {
+        return false;
+    }
+    const double cx = std::clamp(point.x(), rect.minX() + radius, rect.maxX() - radius);
+    const double cy = std::clamp(point.y(), rect.minY() + radius, rect.maxY() - radius);
+    return std::hypot(point.x() - cx, point.y() - cy) <= radius + 1e-9;
+}
+
+// Whether the rounded rect `inner` lies inside the rounded rect `outer`: its corner arcs
+// (sampled) inside the outer shape.
+bool roundedRectContains(const Rect& outer, double outerRadius, const Rect& inner, double innerRadius)
+{
+    constexpr int kSteps = 8;
+    const std::array<std::array<double, 4>, 4> corners{{
+        {inner.minX() + innerRadius, inner.minY() + innerRadius, -1, -1},
+        {inner.maxX() - innerRadius, inner.minY() + innerRadius, 1, -1},
+        {inner.minX() + innerRadius, inner.maxY() - innerRadius, -1, 1},
+        {inner.maxX() - innerRadius, inner.maxY() - innerRadius, 1, 1},
+    }};
+    for (const auto& [cornerX, cornerY, signX, signY] : corners) {
+        for (int step = 0; step <= kSteps; ++step) {
+            const double angle = step * (std::numbers::pi / 2) / kSteps;
+            const QPointF point(cornerX + signX * innerRadius * std::cos(angle),
+                                cornerY + signY * innerRadius * std::sin(angle));
+            if (!insideRoundedRect(point, outer, outerRadius)) return false;
+        }
+    }
+    return true;
+}
+
+// Whether `child` keeps its whole subtree inside `bounds` rounded by `radius` (its
+// superview's shape) by clipping to a rounded shape of its own that lies inside it: then
+// the superview's rounded clip would change nothing but the cost.
+bool clipsItselfWithin(const View& child, const Rect& bounds, double radius)
+{
+    if (!child.clipsToBounds()) return false;
+    const AffineTransform t = child.presentedTransformToSuperview();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+    const Rect childBounds = child.presentedBounds();
+    const double childRadius =
+        std::clamp(child.cornerRadius(), 0.0, std::min(childBounds.width(), childBounds.height()) / 2);
+    return roundedRectContains(bounds, radius, childBounds.offsetBy(t.tx, t.ty), childRadius);
+}
+
+// Qt 6.4's raster engine cuts every blended fill taller than about a hundred device lines
+// into segments, hands them to QThreadPool::globalInstance() and waits for them
+// (QT_THREAD_PARALLEL_FILLS in its draw helpers), unless the painting thread is one of
+// that pool's own threads. A frame makes hundreds of such fills, and each hand-off and
+// wait costs more than the fill saves, the more so on a busy machine. So a frame is
+// painted on one of the pool's threads while the calling thread waits for it: one hand-off
+// per frame, and every fill stays on the thread that paints. The caller is blocked
+// throughout, so the view tree is never touched by two threads at once.
+void paintOnPoolThread(const std::function<void()>& paint)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
+}
+
 // Everything of `view` in its bounds coordinates, without its alpha.
 void drawBody(const View& view, QtGraphicsContext& context)
 {
@@ -166,6 +241,10 @@ void drawBody(const View& view, QtGraphicsContext& context)
     }
     for (const View* child : subviewsInDrawingOrder(view)) {
         if (!isDrawn(*child)) continue;
+        if (clipsToRounded && clipsItselfWithin(*child, bounds, radius)) {
+            drawView(*child, context);
+            continue;
+        }
         const QRectF extent =
             clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
         withRoundedClip(extent, [&] { drawView(*child, context); });
@@ -265,7 +344,7 @@ void Renderer::renderWindow(Window& window, GraphicsContext& context)
     // scaled by their own transforms.
     QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                                          QPainter::TextAntialiasing);
-    renderView(window, context);
+    paintOnPoolThread([&] { renderView(window, context); });
 }
 
 QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)

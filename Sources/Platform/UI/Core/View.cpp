@@ -444,6 +444,7 @@ void View::setContentCompressionResistancePriority(LayoutAxis axis, float priori
 
 void View::setNeedsDisplay()
 {
+    ++displayGeneration_;
     if (ViewTreeHost* host = treeHost()) host->requestDisplay();
 }
 

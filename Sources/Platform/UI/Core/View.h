@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,6 +212,10 @@ public:
 
     // --- Drawing ------------------------------------------------------------------
     void setNeedsDisplay();
+    // Counts the calls of `setNeedsDisplay`: content drawn for one value can be kept
+    // (a backing store) until it changes. A view whose pixels depend on more than its
+    // presented bounds must call `setNeedsDisplay` on every change of it.
+    [[nodiscard]] std::uint64_t displayGeneration() const { return displayGeneration_; }
     // Draws the view's own content in its bounds coordinates, after background,
     // gradients and border; subviews are drawn after it by the renderer.
     virtual void drawContent(GraphicsContext& context) const;
@@ -296,6 +301,7 @@ private:
     bool accessibilityElementsHidden_ = false;
     int tag_ = 0;
     bool needsLayout_ = true;
+    std::uint64_t displayGeneration_ = 0;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     PresentationState presentation_;
     std::shared_ptr<ViewLayoutItem> layoutItem_;

@@ -38,9 +38,17 @@ struct Image::Data {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const Image::Data>>& namedCache()
+// Named images by bundle and name. An entry holds its image only while some Image uses
+// it, so that its file and rasters go with the last screen that showed it; a name that
+// failed stays failed (one console line per name).
+struct NamedEntry {
+    std::weak_ptr<const Image::Data> data;
+    bool failed = false;
+};
+
+std::map<std::string, NamedEntry>& namedCache()
 {
-    static std::map<std::string, std::shared_ptr<const Image::Data>> cache;
+    static std::map<std::string, NamedEntry> cache;
     return cache;
 }
 
@@ -73,6 +81,17 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
     return data;
 }
 
+bool isOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const QImage& Image::Data::raster(int width, int height, const std::optional<Color>& tint) const
@@ -81,9 +100,14 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
     for (const Raster& cached : rasters) {
         if (cached.width == width && cached.height == height && cached.tint == tintKey) return cached.image;
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
+    QImage image;
+    if (!svg && !tint) {
+        // A bitmap at another size is its smooth rescale, made once (no second copy).
+        image = bitmap.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         if (svg) {
@@ -97,6 +121,9 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
             painter.fillRect(QRectF(0, 0, width, height), toQColor(*tint));
         }
     }
+    // An opaque raster (a photograph, a full-screen background) is kept without alpha:
+    // Qt then copies its rows instead of blending every pixel.
+    if (isOpaque(image)) image.convertTo(QImage::Format_RGB32);
     if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
     rasters.push_back({width, height, tintKey, std::move(image)});
     return rasters.back().image;
@@ -106,19 +133,18 @@ Image Image::named(std::string_view name)
 {
     const Bundle& bundle = Bundle::main();
     const std::string key = bundle.root().string() + "\n" + std::string(name);
-    auto& cache = namedCache();
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        std::shared_ptr<const Data> data;
-        if (auto path = bundle.imagePath(name)) {
-            data = load(*path);
-        } else {
-            Console::print("Image: no image asset named \"" + std::string(name) + "\"");
-        }
-        found = cache.emplace(key, std::move(data)).first;
-    }
+    NamedEntry& entry = namedCache()[key];
     Image image;
-    image.data_ = found->second;
+    if (entry.failed) return image;
+    image.data_ = entry.data.lock();
+    if (image.data_) return image;
+    if (auto path = bundle.imagePath(name)) {
+        image.data_ = load(*path);
+    } else {
+        Console::print("Image: no image asset named \"" + std::string(name) + "\"");
+    }
+    entry.failed = !image.data_;
+    entry.data = image.data_;
     return image;
 }
 

@@ -241,3 +241,62 @@ TEST(LabelTests, SubclassDrawsAnOutlineThroughTheHook)
     }
     EXPECT_EQ(runs, "bkwkb");
 }
+
+namespace {
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+// Later frames copy the label's kept image; they must show what the first frame drew,
+// at a fraction of a pixel, under a view's rotation and after the text changes.
+TEST(LabelTests, FramesDrawnFromTheKeptImageMatchTheTextDrawnDirectly)
+{
+    auto window = std::make_shared<Window>();
+    window->setFrame({0, 0, 200, 120});
+    window->setBackgroundColor(Color::hex(0x202040));
+    auto holder = std::make_shared<View>();
+    holder->setFrame({0.37, 10.6, 200, 100});
+    window->addSubview(holder);
+    auto plain = makeLabel(kSentence, 2);
+    plain->setFont(Font::system(30, FontWeight::Bold));
+    plain->setTextColor(Color::hex(0xFFEECC));
+    plain->setFrame({3.3, 0, 190, 70});
+    holder->addSubview(plain);
+    auto outlined = std::make_shared<OutlinedLabel>("Zarvish");
+    outlined->setFont(Font::system(24, FontWeight::Heavy));
+    outlined->setFrame({10, 70, 150, 30});
+    holder->addSubview(outlined);
+
+    for (const double angle : {0.0, 0.05}) {
+        SCOPED_TRACE(angle);
+        holder->setTransform(AffineTransform::rotation(angle));
+        const QImage direct = QtGraphicsContext::renderToImage(*window, 3);
+        const QImage second = QtGraphicsContext::renderToImage(*window, 3);
+        const QImage kept = QtGraphicsContext::renderToImage(*window, 3);
+        // Upright, the copy lands on whole pixels (text blended twice rounds a little
+        // differently); rotated, it is resampled once, which moves edge pixels.
+        const int tolerance = angle == 0 ? 6 : 160;
+        EXPECT_LE(largestDifference(direct, second), tolerance);
+        EXPECT_LE(largestDifference(second, kept), 0) << "the kept image is drawn again as it was";
+    }
+    holder->setTransform(AffineTransform::identity());
+    (void)QtGraphicsContext::renderToImage(*window, 3);
+    const QImage before = QtGraphicsContext::renderToImage(*window, 3);
+    plain->setText("Another text entirely");
+    const QImage changed = QtGraphicsContext::renderToImage(*window, 3);
+    EXPECT_GT(largestDifference(before, changed), 100) << "a new text is drawn at once";
+    (void)QtGraphicsContext::renderToImage(*window, 3);
+    EXPECT_LE(largestDifference(changed, QtGraphicsContext::renderToImage(*window, 3)), 6);
+}

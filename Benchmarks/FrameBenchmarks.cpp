@@ -1,0 +1,205 @@
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "BenchmarkApplication.h"
+#include "Platform/Automation/AutomationSession.h"
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/Renderer.h"
+#include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+
+// Frames of the real application's screens as the window paints them, at device pixel
+// ratios 1, 2 and 3: each iteration is one frame, timed alone (manual time), and the
+// counters give the median and the 99th percentile over every frame of the run, in wall
+// time and in the processor time of the whole process. The empty frame (a bare window of
+// the same size) is the baseline of the same run.
+
+using namespace platform;
+
+namespace {
+
+constexpr long long kFrameInterval = 8;  // a 120 Hz display
+
+class FrameTimer {
+public:
+    explicit FrameTimer(benchmark::State& state) : state_(state) {}
+    ~FrameTimer()
+    {
+        if (frames_.empty()) return;
+        auto percentile = [](std::vector<double>& values, double p) {
+            std::sort(values.begin(), values.end());
+            const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+            return values[std::min(index, values.size() - 1)] * 1e3;
+        };
+        state_.counters["p50_ms"] = percentile(frames_, 0.50);
+        state_.counters["p99_ms"] = percentile(frames_, 0.99);
+        state_.counters["cpu_p50_ms"] = percentile(processorTimes_, 0.50);
+        state_.counters["cpu_p99_ms"] = percentile(processorTimes_, 0.99);
+    }
+
+    template <typename Frame>
+    void time(const Frame& frame)
+    {
+        const double processorStart = processorSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state_.SetIterationTime(seconds);
+        frames_.push_back(seconds);
+        processorTimes_.push_back(processorSeconds() - processorStart);
+    }
+
+private:
+    // The processor time of every thread of the process: on a busy machine, what a frame
+    // costs apart from the time it waited for a processor.
+    static double processorSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    benchmark::State& state_;
+    std::vector<double> frames_;
+    std::vector<double> processorTimes_;
+};
+
+// What the host window does for one frame: lay out, then paint the tree over black at
+// the pixel ratio.
+class FrameTarget {
+public:
+    FrameTarget(const Window& window, double pixelRatio)
+        : pixelRatio_(pixelRatio),
+          image_(static_cast<int>(std::lround(window.bounds().width() * pixelRatio)),
+                 static_cast<int>(std::lround(window.bounds().height() * pixelRatio)), QImage::Format_RGB32)
+    {
+        image_.fill(Qt::black);
+    }
+
+    void paint(Window& window)
+    {
+        window.layoutIfNeeded();
+        QPainter painter(&image_);
+        painter.fillRect(image_.rect(), Qt::black);
+        painter.scale(pixelRatio_, pixelRatio_);
+        QtGraphicsContext context(painter);
+        Renderer::renderWindow(window, context);
+        painter.end();
+        benchmark::DoNotOptimize(image_.constBits());
+    }
+
+private:
+    double pixelRatio_;
+    QImage image_;
+};
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+    auto window = std::make_shared<Window>();
+    window->setFrame(BenchmarkApplication::window().bounds());
+    window->setBackgroundColor(Color::black());
+    FrameTarget target(*window, static_cast<double>(state.range(0)));
+    FrameTimer timer(state);
+    for (auto _ : state) timer.time([&] { target.paint(*window); });
+}
+
+void BM_HomeFrame(benchmark::State& state)
+{
+    if (!BenchmarkApplication::showHome()) {
+        state.SkipWithError("the home did not show");
+        return;
+    }
+    Window& window = BenchmarkApplication::window();
+    FrameTarget target(window, static_cast<double>(state.range(0)));
+    FrameTimer timer(state);
+    for (auto _ : state) {
+        // Every view of the home changed: a whole repaint, as after an expose.
+        window.requestDisplay();
+        timer.time([&] { target.paint(window); });
+    }
+}
+
+// A finger drags the top card to and fro, one move per frame.
+void BM_DragFrame(benchmark::State& state)
+{
+    if (!BenchmarkApplication::showGame()) {
+        state.SkipWithError("the game did not show");
+        return;
+    }
+    Window& window = BenchmarkApplication::window();
+    FrameTarget target(window, static_cast<double>(state.range(0)));
+    FrameTimer timer(state);
+    const Rect bounds = window.bounds();
+    const Point start{bounds.midX(), bounds.midY()};
+    constexpr std::uint64_t kFinger = 77;
+    auto send = [&](TouchPhase phase, Point at) {
+        window.sendTouch({kFinger, phase, at, MainQueue::main().clock().monotonicMilliseconds()});
+    };
+    send(TouchPhase::Began, start);
+    BenchmarkApplication::advance(kFrameInterval);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const double offset = 120 * std::sin(frame * 0.05);
+        send(TouchPhase::Moved, {start.x + offset, start.y + offset / 6});
+        BenchmarkApplication::advance(kFrameInterval);
+        timer.time([&] { target.paint(window); });
+    }
+    send(TouchPhase::Ended, start);
+    BenchmarkApplication::advance(1000);
+}
+
+// The top card thrown off by a swipe, frame by frame; the next swipe follows when the
+// animation ends, and a new game starts when the deck runs out.
+void BM_FlyOffFrame(benchmark::State& state)
+{
+    if (!BenchmarkApplication::showGame()) {
+        state.SkipWithError("the game did not show");
+        return;
+    }
+    auto& session = BenchmarkApplication::session();
+    FrameTarget target(BenchmarkApplication::window(), static_cast<double>(state.range(0)));
+    FrameTimer timer(state);
+    bool flying = false;
+    for (auto _ : state) {
+        if (!flying || !Animation::isAnimating()) {
+            while (true) {
+                if (BenchmarkApplication::topScreen() != "CardViewController" ||
+                    !session.find(ViewQuery::byText("Out of cards?"))["views"].empty()) {
+                    BenchmarkApplication::showHome();
+                    BenchmarkApplication::showGame();
+                    continue;
+                }
+                if (!session.screens()["presented"].empty()) {
+                    session.tap(ViewQuery::byType("Button"));
+                    BenchmarkApplication::advance(600);
+                    continue;
+                }
+                break;
+            }
+            session.swipe(SwipeDirection::Left);
+            flying = true;
+        }
+        BenchmarkApplication::advance(kFrameInterval);
+        timer.time([&] { target.paint(BenchmarkApplication::window()); });
+    }
+    BenchmarkApplication::advance(1000);
+}
+
+constexpr int kFrames = 600;
+
+}  // namespace
+
+BENCHMARK(BM_EmptyFrame)->DenseRange(1, 3)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeFrame)->DenseRange(1, 3)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame)->DenseRange(1, 3)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlyOffFrame)->DenseRange(1, 3)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

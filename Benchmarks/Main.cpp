@@ -1,0 +1,14 @@
+#include <benchmark/benchmark.h>
+
+#include "BenchmarkApplication.h"
+
+// The benchmarks run inside the launched application, so that the frame benchmarks
+// measure its real screens; the others build their own views and ignore it.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int status = BenchmarkApplication::run(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
+    benchmark::Shutdown();
+    return status;
+}
