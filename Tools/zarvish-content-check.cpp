@@ -1,6 +1,7 @@
 // Checks the game's content the way the game reads it, and tells a content author
 // what the game would silently get wrong: pack files, the card files they name and
-// the images they show, and the onboarding pages with their pictures. Usage: zarvish-content-check [RESOURCE_FOLDER]
+// the images they show, the onboarding pages with their pictures, and the settings
+// screen's lists. Usage: zarvish-content-check [RESOURCE_FOLDER]
 // Prints one line per problem ("file:position: error: ..."); exits 1 on any error.
 
 #include <QCoreApplication>
@@ -11,9 +12,13 @@
 #include <string>
 
 #include "App/Views/OnBoarding/OnboardingModel.h"
+#include "App/Views/Setting/AboutModel.h"
+#include "App/Views/Setting/AppModel.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/StrictJson.h"
+#include "Platform/Services/StoreProductLookup.h"
+#include "Platform/Services/WebBrowser.h"
 #include "Services/CategoryModel.h"
 #include "Services/JsonManager.h"
 
@@ -187,6 +192,65 @@ void checkOnboardingFile(const platform::Bundle& bundle, Report& report)
     }
 }
 
+// Decodes a settings list as the settings screen does; nothing (and the problem named)
+// when the screen would show the group empty.
+template <typename Model>
+std::optional<std::vector<Model>> settingsList(const platform::Bundle& bundle, const std::string& name, Report& report)
+{
+    const std::string file = name + ".json";
+    std::string problem;
+    const auto text = bundle.contents(name, "json", Model::kMaximumFileBytes, &problem);
+    if (!text) {
+        if (bundle.path(name, "json")) {
+            report.error(file, "1",
+                         (problem.empty() ? std::string("unreadable") : problem) +
+                             ": the settings screen would show the group empty");
+        } else {
+            report.warning(file, "1", "missing: the settings screen shows the group empty");
+        }
+        return std::nullopt;
+    }
+    auto rows =
+        platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.array(Model::decode); });
+    if (!rows) {
+        report.error(file, "1", rows.error().description + " (the settings screen would show the group empty)");
+        return std::nullopt;
+    }
+    return std::move(rows).value();
+}
+
+// The settings screen's "OUR APPS" and "ABOUT" rows, their images and what they open.
+void checkSettingsLists(const platform::Bundle& bundle, Report& report)
+{
+    if (const auto apps = settingsList<AppModel>(bundle, "our_app", report)) {
+        for (std::size_t index = 0; index < apps->size(); ++index) {
+            const AppModel& app = (*apps)[index];
+            const std::string position = "$[" + std::to_string(index) + "]";
+            if (!bundle.imagePath(app.thumb))
+                report.error("our_app.json", position + ".thumb", "missing image \"" + app.thumb + "\"");
+            std::string why;
+            if (!platform::StoreProductLookup::isValidIdentifier(app.id)) {
+                report.error("our_app.json", position + ".id", "not a store item identifier");
+            } else if (!platform::StoreProductLookup::bundledProduct(bundle, app.id, why) &&
+                       why.rfind("no product has", 0) == 0) {
+                report.warning("our_app.json", position + ".id",
+                               "no entry in store_products.json: the store sheet shows it only through a lookup");
+            }
+        }
+    }
+    if (const auto abouts = settingsList<AboutModel>(bundle, "abouts", report)) {
+        for (std::size_t index = 0; index < abouts->size(); ++index) {
+            const AboutModel& about = (*abouts)[index];
+            const std::string position = "$[" + std::to_string(index) + "]";
+            if (!bundle.imagePath(about.icon))
+                report.error("abouts.json", position + ".icon", "missing image \"" + about.icon + "\"");
+            if (!about.link.empty() && !platform::WebBrowser::isWebAddress(about.link)) {
+                report.error("abouts.json", position + ".link", "not an http or https address: the row opens nothing");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -200,6 +264,7 @@ int main(int argc, char** argv)
     int cardTotal = 0;
     for (const char* packFile : kPackFiles) checkPackFile(bundle, packFile, report, packTotal, cardTotal);
     checkOnboardingFile(bundle, report);
+    checkSettingsLists(bundle, report);
 
     std::cout << folder.string() << ": " << packTotal << " packs, " << cardTotal << " cards, " << report.errors()
               << " errors, " << report.warnings() << " warnings\n";

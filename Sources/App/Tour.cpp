@@ -67,6 +67,14 @@ public:
         return answer.value("ok", false) && !answer["views"].empty();
     }
 
+    // Whether the first view matching `query` is there and not hidden itself.
+    [[nodiscard]] bool shown(const ViewQuery& query)
+    {
+        const auto answer = session_.find(query);
+        if (!answer.value("ok", false) || answer["views"].empty()) return false;
+        return !answer["views"][0].value("hidden", false);
+    }
+
     [[nodiscard]] std::string topScreen() const
     {
         const auto stack = session_.screens()["stack"];
@@ -137,6 +145,7 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     tour.shoot("home-tessarin");
     tour.tap(typed("TabBarButton", 0));
 
+
     // Two packs of the first row: a deck small enough to be swiped out.
     tour.tapItem("CategoryCollectionViewCell", 1);
     tour.tapItem("CategoryCollectionViewCell", 2);
@@ -173,9 +182,14 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     }
 
     const ViewQuery outOfCards = ViewQuery::byText("Out of cards?");
+    bool ratingShot = false;
     for (int swipe = 0; swipe < kMostSwipes && !tour.exists(outOfCards); ++swipe) {
         // Anything shown over the game on the way (a rating prompt, an ad) is closed first.
-        if (session.screens()["presented"].empty()) {
+        if (tour.shown(ViewQuery::byId("ratingOpacityButton"))) {
+            if (!ratingShot) tour.shoot("rating-popup");
+            ratingShot = true;
+            if (!tour.tap(ViewQuery::byText("No, thanks"))) break;
+        } else if (session.screens()["presented"].empty()) {
             session.swipe(platform::SwipeDirection::Left);
         } else if (tour.exists(ViewQuery::byId("adCloseButton"))) {
             tour.advance(kSettle);
@@ -192,11 +206,47 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         std::cerr << "zarvish tour: the deck did not run out\n";
         return;
     }
-    tour.tap(ViewQuery::byText("Yes"));
+    if (!tour.tap(ViewQuery::byText("Yes"))) return;
     tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home after the game");
-    // A time-gated interstitial may come with the home.
-    tour.advance(2000);
-    if (tour.exists(ViewQuery::byId("adCloseButton"))) tour.tap(ViewQuery::byId("adCloseButton"));
+    // A time-gated interstitial may come with a screen that appears; it is closed first.
+    const auto closeAnyAd = [&] {
+        tour.advance(2000);
+        if (tour.exists(ViewQuery::byId("adCloseButton"))) tour.tap(ViewQuery::byId("adCloseButton"));
+        tour.advance(kSettle);
+    };
+    closeAnyAd();
+
+    // The settings screen and what it opens.
+    if (tour.tap(ViewQuery::byId("settingsButton"))) {
+        tour.waitUntil([&] { return tour.topScreen() == "SettingViewController"; }, "the settings screen");
+        closeAnyAd();
+        tour.shoot("settings");
+
+        if (tour.tap(ViewQuery::byText("Change app icon"))) {
+            closeAnyAd();
+            tour.shoot("app-icons");
+            tour.tap(ViewQuery::byId("backButton"));
+            closeAnyAd();
+        }
+        if (tour.tapItem("OurAppItemViewCell", 0)) {
+            tour.advance(kSettle);
+            tour.shoot("store-sheet");
+            tour.tap(ViewQuery::byText("Done"));
+        }
+        // On a short screen the last rows are below the fold.
+        if (!tour.exists(ViewQuery::byText("Contact Support"))) {
+            session.swipe(platform::SwipeDirection::Up, ViewQuery::byId("settingTableView"));
+            tour.advance(1500);
+        }
+        if (tour.tap(ViewQuery::byText("Contact Support"))) {
+            tour.advance(kSettle);
+            tour.shoot("support-mail");
+            tour.tap(ViewQuery::byText("Cancel"));
+        }
+        tour.tap(ViewQuery::byId("backButton"));
+        tour.waitUntil([&] { return tour.topScreen() == "TabBarViewController"; }, "the home again");
+        closeAnyAd();
+    }
 
     // The ads: the consent form as the countdown splash would ask, the banner of the home,
     // and the app-open ad of a return to the application.

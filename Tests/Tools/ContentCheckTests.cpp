@@ -89,6 +89,29 @@ TEST(ContentCheckTests, NamesAMissingOrMalformedOnboardingFile)
     }
 }
 
+TEST(ContentCheckTests, NamesTheSettingsListsProblems)
+{
+    TemporaryDirectory folder;
+    folder.write("Images/icon_a.svg", "<svg/>");
+    folder.write("our_app.json", R"([{"id": "../1", "name": "A", "thumb": "icon_a"},
+                                     {"id": "2", "name": "B", "thumb": "no_such_picture"}])");
+    folder.write("abouts.json", R"json([{"id": "a", "name": "A", "icon": "icon_a", "link": "javascript:alert(1)"},
+                                        {"id": "b", "name": "B", "icon": "icon_a", "link": "https://x.example/p"}])json");
+    auto run = runCheck(folder.path());
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* line : {"our_app.json:$[0].id: error: not a store item identifier",
+                             "our_app.json:$[1].thumb: error: missing image \"no_such_picture\"",
+                             "abouts.json:$[0].link: error: not an http or https address: the row opens nothing"}) {
+        EXPECT_TRUE(contains(run.output, line)) << line << "\n--- output:\n" << run.output;
+    }
+    EXPECT_FALSE(contains(run.output, "abouts.json:$[1]")) << run.output;
+
+    folder.write("abouts.json", R"([{"id": "a"}])");
+    run = runCheck(folder.path());
+    EXPECT_TRUE(contains(run.output, "abouts.json:1: error: $[0]: missing required member \"name\""))
+        << run.output;
+}
+
 // Sizes the game reads slowly are warned about, sizes it refuses are errors, and card
 // files that lead out of the resources are named as such.
 TEST(ContentCheckTests, WarnsAboveTheSoftSizeAndFailsAboveTheHardOne)

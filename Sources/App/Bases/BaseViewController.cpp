@@ -1,5 +1,13 @@
 #include "App/Bases/BaseViewController.h"
 
+#include "App/Views/Setting/SettingViewController.h"
+#include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/Url.h"
+#include "Platform/Services/UrlOpener.h"
+#include "Platform/UI/Animation/Animation.h"
+#include "Services/MailController.h"
+
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ProtectionCheck.h"
@@ -15,6 +23,8 @@ using platform::Constraint;
 namespace {
 constexpr platform::Milliseconds kSettingsTapWindow = 3000;
 constexpr platform::Milliseconds kInterstitialDelay = 500;
+constexpr platform::Milliseconds kRatingTapWindow = 300;
+const platform::Color kRatingDimColor = platform::Color::hex(0x141415, 0.85);
 }  // namespace
 
 BaseViewController::BaseViewController()
@@ -100,7 +110,133 @@ void BaseViewController::reportFailedProtectionCheck(const std::string& reason)
     present(alert, platform::Animated::Yes);
 }
 
-void BaseViewController::openSettings() {}
+void BaseViewController::openSettings()
+{
+    if (auto* navigation = navigationController()) {
+        navigation->push(std::make_shared<SettingViewController>(), platform::Animated::Yes);
+    }
+}
+
+// --- The rating popup ---------------------------------------------------------------------
+
+const std::shared_ptr<platform::Button>& BaseViewController::ratingOpacityButton()
+{
+    if (!ratingOpacityButton_) {
+        ratingOpacityButton_ = std::make_shared<platform::Button>();
+        ratingOpacityButton_->setAccessibilityIdentifier("ratingOpacityButton");
+    }
+    return ratingOpacityButton_;
+}
+
+const std::shared_ptr<RatingView>& BaseViewController::ratingPopup()
+{
+    if (!ratingPopup_) ratingPopup_ = std::make_shared<RatingView>();
+    return ratingPopup_;
+}
+
+void BaseViewController::setupRatingPopup()
+{
+    const auto& root = view();
+    const auto& dimming = ratingOpacityButton();
+    const auto& popup = ratingPopup();
+    dimming->setBackgroundColor(kRatingDimColor);
+    dimming->setHidden(true);
+    const bool installed = dimming->superview() == root.get();
+    root->addSubview(dimming);  // again: to the front, over what was added since
+    if (installed) return;
+    dimming->addSubview(popup);
+    Constraint::activate({
+        dimming->topAnchor().equalTo(root->topAnchor()),
+        dimming->bottomAnchor().equalTo(root->bottomAnchor()),
+        dimming->leadingAnchor().equalTo(root->leadingAnchor()),
+        dimming->trailingAnchor().equalTo(root->trailingAnchor()),
+        popup->centerXAnchor().equalTo(dimming->centerXAnchor()),
+        popup->centerYAnchor().equalTo(dimming->centerYAnchor()),
+        popup->widthAnchor().equalToConstant(platform::scaled(300)),
+    });
+}
+
+void BaseViewController::setupRatingActions()
+{
+    const std::weak_ptr<BaseViewController> weak =
+        std::static_pointer_cast<BaseViewController>(shared_from_this());
+    const auto hide = [weak](const platform::Unit&) {
+        if (auto self = weak.lock()) self->hideRatingPopup(0);
+    };
+    ratingOpacityButton()->tapPublisher().throttle(kRatingTapWindow).subscribe(hide).disposed(disposeBag);
+    ratingPopup()->nothanksButton()->tapPublisher().throttle(kRatingTapWindow).subscribe(hide).disposed(disposeBag);
+    ratingPopup()
+        ->confirmButton()
+        ->tapPublisher()
+        .throttle(kRatingTapWindow)
+        .subscribe([weak](const platform::Unit&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->openStoreReview([weak](bool success) {
+                if (!success) return;
+                if (auto screen = weak.lock()) screen->hideRatingPopup(0);
+            });
+        })
+        .disposed(disposeBag);
+}
+
+void BaseViewController::showRatingPopup()
+{
+    const auto& popup = ratingPopup();
+    ratingOpacityButton()->setHidden(false);
+    popup->setTransform(platform::AffineTransform::scale(0.8, 0.8));
+    platform::AnimationOptions options;
+    options.duration = 0.5;
+    options.spring = platform::SpringParameters{0.3, 5};
+    options.allowUserInteraction = true;
+    const std::weak_ptr<platform::View> weakPopup = popup;
+    platform::Animation::animate(options, [weakPopup] {
+        if (auto shown = weakPopup.lock()) {
+            shown->setAlpha(1);
+            shown->setTransform(platform::AffineTransform::identity());
+        }
+    });
+}
+
+void BaseViewController::hideRatingPopup(platform::Milliseconds delay)
+{
+    const std::weak_ptr<platform::View> weakDimming = ratingOpacityButton();
+    const auto hide = [weakDimming] {
+        if (auto dimming = weakDimming.lock()) dimming->setHidden(true);
+    };
+    if (delay <= 0) {
+        platform::MainQueue::main().post(hide);
+    } else {
+        platform::MainQueue::main().postAfter(delay, hide);
+    }
+}
+
+void BaseViewController::openStoreReview(std::function<void(bool success)> completion)
+{
+    const auto address = platform::DeploymentSettings::string("StoreWriteReviewURL", "");
+    const auto url = platform::Url::parse(address);
+    if (!url) return;
+    platform::UrlOpener::shared().open(url->absoluteString(), std::move(completion));
+}
+
+// --- Support mail -------------------------------------------------------------------------
+
+void BaseViewController::contactSupport()
+{
+    auto composer = MailController::shared().compose();
+    if (!composer) return;
+    const std::weak_ptr<BaseViewController> weak =
+        std::static_pointer_cast<BaseViewController>(shared_from_this());
+    platform::MainQueue::main().post([weak, composer] {
+        auto self = weak.lock();
+        // A composer asked for again meanwhile replaces this one.
+        if (!self || MailController::shared().mailComposeViewController != composer) return;
+        composer->setToRecipients(MailController::supportRecipients());
+        composer->setSubject(MailController::supportSubject());
+        composer->setMessageBody(MailController::supportBody(), /*isHTML=*/false);
+        self->present(composer, platform::Animated::Yes);
+    });
+}
 
 void BaseViewController::showInterstitialAfterAppearing()
 {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Platform/Rx/DisposeBag.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Screens/ViewController.h"
+#include "App/Views/RatingView.h"
 #include "Services/AdsConfigModel.h"
 #include "Services/AdsManager.h"
 #include "Services/BannerAdService.h"
@@ -29,11 +31,44 @@ public:
     const std::shared_ptr<platform::Button>& settingsButton();
     // The banner slot.
     const std::shared_ptr<platform::View>& screenBannerContainer();
+    // The dimming layer behind the rating popup, and the popup inside it.
+    const std::shared_ptr<platform::Button>& ratingOpacityButton();
+    const std::shared_ptr<RatingView>& ratingPopup();
+    // Whether the rating popup is installed and not hidden.
+    [[nodiscard]] bool isRatingPopupShown() const
+    {
+        return ratingOpacityButton_ && ratingOpacityButton_->superview() && !ratingOpacityButton_->isHidden();
+    }
 
     BannerAdService& bannerAdService;
     UserDefaultService& userDefaults;
     AdsManager& adsManager;
     platform::DisposeBag disposeBag;
+
+    // --- The rating popup -----------------------------------------------------------------
+    // Installs the dimming layer (#141415 at 0.85, filling the view, above everything
+    // added before) with the popup centred in it, 300 scaled wide; both hidden.
+    void setupRatingPopup();
+    // Binds the taps, each throttled to one per 300 milliseconds: the dimming layer and
+    // "No, thanks" hide the popup, "OK, sure" opens the store's write-review page and
+    // hides the popup once the platform reports that it opened.
+    void setupRatingActions();
+    // Shows the dimming layer and springs the popup in from 0.8 of its size (0.5 s,
+    // damping 0.3, initial velocity 5, touches allowed meanwhile).
+    void showRatingPopup();
+    // Hides the dimming layer, and the popup with it, `delay` milliseconds later on the
+    // main queue.
+    void hideRatingPopup(platform::Milliseconds delay);
+    // Opens the write-review address (deployment setting "StoreWriteReviewURL") outside
+    // the application and passes whether it opened to `completion`; an address that is
+    // not valid opens nothing and `completion` is not called.
+    void openStoreReview(std::function<void(bool success)> completion);
+
+    // --- Support mail ---------------------------------------------------------------------
+    // Fills in the support mail and presents the composer from this screen one turn of
+    // the main queue later; where the desktop cannot send mail, "mailto:" was opened
+    // instead and nothing is shown.
+    void contactSupport();
 
 protected:
     void viewDidLoad() final;
@@ -57,7 +92,7 @@ protected:
     // "Interstitial result show ad: " and the outcome.
     virtual void showInterstitialAfterAppearing();
 
-    // What a settings button tap opens.
+    // What a settings button tap opens: a new settings screen, pushed animated.
     virtual void openSettings();
 
 private:
@@ -66,5 +101,7 @@ private:
     std::shared_ptr<platform::ImageView> backgroundImageView_;
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::View> screenBannerContainer_;
+    std::shared_ptr<platform::Button> ratingOpacityButton_;
+    std::shared_ptr<RatingView> ratingPopup_;
     std::string releaseDescription_;
 };

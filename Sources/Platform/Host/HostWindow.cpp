@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
@@ -66,9 +68,16 @@ HostWindow::HostWindow()
     resize(size);
     chosen_.width = size.width();
     chosen_.height = size.height();
+    // The icon chosen among the alternate icons, kept by the platform, shows from the start.
+    auto& icons = AlternateIconService::shared();
+    if (const auto picture = icons.currentIconPath()) setIcon(QIcon(QString::fromStdString(picture->string())));
+    icons.onIconChanged = [this](const std::filesystem::path& picture) {
+        setIcon(QIcon(QString::fromStdString(picture.string())));
+    };
 }
 
 HostWindow::~HostWindow() {
+    AlternateIconService::shared().onIconChanged = nullptr;
     accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
     if (pendingSave_) {

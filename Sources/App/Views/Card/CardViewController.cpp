@@ -267,7 +267,7 @@ void CardViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    // The rating popup's controls are bound here once the popup arrives.
+    setupRatingActions();
 
     RemoteConfigManager::shared()
         .adsConfig()
@@ -475,9 +475,9 @@ void CardViewController::requestInterstitial()
 
 void CardViewController::showGameRatingPopup()
 {
-    // The rating popup's views are installed here, before speech stops, and the popup
-    // shown after it, once the popup arrives.
+    setupRatingPopup();
     speechManager.stopSpeaking();
+    showRatingPopup();
 }
 
 void CardViewController::showFirstCard()

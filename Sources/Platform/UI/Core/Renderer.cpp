@@ -221,16 +221,6 @@ void drawBody(const View& view, QtGraphicsContext& context)
         fillGradient(painter, layer, bounds, rounded, clipsToRounded);
     }
 
-    const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
-    const Color borderColor = view.presentedBorderColor();
-    if (borderWidth > 0 && !borderColor.isClear()) {
-        QPainterPath ring = rounded;
-        ring.addPath(
-            roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
-        ring.setFillRule(Qt::OddEvenFill);
-        painter.fillPath(ring, toQColor(borderColor));
-    }
-
     auto withRoundedClip = [&](const QRectF& extent, const auto& draw) {
         if (!clipsToRounded || avoidsCorners(extent, bounds, radius)) {
             draw();
@@ -258,6 +248,18 @@ void drawBody(const View& view, QtGraphicsContext& context)
         const QRectF extent =
             clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
         withRoundedClip(extent, [&] { drawView(*child, context); });
+    }
+
+    // The border lies over the content and the subviews, as a layer's border does: an
+    // image that fills its view must not hide it.
+    const double borderWidth = std::min(view.borderWidth(), std::min(bounds.width(), bounds.height()) / 2);
+    const Color borderColor = view.presentedBorderColor();
+    if (borderWidth > 0 && !borderColor.isClear()) {
+        QPainterPath ring = rounded;
+        ring.addPath(
+            roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, toQColor(borderColor));
     }
 }
 

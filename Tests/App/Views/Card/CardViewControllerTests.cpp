@@ -122,6 +122,12 @@ TEST(CardViewControllerTests, AfterChangeRunsArePostedPerCountQueryAndRunTheirSt
     EXPECT_FALSE(game.isCardFirst);
     EXPECT_EQ(stage.data().store().string("isFirstPlayGame"), "false");
 
+    // The rating popup covers the game until it is closed.
+    ASSERT_FALSE(game.ratingOpacityButton()->isHidden());
+    stage.tap(*game.ratingPopup()->nothanksButton());
+    stage.screen().advance(600);
+    ASSERT_TRUE(game.ratingOpacityButton()->isHidden());
+
     game.calls.clear();
     stage.swipeTop(SwipeDirection::Left, 2500);
     EXPECT_EQ(game.calls, (std::vector<Call>{{"interstitial", 2, 2}})) << "one run for the stack's count query";

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+#include "App/Bases/BaseViewModel.h"
+
+// The settings screen's view model; it holds nothing of its own.
+class SettingViewModel : public BaseViewModel {
+public:
+    [[nodiscard]] static const std::shared_ptr<SettingViewModel>& shared();
+};

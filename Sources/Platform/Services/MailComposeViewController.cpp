@@ -1,0 +1,263 @@
+#include "Platform/Services/MailComposeViewController.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "Platform/Foundation/MailtoUrl.h"
+#include "Platform/Foundation/MainQueue.h"
+#include "Platform/Services/RecordingServices.h"
+#include "Platform/Services/UrlOpener.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/ContainerView.h"
+#include "Platform/UI/Core/Screen.h"
+
+namespace platform {
+
+namespace {
+const Color kBackdropColor = Color::black().withAlpha(0.4);
+const Color kSheetColor = Color::hex(0x1C1C1E);
+const Color kTextColor = Color::white();
+const Color kFieldNameColor = Color::hex(0x8E8E93);
+const Color kActionColor = Color::hex(0x0A84FF);
+const Color kSeparatorColor = Color::hex(0x545458, 0.6);
+constexpr double kSheetCornerRadius = 14;
+constexpr double kInset = 16;
+constexpr double kBarHeight = 52;
+constexpr double kFieldHeight = 44;
+constexpr double kBodyGap = 12;
+constexpr double kButtonHeight = 50;
+constexpr double kSheetTopGap = 40;
+constexpr int kMostBodyLines = 14;
+
+bool askDesktopForMailHandler()
+{
+    const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+    if (xdgMime.isEmpty()) return false;
+    QProcess query;
+    query.start(xdgMime, {"query", "default", "x-scheme-handler/mailto"});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+MailComposeViewController::MailHandlerProbe desktopProbe()
+{
+    return [] {
+        static const bool found = askDesktopForMailHandler();
+        return found;
+    };
+}
+
+MailComposeViewController::MailHandlerProbe& probe()
+{
+    static MailComposeViewController::MailHandlerProbe installed = desktopProbe();
+    return installed;
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty()) text += ", ";
+        text += item;
+    }
+    return text;
+}
+}  // namespace
+
+MailComposeViewController::MailComposeViewController()
+{
+    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+}
+
+MailComposeViewController::~MailComposeViewController()
+{
+    // The view may outlive this screen (a transition still holds it); its hooks must not.
+    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+    if (cancelButton_) cancelButton_->onTouchUpInside = nullptr;
+    if (openButton_) openButton_->onTouchUpInside = nullptr;
+}
+
+bool MailComposeViewController::canSendMail()
+{
+    if (RecordingServices::shared().isRecording()) return true;
+    return probe()();
+}
+
+void MailComposeViewController::setMailHandlerProbeForTesting(MailHandlerProbe handlerProbe)
+{
+    probe() = handlerProbe ? std::move(handlerProbe) : desktopProbe();
+}
+
+void MailComposeViewController::setToRecipients(std::vector<std::string> recipients)
+{
+    recipients_ = std::move(recipients);
+    updateTexts();
+}
+
+void MailComposeViewController::setSubject(std::string subject)
+{
+    subject_ = std::move(subject);
+    updateTexts();
+}
+
+void MailComposeViewController::setMessageBody(std::string body, bool /*isHTML*/)
+{
+    body_ = std::move(body);
+    updateTexts();
+}
+
+std::string MailComposeViewController::mailtoAddress() const
+{
+    return mailtoUrl(recipients_, subject_, body_);
+}
+
+void MailComposeViewController::loadView()
+{
+    auto root = std::make_shared<ContainerView>();
+    root->setFrame(Screen::main().bounds());
+    root->setBackgroundColor(kBackdropColor);
+    root->onLayoutSubviews = [this](ContainerView& view) { layoutSheet(view); };
+
+    sheet_ = std::make_shared<View>();
+    sheet_->setBackgroundColor(kSheetColor);
+    sheet_->setCornerRadius(kSheetCornerRadius);
+    sheet_->setClipsToBounds(true);
+    sheet_->setAccessibilityIdentifier("mailComposeSheet");
+    root->addSubview(sheet_);
+
+    titleLabel_ = std::make_shared<Label>("New Message");
+    titleLabel_->setFont(Font::system(17, FontWeight::Semibold));
+    titleLabel_->setTextColor(kTextColor);
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    sheet_->addSubview(titleLabel_);
+
+    cancelButton_ = std::make_shared<Button>();
+    cancelButton_->setTitle("Cancel");
+    cancelButton_->setTitleColor(kActionColor);
+    cancelButton_->setTitleColor(kActionColor.withAlpha(0.5), ControlState::Highlighted);
+    cancelButton_->setTitleFont(Font::system(17));
+    cancelButton_->setAccessibilityIdentifier("mailCancelButton");
+    cancelButton_->onTouchUpInside = [this] { finish(MailComposeResult::Cancelled, std::nullopt); };
+    sheet_->addSubview(cancelButton_);
+
+    toLabel_ = std::make_shared<Label>();
+    toLabel_->setAccessibilityIdentifier("mailRecipientsLabel");
+    subjectLabel_ = std::make_shared<Label>();
+    subjectLabel_->setAccessibilityIdentifier("mailSubjectLabel");
+    for (const auto& label : {toLabel_, subjectLabel_}) {
+        label->setFont(Font::system(15));
+        label->setTextColor(kTextColor);
+        sheet_->addSubview(label);
+    }
+    bodyLabel_ = std::make_shared<Label>();
+    bodyLabel_->setFont(Font::system(15));
+    bodyLabel_->setTextColor(kTextColor);
+    bodyLabel_->setNumberOfLines(kMostBodyLines);
+    bodyLabel_->setAccessibilityIdentifier("mailBodyLabel");
+    sheet_->addSubview(bodyLabel_);
+    for (int index = 0; index < 3; ++index) {
+        auto separator = std::make_shared<View>();
+        separator->setBackgroundColor(kSeparatorColor);
+        sheet_->addSubview(separator);
+        separators_.push_back(std::move(separator));
+    }
+
+    openButton_ = std::make_shared<Button>();
+    openButton_->setTitle("Open in Mail");
+    openButton_->setTitleColor(kTextColor);
+    openButton_->setTitleFont(Font::system(17, FontWeight::Semibold));
+    openButton_->setBackgroundColor(kActionColor);
+    openButton_->setCornerRadius(12);
+    openButton_->setAccessibilityIdentifier("mailOpenButton");
+    openButton_->onTouchUpInside = [this] { openInMail(); };
+    sheet_->addSubview(openButton_);
+
+    updateTexts();
+    setView(std::move(root));
+}
+
+void MailComposeViewController::updateTexts()
+{
+    if (!toLabel_) return;
+    toLabel_->setText("To: " + joined(recipients_));
+    subjectLabel_->setText("Subject: " + subject_);
+    bodyLabel_->setText(body_);
+    if (auto* root = viewIfLoaded()) root->setNeedsLayout();
+}
+
+void MailComposeViewController::layoutSheet(ContainerView& root)
+{
+    const Rect bounds = root.bounds();
+    const EdgeInsets margins = Screen::main().layoutMargins();
+    const double width = bounds.width();
+    const double textWidth = width - 2 * kInset;
+
+    double y = 0;
+    cancelButton_->setFrame({kInset - 8, y, 80, kBarHeight});
+    titleLabel_->setFrame({width / 2 - 80, y, 160, kBarHeight});
+    y += kBarHeight;
+    separators_[0]->setFrame({0, y - 0.5, width, 0.5});
+    toLabel_->setFrame({kInset, y, textWidth, kFieldHeight});
+    y += kFieldHeight;
+    separators_[1]->setFrame({kInset, y - 0.5, width - kInset, 0.5});
+    subjectLabel_->setFrame({kInset, y, textWidth, kFieldHeight});
+    y += kFieldHeight;
+    separators_[2]->setFrame({kInset, y - 0.5, width - kInset, 0.5});
+    y += kBodyGap;
+    const double bodyHeight = body_.empty() ? 0 : bodyLabel_->sizeThatFits(textWidth).height;
+    bodyLabel_->setFrame({kInset, y, textWidth, bodyHeight});
+    y += bodyHeight + 2 * kBodyGap;
+    openButton_->setFrame({kInset, y, textWidth, kButtonHeight});
+    y += kButtonHeight + kInset + margins.bottom;
+
+    const double height = std::min(y + kSheetCornerRadius, bounds.height() - margins.top - kSheetTopGap);
+    // The rounded bottom corners sit below the screen's edge.
+    sheet_->setFrame({0, bounds.height() - height + kSheetCornerRadius, width, height});
+}
+
+void MailComposeViewController::applyPresentationState(View& view, bool onScreen)
+{
+    view.setAlpha(onScreen ? 1 : 0);
+}
+
+void MailComposeViewController::openInMail()
+{
+    if (finished_) return;
+    auto& recording = RecordingServices::shared();
+    if (recording.isRecording()) {
+        recording.mail.push_back({recipients_, subject_, body_});
+        finish(MailComposeResult::Sent, std::nullopt);
+        return;
+    }
+    finished_ = true;  // no second hand-off while the first is on its way
+    const std::weak_ptr<ViewController> weak = shared_from_this();
+    UrlOpener::shared().open(mailtoAddress(), [weak](bool opened) {
+        auto self = std::static_pointer_cast<MailComposeViewController>(weak.lock());
+        if (!self) return;
+        self->finished_ = false;
+        if (opened) {
+            self->finish(MailComposeResult::Sent, std::nullopt);
+        } else {
+            self->finish(MailComposeResult::Failed, "No mail program took the message.");
+        }
+    });
+}
+
+void MailComposeViewController::finish(MailComposeResult result, std::optional<std::string> error)
+{
+    if (finished_) return;
+    finished_ = true;
+    if (auto delegate = mailComposeDelegate.lock()) {
+        delegate->mailComposeController(*this, result, error);
+    } else {
+        dismiss(Animated::Yes);
+    }
+}
+
+}  // namespace platform

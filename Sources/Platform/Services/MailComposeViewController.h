@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Screens/ViewController.h"
+
+namespace platform {
+
+class Button;
+class ContainerView;
+class Label;
+class MailComposeViewController;
+
+// How the user left the composer.
+enum class MailComposeResult { Cancelled, Saved, Sent, Failed };
+
+// Told when the user is done with a composer; it is then responsible for dismissing it.
+class MailComposeViewControllerDelegate {
+public:
+    virtual ~MailComposeViewControllerDelegate() = default;
+    // On the main queue, once per composer. `error` says why a hand-off failed.
+    virtual void mailComposeController(MailComposeViewController& controller, MailComposeResult result,
+                                       const std::optional<std::string>& error) = 0;
+};
+
+// The desktop's mail composer: a sheet of our own over the current screen that shows
+// the message as it will go out (recipients, subject, plain-text body) with "Cancel"
+// (result Cancelled) and "Open in Mail", which hands everything to the desktop's mail
+// program as one "mailto:" address (mailtoUrl, RFC 6068) and reports Sent, or Failed
+// when no program took it. The mail program sends it; nothing is sent from here.
+//
+// While RecordingServices records (automation mode and the tour) "Open in Mail" appends
+// the message to RecordingServices::mail instead and reports Sent.
+//
+// Fill it in before presenting it. Without a delegate the composer dismisses itself
+// when the user is done. Main thread only.
+class MailComposeViewController : public ViewController {
+public:
+    // Answers whether a mail program is there to hand messages to.
+    using MailHandlerProbe = std::function<bool()>;
+
+    MailComposeViewController();
+    ~MailComposeViewController() override;
+
+    [[nodiscard]] std::string typeName() const override { return "MailComposeViewController"; }
+
+    // Whether the desktop can take a message: a program is registered for "mailto:"
+    // (asked of xdg-mime once per process), or the platform services record.
+    [[nodiscard]] static bool canSendMail();
+    // Replaces the question canSendMail asks of the desktop; an empty probe restores it.
+    // Test hook.
+    static void setMailHandlerProbeForTesting(MailHandlerProbe probe);
+
+    // Observed weakly.
+    std::weak_ptr<MailComposeViewControllerDelegate> mailComposeDelegate;
+
+    void setToRecipients(std::vector<std::string> recipients);
+    void setSubject(std::string subject);
+    // `isHTML` false: the body is plain text, each "\n" a line break. An HTML body is
+    // shown and handed on as its source text.
+    void setMessageBody(std::string body, bool isHTML);
+
+    [[nodiscard]] const std::vector<std::string>& toRecipients() const { return recipients_; }
+    [[nodiscard]] const std::string& subject() const { return subject_; }
+    [[nodiscard]] const std::string& messageBody() const { return body_; }
+    // The address "Open in Mail" hands to the mail program.
+    [[nodiscard]] std::string mailtoAddress() const;
+
+protected:
+    void loadView() override;
+    [[nodiscard]] Milliseconds presentationDuration() const override { return 250; }
+    void applyPresentationState(View& view, bool onScreen) override;
+
+private:
+    void openInMail();
+    void finish(MailComposeResult result, std::optional<std::string> error);
+    void layoutSheet(ContainerView& root);
+    void updateTexts();
+
+    std::vector<std::string> recipients_;
+    std::string subject_;
+    std::string body_;
+    bool finished_ = false;
+
+    std::shared_ptr<View> sheet_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Button> cancelButton_;
+    std::shared_ptr<Label> toLabel_;
+    std::shared_ptr<Label> subjectLabel_;
+    std::shared_ptr<Label> bodyLabel_;
+    std::vector<std::shared_ptr<View>> separators_;
+    std::shared_ptr<Button> openButton_;
+};
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+#include "Platform/Services/StoreProductSheet.h"
+
+#include <algorithm>
+
+#include "Platform/Services/WebBrowser.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/ContainerView.h"
+#include "Platform/UI/Core/Screen.h"
+
+namespace platform {
+
+namespace {
+const Color kBackdropColor = Color::black().withAlpha(0.4);
+const Color kSheetColor = Color::hex(0x1C1C1E);
+const Color kTextColor = Color::white();
+const Color kSecondaryTextColor = Color::hex(0xAEAEB2);
+const Color kActionColor = Color::hex(0x0A84FF);
+constexpr double kSheetCornerRadius = 14;
+constexpr double kInset = 20;
+constexpr double kBarHeight = 52;
+constexpr double kPictureSide = 96;
+constexpr double kPictureCornerRadius = 22;
+constexpr double kGap = 14;
+constexpr double kButtonHeight = 50;
+}  // namespace
+
+StoreProductSheet::StoreProductSheet()
+{
+    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+}
+
+StoreProductSheet::~StoreProductSheet()
+{
+    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+    if (doneButton_) doneButton_->onTouchUpInside = nullptr;
+    if (openButton_) openButton_->onTouchUpInside = nullptr;
+}
+
+void StoreProductSheet::loadProduct(const std::string& identifier)
+{
+    const std::uint64_t generation = ++generation_;
+    state_ = State::Loading;
+    product_.reset();
+    updateContent();
+    const std::weak_ptr<ViewController> weak = weak_from_this();
+    lookup_.lookup(identifier, [weak, generation](std::optional<StoreProduct> product, std::string error) {
+        auto self = std::static_pointer_cast<StoreProductSheet>(weak.lock());
+        if (!self || generation != self->generation_) return;
+        self->didLoad(std::move(product), error);
+    });
+}
+
+void StoreProductSheet::didLoad(std::optional<StoreProduct> product, const std::string& error)
+{
+    product_ = std::move(product);
+    state_ = product_ ? State::Loaded : State::Failed;
+    updateContent();
+    if (state_ == State::Failed) {
+        if (auto observer = delegate.lock()) {
+            observer->productSheetDidFailToLoad(*this, error.empty() ? std::nullopt : std::optional(error));
+        }
+    }
+}
+
+void StoreProductSheet::loadView()
+{
+    auto root = std::make_shared<ContainerView>();
+    root->setFrame(Screen::main().bounds());
+    root->setBackgroundColor(kBackdropColor);
+    root->onLayoutSubviews = [this](ContainerView& view) { layoutSheet(view); };
+
+    sheet_ = std::make_shared<View>();
+    sheet_->setBackgroundColor(kSheetColor);
+    sheet_->setCornerRadius(kSheetCornerRadius);
+    sheet_->setClipsToBounds(true);
+    sheet_->setAccessibilityIdentifier("storeProductSheet");
+    root->addSubview(sheet_);
+
+    doneButton_ = std::make_shared<Button>();
+    doneButton_->setTitle("Done");
+    doneButton_->setTitleColor(kActionColor);
+    doneButton_->setTitleColor(kActionColor.withAlpha(0.5), ControlState::Highlighted);
+    doneButton_->setTitleFont(Font::system(17, FontWeight::Semibold));
+    doneButton_->setAccessibilityIdentifier("storeDoneButton");
+    doneButton_->onTouchUpInside = [this] { dismiss(Animated::Yes); };
+    sheet_->addSubview(doneButton_);
+
+    pictureView_ = std::make_shared<ImageView>();
+    pictureView_->setContentMode(ContentMode::ScaleAspectFit);
+    pictureView_->setCornerRadius(kPictureCornerRadius);
+    pictureView_->setClipsToBounds(true);
+    pictureView_->setAccessibilityIdentifier("storeProductPicture");
+    sheet_->addSubview(pictureView_);
+
+    nameLabel_ = std::make_shared<Label>();
+    nameLabel_->setFont(Font::system(22, FontWeight::Bold));
+    nameLabel_->setTextColor(kTextColor);
+    nameLabel_->setTextAlignment(TextAlignment::Center);
+    nameLabel_->setNumberOfLines(2);
+    nameLabel_->setAccessibilityIdentifier("storeProductName");
+    sheet_->addSubview(nameLabel_);
+
+    summaryLabel_ = std::make_shared<Label>();
+    summaryLabel_->setFont(Font::system(15));
+    summaryLabel_->setTextColor(kSecondaryTextColor);
+    summaryLabel_->setTextAlignment(TextAlignment::Center);
+    summaryLabel_->setNumberOfLines(5);
+    summaryLabel_->setAccessibilityIdentifier("storeProductDescription");
+    sheet_->addSubview(summaryLabel_);
+
+    statusLabel_ = std::make_shared<Label>();
+    statusLabel_->setFont(Font::system(15));
+    statusLabel_->setTextColor(kSecondaryTextColor);
+    statusLabel_->setTextAlignment(TextAlignment::Center);
+    statusLabel_->setNumberOfLines(0);
+    statusLabel_->setAccessibilityIdentifier("storeStatusLabel");
+    sheet_->addSubview(statusLabel_);
+
+    openButton_ = std::make_shared<Button>();
+    openButton_->setTitle("Open in store");
+    openButton_->setTitleColor(kTextColor);
+    openButton_->setTitleFont(Font::system(17, FontWeight::Semibold));
+    openButton_->setBackgroundColor(kActionColor);
+    openButton_->setCornerRadius(12);
+    openButton_->setAccessibilityIdentifier("storeOpenButton");
+    openButton_->onTouchUpInside = [this] { openInStore(); };
+    sheet_->addSubview(openButton_);
+
+    setView(std::move(root));
+    updateContent();
+}
+
+void StoreProductSheet::updateContent()
+{
+    if (!sheet_) return;
+    const bool loaded = state_ == State::Loaded && product_;
+    pictureView_->setImage(loaded && !product_->picture.empty() ? Image::named(product_->picture) : Image());
+    pictureView_->setHidden(!loaded || product_->picture.empty());
+    nameLabel_->setText(loaded ? product_->name : "");
+    summaryLabel_->setText(loaded ? product_->summary : "");
+    nameLabel_->setHidden(!loaded);
+    summaryLabel_->setHidden(!loaded);
+    openButton_->setHidden(!loaded);
+    statusLabel_->setHidden(loaded);
+    statusLabel_->setText(state_ == State::Failed ? "This app is not available right now." : "Loading…");
+    if (auto* root = viewIfLoaded()) root->setNeedsLayout();
+}
+
+void StoreProductSheet::layoutSheet(ContainerView& root)
+{
+    const Rect bounds = root.bounds();
+    const EdgeInsets margins = Screen::main().layoutMargins();
+    const double width = bounds.width();
+    const double textWidth = width - 2 * kInset;
+
+    doneButton_->setFrame({width - 90, 0, 80, kBarHeight});
+    double y = kBarHeight;
+    if (!pictureView_->isHidden()) {
+        pictureView_->setFrame({(width - kPictureSide) / 2, y, kPictureSide, kPictureSide});
+        y += kPictureSide + kGap;
+    }
+    if (!nameLabel_->isHidden()) {
+        const double nameHeight = nameLabel_->sizeThatFits(textWidth).height;
+        nameLabel_->setFrame({kInset, y, textWidth, nameHeight});
+        y += nameHeight + kGap / 2;
+        const double summaryHeight = summaryLabel_->sizeThatFits(textWidth).height;
+        summaryLabel_->setFrame({kInset, y, textWidth, summaryHeight});
+        y += summaryHeight + kGap * 2;
+        openButton_->setFrame({kInset, y, textWidth, kButtonHeight});
+        y += kButtonHeight;
+    } else {
+        const double statusHeight = std::max(60.0, statusLabel_->sizeThatFits(textWidth).height);
+        statusLabel_->setFrame({kInset, y + kGap, textWidth, statusHeight});
+        y += statusHeight + 2 * kGap;
+    }
+    y += kInset + margins.bottom;
+    const double height = std::min(y + kSheetCornerRadius, bounds.height() - margins.top);
+    sheet_->setFrame({0, bounds.height() - height + kSheetCornerRadius, width, height});
+}
+
+void StoreProductSheet::applyPresentationState(View& view, bool onScreen)
+{
+    view.setAlpha(onScreen ? 1 : 0);
+}
+
+void StoreProductSheet::openInStore()
+{
+    if (state_ != State::Loaded || !product_) return;
+    WebBrowser::shared().open(product_->pageUrl);
+}
+
+}  // namespace platform

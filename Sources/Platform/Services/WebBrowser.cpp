@@ -1,0 +1,47 @@
+#include "Platform/Services/WebBrowser.h"
+
+#include <QString>
+#include <QUrl>
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/Services/UrlOpener.h"
+
+namespace platform {
+
+namespace {
+// A console line stays one line, whatever the address holds.
+std::string printable(std::string_view text)
+{
+    std::string out(text.substr(0, 200));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return out;
+}
+}  // namespace
+
+WebBrowser& WebBrowser::shared()
+{
+    static WebBrowser browser;
+    return browser;
+}
+
+bool WebBrowser::isWebAddress(std::string_view address)
+{
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == "http" || scheme == "https";
+}
+
+bool WebBrowser::open(std::string_view address)
+{
+    if (!isWebAddress(address)) {
+        Console::print("WebBrowser: not opening \"" + printable(address) + "\": only http and https pages are shown");
+        return false;
+    }
+    UrlOpener::shared().open(std::string(address));
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "Platform/Foundation/AppPaths.h"
+#include "Support/AutomationProcess.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace {
+using nlohmann::json;
+
+// Zarvish under the automation driver on virtual time, past its onboarding.
+class Zarvish : public AutomationProcess {
+public:
+    Zarvish(const std::filesystem::path& dataFolder, const QStringList& more = {})
+        : AutomationProcess(builtExecutable("zarvish"), QStringList{"--automation", "--virtual-time", "--data-dir",
+                                                                    QString::fromStdString(dataFolder.string())} +
+                                                            more)
+    {
+    }
+
+    json advance(int ms) { return sendCommand({{"cmd", "advance"}, {"ms", ms}}); }
+    json stack() { return sendCommand({{"cmd", "screens"}})["stack"]; }
+    json platform() { return sendCommand({{"cmd", "platform"}}); }
+    json defaults() { return sendCommand({{"cmd", "defaults"}})["values"]; }
+    json tap(const json& query)
+    {
+        json command = query;
+        command["cmd"] = "tap";
+        const auto answer = sendCommand(command);
+        advance(1000);
+        return answer;
+    }
+    json find(const json& query)
+    {
+        json command = query;
+        command["cmd"] = "find";
+        return sendCommand(command)["views"];
+    }
+    void startHome()
+    {
+        ASSERT_TRUE(started());
+        advance(2600);
+        for (int page = 0; page < 3; ++page) EXPECT_EQ(tap({{"text", "Continue"}})["ok"], true) << page;
+        ASSERT_EQ(stack(), (json{"TabBarViewController"}));
+    }
+    void quit()
+    {
+        send(R"({"cmd":"quit"})");
+        process().waitForFinished(10'000);
+    }
+};
+
+json bundledInfo()
+{
+    std::ifstream file(platform::AppPaths::resourcesDirectory() / "Info.json");
+    return json::parse(file);
+}
+
+TEST(SettingsEndToEndTests, TheSettingsScreenWritesToSupportChangesTheIconAndGoesBack)
+{
+    TemporaryDirectory data;
+    Zarvish app(data.path());
+    app.startHome();
+
+    EXPECT_EQ(app.tap({{"id", "settingsButton"}})["ok"], true);
+    EXPECT_EQ(app.stack(), (json{"TabBarViewController", "SettingViewController"}));
+    for (const char* header : {"APP", "OUR APPS", "ABOUT"})
+        EXPECT_EQ(app.find({{"text", header}}).size(), 1u) << header;
+
+    EXPECT_EQ(app.tap({{"text", "Contact Support"}})["ok"], true);
+    EXPECT_EQ(app.tap({{"text", "Open in Mail"}})["ok"], true);
+    const auto mail = app.platform()["mail"];
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0]["subject"], "Request support on Zarvish");
+    const std::string body = mail[0]["body"];
+    const std::string versionLine = "Version: " + bundledInfo()["CFBundleShortVersionString"].get<std::string>();
+    ASSERT_GE(body.size(), versionLine.size());
+    EXPECT_EQ(body.substr(body.size() - versionLine.size()), versionLine);
+    EXPECT_EQ(mail[0]["recipients"], (json{bundledInfo()["SupportEmail"]}));
+
+    EXPECT_EQ(app.tap({{"text", "Change app icon"}})["ok"], true);
+    EXPECT_EQ(app.stack().back(), "ListLogoViewController");
+    EXPECT_EQ(app.tap({{"text", "Select"}})["ok"], true);
+    EXPECT_EQ(app.defaults()["idLogo"], json("AppIcon_1").dump());
+    EXPECT_EQ(app.platform()["alternate_icon"], (json{"AppIcon_1"}));
+
+    EXPECT_EQ(app.tap({{"id", "backButton"}})["ok"], true);
+    EXPECT_EQ(app.stack(), (json{"TabBarViewController", "SettingViewController"}));
+    EXPECT_EQ(app.tap({{"id", "backButton"}})["ok"], true);
+    EXPECT_EQ(app.stack(), (json{"TabBarViewController"}));
+    app.quit();
+}
+
+TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdCardAndOkSureOpensTheReviewPage)
+{
+    TemporaryDirectory data;
+    TemporaryDirectory resources;
+    std::filesystem::copy(platform::AppPaths::resourcesDirectory(), resources.path(),
+                          std::filesystem::copy_options::recursive);
+    resources.write("RemoteConfig.json", R"({"onboarding": "onboarding_v1",
+        "ratingPopUp": {"home": {"enable": false}, "game": {"enable": true, "count": 3}},
+        "ads_config": {"interstital": {"enable": false, "time": 90, "count": 10}, "banner": {"enable": false},
+                       "rewarded": {"enable": false}}})");
+    Zarvish app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
+    app.startHome();
+
+    const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
+    const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
+    ASSERT_NE(tile, tiles.end());
+    const auto& frame = (*tile)["frame"];
+    app.sendCommand({{"cmd", "tap"},
+                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
+    app.tap({{"text", "Play Now"}});
+    ASSERT_EQ(app.stack().back(), "CardViewController");
+
+    const auto popupShown = [&] {
+        const auto dimming = app.find({{"id", "ratingOpacityButton"}});
+        return !dimming.empty() && dimming[0]["hidden"] == false;
+    };
+    for (int swipe = 0; swipe < 2; ++swipe) {
+        EXPECT_FALSE(popupShown()) << "before card " << swipe + 2;
+        app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}});
+        app.advance(1000);
+    }
+    EXPECT_EQ(app.find({{"id", "numberTopicsLabel"}})[0]["text"].get<std::string>().find(" 3/") != std::string::npos,
+              true);
+    ASSERT_TRUE(popupShown());
+    EXPECT_EQ(app.defaults()["isFirstPlayGame"], "false");
+
+    app.tap({{"text", "OK, sure"}});
+    const auto opened = app.platform()["opened_urls"];
+    EXPECT_EQ(opened, (json{bundledInfo()["StoreWriteReviewURL"]}));
+    EXPECT_FALSE(popupShown());
+    app.quit();
+}
+
+}  // namespace
