@@ -4,9 +4,11 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Support/AutomationProcess.h"
+#include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace {
@@ -309,32 +311,41 @@ TEST(LaunchEndToEndTests, KeysTypedOnARealDisplayReachTheScreens)
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display.name());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    QProcess window;
-    window.setProcessEnvironment(environment);
-    window.start(QString::fromStdString(AutomationProcess::builtExecutable("zarvish").string()),
-                 {"--data-dir", QString::fromStdString(data.path().string())});
-    ASSERT_TRUE(window.waitForStarted(5000));
-    QProcess typist;
-    typist.setProcessEnvironment(environment);
+    const std::string displayName = display.name().toStdString();
+    EnvironmentScope displayScope("DISPLAY", displayName.c_str());
+    // The driver on real time in a real window: it tells when each screen is up, and the
+    // keys come from the X server, typed by xdotool.
+    EnvironmentScope platformScope("QT_QPA_PLATFORM", "xcb");
+    AutomationProcess window(AutomationProcess::builtExecutable("zarvish"),
+                             {"--automation", "--data-dir", QString::fromStdString(data.path().string())});
+    ASSERT_TRUE(window.started());
+    const auto type = [](const QStringList& keys) {
+        QProcess typist;
+        typist.start("xdotool", QStringList{"key", "--delay", "150"} + keys);
+        return typist.waitForFinished(10'000) && typist.exitCode() == 0;
+    };
+    // Waits (in real time, at most a minute, which a sanitizer build needs) until `done`.
+    const auto waitUntil = [&](const std::function<bool()>& done) {
+        for (int poll = 0; poll < 300; ++poll) {
+            if (done()) return true;
+            window.sendCommand({{"cmd", "advance"}, {"ms", 200}});
+        }
+        return false;
+    };
+    const auto topIs = [&](const std::string& screen) {
+        const json stack = window.sendCommand({{"cmd", "screens"}})["stack"];
+        return !stack.empty() && stack.back() == screen;
+    };
 
     // From the home: focus the first tile, select it, focus play, play; then S on the card
-    // screen turns the speaker on, which the store shows. A round typed before a screen is
-    // ready does nothing, or less, so the rounds repeat until the store shows it.
-    bool speakerOn = false;
-    for (int round = 0; round < 30 && !speakerOn; ++round) {
-        typist.start("xdotool", {"key", "--delay", "150", "Tab", "space", "shift+Tab", "Return"});
-        typist.waitForFinished(5000);
-        window.waitForFinished(600);
-        typist.start("xdotool", {"key", "s"});
-        typist.waitForFinished(5000);
-        window.waitForFinished(400);
-        speakerOn = storedText(data.path(), "isSpeak") == "true";
-    }
-    EXPECT_TRUE(speakerOn);
-    EXPECT_EQ(window.state(), QProcess::Running);
-    window.terminate();
-    window.waitForFinished(5000);
+    // screen turns the speaker on, which the store shows.
+    ASSERT_TRUE(waitUntil([&] { return topIs("TabBarViewController"); }));
+    window.sendCommand({{"cmd", "advance"}, {"ms", 1000}});  // the push to the home ends
+    ASSERT_TRUE(type({"Tab", "space", "shift+Tab", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return topIs("CardViewController"); }));
+    window.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
+    ASSERT_TRUE(type({"s"}));
+    EXPECT_TRUE(waitUntil([&] { return window.sendCommand({{"cmd", "defaults"}})["values"]["isSpeak"] == "true"; }));
+    window.send(R"({"cmd":"quit"})");
+    window.waitForExit(10'000);
 }

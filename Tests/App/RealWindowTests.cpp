@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Support/AutomationProcess.h"
+#include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
 
 // Zarvish in a real window on an X display, driven by the automation driver, with what the
@@ -29,28 +30,6 @@ constexpr const char* kWindowTitle = "Zarvish";
 // curves are drawn once into the window and once into the screenshot).
 constexpr double kMostDifferentShare = 0.005;
 constexpr int kChannelTolerance = 40;
-
-// Sets an environment variable for the children started while it lives.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~EnvironmentScope()
-    {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct Difference {
     int differentPixels = 0;
