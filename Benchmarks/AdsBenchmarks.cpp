@@ -11,13 +11,13 @@
 #include "Platform/Ads/HouseAdSource.h"
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Ads/MobileAds.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Ads/VastParser.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
-#include "Platform/UI/Screens/ViewController.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace {
 

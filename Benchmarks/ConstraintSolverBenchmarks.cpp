@@ -17,7 +17,8 @@ using platform::LayoutVariable;
 // margins and an intrinsic height held by hugging and compression priorities, in a
 // container whose height follows from its contents.
 struct StackLayout {
-    explicit StackLayout(int count) {
+    explicit StackLayout(int count)
+    {
         const double hugging = LayoutStrength::fromPriority(250);
         const double compression = LayoutStrength::fromPriority(750);
         add(LayoutConstraint(containerLeft, LayoutRelation::Equal, 0.0));
@@ -26,16 +27,15 @@ struct StackLayout {
         add(LayoutConstraint(containerHeight, LayoutRelation::Equal, 0.0, LayoutStrength::fromPriority(1)));
         for (int i = 0; i < count; ++i) {
             const std::string name = std::to_string(i);
-            LayoutVariable left("left" + name), width("width" + name), top("top" + name),
-                height("height" + name);
+            LayoutVariable left("left" + name), width("width" + name), top("top" + name), height("height" + name);
             const double intrinsic = 20.0 + (i % 5) * 4.0;
             add(LayoutConstraint(left, LayoutRelation::Equal, containerLeft + 16.0));
             add(LayoutConstraint(left + width, LayoutRelation::Equal, containerLeft + containerWidth - 16.0));
             add(LayoutConstraint(height, LayoutRelation::LessOrEqual, intrinsic, hugging));
             add(LayoutConstraint(height, LayoutRelation::GreaterOrEqual, intrinsic, compression));
-            spacings.push_back(
-                i == 0 ? LayoutConstraint(top, LayoutRelation::Equal, containerTop + 16.0)
-                       : LayoutConstraint(top, LayoutRelation::Equal, tops.back() + heights.back() + 8.0));
+            spacings.push_back(i == 0
+                                   ? LayoutConstraint(top, LayoutRelation::Equal, containerTop + 16.0)
+                                   : LayoutConstraint(top, LayoutRelation::Equal, tops.back() + heights.back() + 8.0));
             add(spacings.back());
             tops.push_back(top);
             heights.push_back(height);
@@ -54,7 +54,8 @@ struct StackLayout {
     std::vector<LayoutConstraint> constraints;
 };
 
-void BM_BuildAndSolveStack(benchmark::State& state) {
+void BM_BuildAndSolveStack(benchmark::State& state)
+{
     const StackLayout layout(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ConstraintSolver solver;
@@ -68,7 +69,8 @@ BENCHMARK(BM_BuildAndSolveStack)->Arg(100)->Arg(500)->Unit(benchmark::kMilliseco
 
 // Re-solving after one constant changes: the spacing above the middle view is replaced,
 // as when a configuration value arrives.
-void BM_ResolveAfterChangingOneConstant(benchmark::State& state) {
+void BM_ResolveAfterChangingOneConstant(benchmark::State& state)
+{
     StackLayout layout(static_cast<int>(state.range(0)));
     ConstraintSolver solver;
     for (const auto& constraint : layout.constraints) solver.addConstraint(constraint);
@@ -78,9 +80,8 @@ void BM_ResolveAfterChangingOneConstant(benchmark::State& state) {
     for (auto _ : state) {
         spacing = spacing == 8.0 ? 24.0 : 8.0;
         solver.removeConstraint(layout.spacings[middle]);
-        layout.spacings[middle] =
-            LayoutConstraint(layout.tops[middle], LayoutRelation::Equal,
-                             layout.tops[middle - 1] + layout.heights[middle - 1] + spacing);
+        layout.spacings[middle] = LayoutConstraint(layout.tops[middle], LayoutRelation::Equal,
+                                                   layout.tops[middle - 1] + layout.heights[middle - 1] + spacing);
         solver.addConstraint(layout.spacings[middle]);
         solver.updateVariables();
         benchmark::DoNotOptimize(layout.containerHeight.value());
@@ -89,7 +90,8 @@ void BM_ResolveAfterChangingOneConstant(benchmark::State& state) {
 BENCHMARK(BM_ResolveAfterChangingOneConstant)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // Dragging: an edit variable on the container's width takes a new suggestion per frame.
-void BM_SuggestValue(benchmark::State& state) {
+void BM_SuggestValue(benchmark::State& state)
+{
     StackLayout layout(static_cast<int>(state.range(0)));
     ConstraintSolver solver;
     for (const auto& constraint : layout.constraints) {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 

@@ -6,7 +6,8 @@
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Launcher/ApplicationLauncher.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     return platform::runApplication(
         argc, argv, [] { return std::make_shared<automation_demo::DemoApplicationDelegate>(); },
         [](platform::AutomationSession& session, const std::filesystem::path& directory) {

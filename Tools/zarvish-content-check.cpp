@@ -84,8 +84,8 @@ void checkCardFile(const platform::Bundle& bundle, const std::string& name, Repo
                    std::map<std::string, std::string>& firstSeen, int& cardTotal)
 {
     const std::string file = name + ".json";
-    const auto text = readContent(bundle, name, report, JsonManager::kSoftMaximumCardFileBytes,
-                                  JsonManager::kMaximumCardFileBytes);
+    const auto text =
+        readContent(bundle, name, report, JsonManager::kSoftMaximumCardFileBytes, JsonManager::kMaximumCardFileBytes);
     if (!text) return;
     const auto decoded =
         platform::decodeJson(*text, [](const platform::JsonReader& reader) { return reader.stringArray(); });
@@ -146,8 +146,9 @@ void checkPackFile(const platform::Bundle& bundle, const char* packFile, Report&
                 std::error_code error;
                 const bool outside = std::filesystem::exists(bundle.root() / (name + ".json"), error);
                 report.error(file, position + ".data[" + std::to_string(entry) + "]",
-                             outside ? "card file \"" + name + "\" leads out of the resources: the game does not read it"
-                                     : "unknown card file \"" + name + "\"");
+                             outside
+                                 ? "card file \"" + name + "\" leads out of the resources: the game does not read it"
+                                 : "unknown card file \"" + name + "\"");
             } else if (checkedFiles.insert(name).second) {
                 checkCardFile(bundle, name, report, firstSeen, cardTotal);
             }

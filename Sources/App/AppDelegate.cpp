@@ -1,8 +1,8 @@
 #include "App/AppDelegate.h"
 
 #include "App/BlogsDeeplinkHandler.h"
-#include "App/SplashViewController.h"
 #include "App/DeeplinkCoordinator.h"
+#include "App/SplashViewController.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/Root/RootViewController.h"
 #include "App/Views/TabBarViewController.h"
@@ -14,8 +14,8 @@
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/IdleTimer.h"
 #include "Platform/UI/Core/Application.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/AnalyticService.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/RemoteConfigManager.h"
@@ -31,7 +31,8 @@ FirstScreen firstScreen()
 {
     const auto setting = platform::DeploymentSettings::string("FirstScreen", "root");
     if (setting == "splash") return FirstScreen::Splash;
-    if (setting != "root") platform::Console::print("FirstScreen \"" + setting + "\" is neither root nor splash; the root screen starts");
+    if (setting != "root")
+        platform::Console::print("FirstScreen \"" + setting + "\" is neither root nor splash; the root screen starts");
     return FirstScreen::Root;
 }
 }  // namespace

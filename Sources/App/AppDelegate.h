@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "App/DeeplinkCoordinatorProtocol.h"
+#include "Platform/Rx/DisposeBag.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/Rx/DisposeBag.h"
 
 // The application's delegate: the launch, the return to the foreground, the move to the
 // background and incoming URLs.

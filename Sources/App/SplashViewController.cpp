@@ -4,10 +4,10 @@
 #include "Platform/Ads/ConsentInformation.h"
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Layout/Constraint.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/MobileAdsConsentManager.h"
 

@@ -145,7 +145,6 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     tour.shoot("home-tessarin");
     tour.tap(typed("TabBarButton", 0));
 
-
     // Two packs of the first row: a deck small enough to be swiped out.
     tour.tapItem("CategoryCollectionViewCell", 1);
     tour.tapItem("CategoryCollectionViewCell", 2);

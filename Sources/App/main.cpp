@@ -8,5 +8,6 @@
 int main(int argc, char** argv)
 {
     installAutomationDescribers();
-    return platform::runApplication(argc, argv, [] { return std::make_shared<AppDelegate>(); }, runTour);
+    return platform::runApplication(
+        argc, argv, [] { return std::make_shared<AppDelegate>(); }, runTour);
 }

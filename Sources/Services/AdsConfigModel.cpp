@@ -1,7 +1,10 @@
 #include "Services/AdsConfigModel.h"
 
 namespace {
-std::string text(bool value) { return value ? "true" : "false"; }
+std::string text(bool value)
+{
+    return value ? "true" : "false";
+}
 }  // namespace
 
 AdsConfigModel AdsConfigModel::decode(const platform::JsonReader& reader)
@@ -18,6 +21,6 @@ std::string AdsConfigModel::description() const
 {
     return "AdsConfigModel(interstital: InterstitalAdModel(enable: " + text(interstital.enable) +
            ", time: " + std::to_string(interstital.time) + ", count: " + std::to_string(interstital.count) +
-           "), banner: BannerAdModel(enable: " + text(banner.enable) + "), rewarded: RewardedAdModel(enable: " +
-           text(rewarded.enable) + "))";
+           "), banner: BannerAdModel(enable: " + text(banner.enable) +
+           "), rewarded: RewardedAdModel(enable: " + text(rewarded.enable) + "))";
 }

@@ -5,4 +5,7 @@ AdsModel AdsModel::decode(const platform::JsonReader& reader)
     return {reader["interstitialLastTime"].integer()};
 }
 
-nlohmann::json AdsModel::encode() const { return {{"interstitialLastTime", interstitialLastTime}}; }
+nlohmann::json AdsModel::encode() const
+{
+    return {{"interstitialLastTime", interstitialLastTime}};
+}

@@ -6,7 +6,8 @@
 std::string_view AnalyticService::rawValue(Event event)
 {
     switch (event) {
-        case Event::zq_first_open: return "zq_first_open";
+        case Event::zq_first_open:
+            return "zq_first_open";
     }
     return {};
 }

@@ -17,7 +17,7 @@ std::optional<std::vector<CategoryModel>> CategoryModel::loadList(std::string_vi
         platform::Console::print("Packs: not reading " + std::string(fileName) + ".json: " + problem);
     }
     if (!text) return std::nullopt;
-    return platform::decodeJson(*text, [](const platform::JsonReader& reader) {
-               return reader.array(CategoryModel::decode);
-           }).optional();
+    return platform::decodeJson(*text,
+                                [](const platform::JsonReader& reader) { return reader.array(CategoryModel::decode); })
+        .optional();
 }

@@ -16,9 +16,9 @@ struct RemoteConfigReadiness {
 
 bool& remoteConfigReady()
 {
-    return platform::SharedInstances::get<RemoteConfigReadiness>([] {
-               return std::make_shared<RemoteConfigReadiness>();
-           }).ready;
+    return platform::SharedInstances::get<RemoteConfigReadiness>(
+               [] { return std::make_shared<RemoteConfigReadiness>(); })
+        .ready;
 }
 }  // namespace
 
@@ -26,13 +26,16 @@ RemoteConfigManager& RemoteConfigManager::shared()
 {
     if (auto* existing = platform::SharedInstances::existing<RemoteConfigManager>()) return *existing;
     // Kept before it starts, so that everything the start sets off finds this one.
-    auto& manager = platform::SharedInstances::get<RemoteConfigManager>(
-        [] { return std::make_shared<RemoteConfigManagerImpl>(); });
+    auto& manager =
+        platform::SharedInstances::get<RemoteConfigManager>([] { return std::make_shared<RemoteConfigManagerImpl>(); });
     static_cast<RemoteConfigManagerImpl&>(manager).start();
     return manager;
 }
 
-bool RemoteConfigManager::isRemoteConfigReady() { return remoteConfigReady(); }
+bool RemoteConfigManager::isRemoteConfigReady()
+{
+    return remoteConfigReady();
+}
 
 RemoteConfigManagerImpl::RemoteConfigManagerImpl()
     : userDefault(UserDefaultService::shared()), remoteConfig(platform::RemoteConfigClient::shared())
@@ -40,7 +43,10 @@ RemoteConfigManagerImpl::RemoteConfigManagerImpl()
     remoteConfig.setMinimumFetchInterval(0);
 }
 
-RemoteConfigManagerImpl::~RemoteConfigManagerImpl() { realtimeRegistration_.remove(); }
+RemoteConfigManagerImpl::~RemoteConfigManagerImpl()
+{
+    realtimeRegistration_.remove();
+}
 
 void RemoteConfigManagerImpl::start()
 {

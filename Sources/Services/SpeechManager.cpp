@@ -4,7 +4,8 @@
 
 SpeechManager::SpeechManager() : speechSynthesizer(platform::SpeechSynthesizer::make()) {}
 
-SpeechManager& SpeechManager::shared() {
+SpeechManager& SpeechManager::shared()
+{
     return platform::SharedInstances::get<SpeechManager>(
         [] { return std::shared_ptr<SpeechManager>(new SpeechManager()); });
 }

@@ -9,12 +9,14 @@
 
 TextToSpeechService::TextToSpeechService() : synthesizer(platform::SpeechSynthesizer::make()) {}
 
-TextToSpeechService& TextToSpeechService::shared() {
+TextToSpeechService& TextToSpeechService::shared()
+{
     return platform::SharedInstances::get<TextToSpeechService>(
         [] { return std::shared_ptr<TextToSpeechService>(new TextToSpeechService()); });
 }
 
-void TextToSpeechService::speak(const std::string& text) {
+void TextToSpeechService::speak(const std::string& text)
+{
     if (platform::UnicodeText::isBlank(text)) return;
 
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
@@ -31,6 +33,7 @@ void TextToSpeechService::speak(const std::string& text) {
     synthesizer->speak(utterance);
 }
 
-void TextToSpeechService::stopSpeaking() {
+void TextToSpeechService::stopSpeaking()
+{
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
 }

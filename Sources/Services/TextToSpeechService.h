@@ -8,7 +8,7 @@
 // Reads texts aloud, one utterance at a time, always cutting off the one before.
 // Main thread only. It does not decide whether speech is wanted; its callers do.
 class TextToSpeechService {
-  public:
+public:
     // Built on first use with a synthesizer from `platform::SpeechSynthesizer::make()`,
     // kept until the process ends (or platform::SharedInstances' test hook drops it).
     [[nodiscard]] static TextToSpeechService& shared();
@@ -25,6 +25,6 @@ class TextToSpeechService {
     // Stops the synthesizer at the immediate boundary; nothing else is reset.
     void stopSpeaking();
 
-  private:
+private:
     TextToSpeechService();
 };

@@ -10,7 +10,16 @@
 #include "Services/AdsModel.h"
 
 // The keys of the settings store; each stored under its own name.
-enum class UserDefaultKey { isFirstLaunch, isSpeak, isFirstShowPopUp, isFirstOpen, adsConfig, idLogo, isFirstPlayGame, isEnterBackground };
+enum class UserDefaultKey {
+    isFirstLaunch,
+    isSpeak,
+    isFirstShowPopUp,
+    isFirstOpen,
+    adsConfig,
+    idLogo,
+    isFirstPlayGame,
+    isEnterBackground
+};
 
 // How a stored type turns into the JSON text kept in the store and back.
 template <class T>

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"

@@ -26,10 +26,10 @@ TEST(DeeplinkTests, OnlyUrlsStartingWithThePrefixAreAccepted)
         const char* url;
         bool accepted;
     };
-    for (const auto& [url, accepted] : {Case{"zarvish://home", true}, Case{"zarvish://home/packs/3", true},
-                                        Case{"zarvish://home?tab=2", true}, Case{"zarvish://settings", false},
-                                        Case{"ZARVISH://home", false}, Case{"zarvish://Home", false},
-                                        Case{"https://home.example", false}}) {
+    for (const auto& [url, accepted] :
+         {Case{"zarvish://home", true}, Case{"zarvish://home/packs/3", true}, Case{"zarvish://home?tab=2", true},
+          Case{"zarvish://settings", false}, Case{"ZARVISH://home", false}, Case{"zarvish://Home", false},
+          Case{"https://home.example", false}}) {
         const auto parsed = platform::Url::parse(url);
         ASSERT_TRUE(parsed.has_value()) << url;
         EXPECT_EQ(coordinator.handleURL(*parsed), accepted) << url;

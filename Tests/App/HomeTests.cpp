@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Controls/TabBarButton.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Screens/AlertController.h"
-#include "Platform/UI/Controls/TabBarButton.h"
 #include "Support/AccessibilityOutline.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 
 using platform::Color;
 using platform::ImageRenderingMode;
@@ -231,7 +231,8 @@ TEST(HomeTests, AssistiveToolsSeeTheHomeAsItIs)
     // The other tab's screen is not in the window, and the key focus is what a reader reads.
     ASSERT_TRUE(stage.fixture().key(platform::Key::Tab));
     const auto focused = accessibleOutline(stage);
-    EXPECT_EQ(focused[4], R"(  check box "Zarvish Alpha, 3 cards" [enabled focusable focused sensitive showing visible])");
+    EXPECT_EQ(focused[4],
+              R"(  check box "Zarvish Alpha, 3 cards" [enabled focusable focused sensitive showing visible])");
 
     // An alert covers the home: the tools see the dialog alone.
     auto alert = std::make_shared<platform::AlertController>("Title", "Message");

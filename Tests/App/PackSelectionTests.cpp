@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 
 using Strings = std::vector<std::string>;
 
@@ -338,15 +338,16 @@ TEST(PackSelectionTests, KeysMoveAFocusRingOverTheTilesAndThePlayButtonAndTapWha
 
     // Four tiles in two columns, then the play button below them.
     const std::vector<std::pair<Key, int>> moves = {
-        {Key::Right, 1}, {Key::Down, 3}, {Key::Left, 2}, {Key::Up, 0}, {Key::Up, 0}, {Key::Down, 2},
-        {Key::Down, 4}, {Key::Down, 4}, {Key::Up, 2}, {Key::Tab, 3}, {Key::Tab, 4}, {Key::Tab, 0},
+        {Key::Right, 1}, {Key::Down, 3}, {Key::Left, 2}, {Key::Up, 0},  {Key::Up, 0},  {Key::Down, 2},
+        {Key::Down, 4},  {Key::Down, 4}, {Key::Up, 2},   {Key::Tab, 3}, {Key::Tab, 4}, {Key::Tab, 0},
     };
     for (const auto& [key, expected] : moves) {
         ASSERT_TRUE(keys.key(key)) << platform::keyName(key);
         ASSERT_EQ(stage.pack->focusGroup()->focusedIndex(), static_cast<std::size_t>(expected))
             << platform::keyName(key);
-        const platform::View& target =
-            expected == 4 ? static_cast<const platform::View&>(*stage.pack->playButton()->button) : stage.tile(expected);
+        const platform::View& target = expected == 4
+                                           ? static_cast<const platform::View&>(*stage.pack->playButton()->button)
+                                           : stage.tile(expected);
         EXPECT_TRUE(ringIsOn(target)) << platform::keyName(key) << " to " << expected;
     }
     ASSERT_TRUE(keys.key(Key::Tab, platform::KeyModifiers::Shift));

@@ -31,7 +31,8 @@ protected:
     // Whether the window's root is now the home, in a navigation container.
     [[nodiscard]] bool homeIsRoot()
     {
-        auto* navigation = dynamic_cast<platform::NavigationController*>(platform::rootViewController(stage.fixture.window()));
+        auto* navigation =
+            dynamic_cast<platform::NavigationController*>(platform::rootViewController(stage.fixture.window()));
         return navigation && navigation->viewControllers().front()->typeName() == "TabBarViewController";
     }
 
@@ -78,7 +79,8 @@ TEST_F(SplashViewControllerTests, AnAnswerAfterTheCountdownHandsOverAtOnce)
     showSplash();
     stage.fixture.advance(6000);
     EXPECT_EQ(label(), "Done.");
-    EXPECT_EQ(platform::rootViewController(stage.fixture.window()), splash.get()) << "the countdown itself does not hand over";
+    EXPECT_EQ(platform::rootViewController(stage.fixture.window()), splash.get())
+        << "the countdown itself does not hand over";
     answerConsent();
     stage.fixture.advance(1500);
     EXPECT_TRUE(homeIsRoot());

@@ -85,7 +85,8 @@ TEST(CardPackTests, OversizedFilesAndLinksOutOfTheResourcesAreNotRead)
     while (huge.size() <= JsonManager::kMaximumCardFileBytes) huge += "\"a card that is long enough to fill\",";
     huge += "\"last\"]";
     resources.write("huge.json", huge);
-    resources.write("zarvish_pack.json", "[" + pack("a", R"(["x"])") + "]" + std::string(CategoryModel::kMaximumPackListBytes, ' '));
+    resources.write("zarvish_pack.json",
+                    "[" + pack("a", R"(["x"])") + "]" + std::string(CategoryModel::kMaximumPackListBytes, ' '));
     TemporaryDirectory outside;
     const auto secret = outside.write("secret.json", R"(["a secret"])");
     std::filesystem::create_symlink(secret, resources.path() / "leak.json");

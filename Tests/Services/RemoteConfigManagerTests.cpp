@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Services/RemoteConfigManager.h"
@@ -149,7 +149,8 @@ TEST_F(RemoteConfigManagerTests, ValuesThatFailToDecodeAreNotKeptForLaterLaunche
     badAds["interstital"]["count"] = "five";
     serve(document(kRating, badAds), "bad");
     (void)RemoteConfigManager::shared();
-    ASSERT_TRUE(queue->runUntil([&] { return console.contains("Error: $.interstital.count: expected an integer, found a string"); }, 5s));
+    ASSERT_TRUE(queue->runUntil(
+        [&] { return console.contains("Error: $.interstital.count: expected an integer, found a string"); }, 5s));
     EXPECT_EQ(platform::RemoteConfigClient::shared().bytes("ads_config"), "")
         << "the values active before (none) are active again";
 

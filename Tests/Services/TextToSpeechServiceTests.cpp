@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Services/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Services/RecordingServices.h"
 
 #include <memory>
 #include <string>
@@ -22,8 +22,9 @@ using platform::SpeechReport;
 namespace {
 
 class TextToSpeechServiceTests : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         platform::MainQueue::install(queue);
         platform::AudioSession::install(session);
         platform::RecordingServices::shared().setRecording(true);
@@ -32,7 +33,8 @@ class TextToSpeechServiceTests : public testing::Test {
         ASSERT_NE(recording, nullptr);
         recording->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().setRecording(false);
         platform::RecordingServices::shared().clear();
@@ -42,7 +44,8 @@ class TextToSpeechServiceTests : public testing::Test {
 
     static TextToSpeechService& service() { return TextToSpeechService::shared(); }
 
-    bool runUntilReports(std::size_t count) {
+    bool runUntilReports(std::size_t count)
+    {
         return queue->runUntil([&] { return reports.size() >= count; }, std::chrono::seconds(20));
     }
 
@@ -59,7 +62,8 @@ const std::string kLongCard = [] {
     return text;
 }();
 
-TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaximumRate) {
+TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaximumRate)
+{
     service().speak("  Zarvish has never lost at cards\n");
 
     EXPECT_EQ(recording->spoken(), std::vector<std::string>{"  Zarvish has never lost at cards\n"});
@@ -75,7 +79,8 @@ TEST_F(TextToSpeechServiceTests, SpeaksTheTextAsPassedInTheUsVoiceAtHalfTheMaxim
     EXPECT_TRUE(console.lines().empty());
 }
 
-TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt) {
+TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt)
+{
     service().speak(kLongCard);
     ASSERT_TRUE(recording->isSpeaking());
     const auto callsBefore = session->calls;
@@ -91,12 +96,12 @@ TEST_F(TextToSpeechServiceTests, BlankTextIsIgnoredAndDoesNotInterrupt) {
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce) {
+TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce)
+{
     service().speak(kLongCard);
     service().speak("Tessarin, who here sings in the shower?");
 
-    EXPECT_EQ(recording->stops(),
-              (std::vector<SpeechBoundary>{SpeechBoundary::Immediate, SpeechBoundary::Immediate}));
+    EXPECT_EQ(recording->stops(), (std::vector<SpeechBoundary>{SpeechBoundary::Immediate, SpeechBoundary::Immediate}));
     ASSERT_TRUE(runUntilReports(2));
     EXPECT_EQ(reports[0].utterance.text, kLongCard);
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
@@ -104,7 +109,8 @@ TEST_F(TextToSpeechServiceTests, ASecondSpeakCutsTheFirstAtOnce) {
     EXPECT_EQ(reports[1].end, SpeechEnd::Finished);
 }
 
-TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary) {
+TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary)
+{
     service().speak(kLongCard);
     service().stopSpeaking();
 
@@ -114,7 +120,8 @@ TEST_F(TextToSpeechServiceTests, StopCutsSpeechAtTheImmediateBoundary) {
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
 }
 
-TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) {
+TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn)
+{
     struct Case {
         bool categoryFails;
         std::vector<std::string> calls;
@@ -131,8 +138,7 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) 
 
         service().speak("hello");
 
-        EXPECT_EQ(console.take(),
-                  std::vector<std::string>{"Failed to activate audio session: no audio output device"});
+        EXPECT_EQ(console.take(), std::vector<std::string>{"Failed to activate audio session: no audio output device"});
         EXPECT_EQ(session->calls, calls);
         EXPECT_EQ(recording->spoken().back(), "hello");
         ASSERT_TRUE(runUntilReports(1));
@@ -141,7 +147,8 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn) 
     }
 }
 
-TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing) {
+TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing)
+{
     platform::RecordingServices::shared().setRecording(true);
     platform::SharedInstances::resetForTesting();
     const auto recording =

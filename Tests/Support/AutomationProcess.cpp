@@ -25,7 +25,10 @@ bool AutomationProcess::waitForExit(int milliseconds)
     return process_.state() == QProcess::NotRunning || process_.waitForFinished(milliseconds);
 }
 
-bool AutomationProcess::started() { return process_.waitForStarted(10'000); }
+bool AutomationProcess::started()
+{
+    return process_.waitForStarted(10'000);
+}
 
 nlohmann::json AutomationProcess::send(const std::string& line)
 {

@@ -9,7 +9,8 @@
 namespace testsupport {
 
 namespace {
-const char* reasonOf(int status) {
+const char* reasonOf(int status)
+{
     switch (status) {
         case 200:
             return "OK";
@@ -28,25 +29,28 @@ const char* reasonOf(int status) {
     }
 }
 
-std::string lowerCase(std::string text) {
+std::string lowerCase(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-std::string trimmed(std::string_view text) {
+std::string trimmed(std::string_view text)
+{
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return std::string(text);
 }
 }  // namespace
 
-std::string LocalHttpServer::Request::header(const std::string& lowerCaseName) const {
+std::string LocalHttpServer::Request::header(const std::string& lowerCaseName) const
+{
     const auto found = headers.find(lowerCaseName);
     return found == headers.end() ? std::string() : found->second;
 }
 
-LocalHttpServer::Response LocalHttpServer::Response::json(std::string body, std::string etag) {
+LocalHttpServer::Response LocalHttpServer::Response::json(std::string body, std::string etag)
+{
     Response response;
     response.headers.emplace_back("Content-Type", "application/json");
     if (!etag.empty()) response.headers.emplace_back("ETag", std::move(etag));
@@ -54,25 +58,29 @@ LocalHttpServer::Response LocalHttpServer::Response::json(std::string body, std:
     return response;
 }
 
-LocalHttpServer::Response LocalHttpServer::Response::withStatus(int status) {
+LocalHttpServer::Response LocalHttpServer::Response::withStatus(int status)
+{
     Response response;
     response.status = status;
     return response;
 }
 
-LocalHttpServer::Response LocalHttpServer::Response::stream() {
+LocalHttpServer::Response LocalHttpServer::Response::stream()
+{
     Response response;
     response.kind = Kind::Stream;
     return response;
 }
 
-LocalHttpServer::Response LocalHttpServer::Response::hold() {
+LocalHttpServer::Response LocalHttpServer::Response::hold()
+{
     Response response;
     response.kind = Kind::Hold;
     return response;
 }
 
-LocalHttpServer::LocalHttpServer() {
+LocalHttpServer::LocalHttpServer()
+{
     if (!server_.listen(QHostAddress::LocalHost, 0)) {
         throw std::runtime_error("LocalHttpServer cannot listen: " + server_.errorString().toStdString());
     }
@@ -80,34 +88,41 @@ LocalHttpServer::LocalHttpServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
 }
 
-LocalHttpServer::~LocalHttpServer() {
+LocalHttpServer::~LocalHttpServer()
+{
     shutDown();
 }
 
-std::string LocalHttpServer::url(std::string_view path) const {
+std::string LocalHttpServer::url(std::string_view path) const
+{
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-void LocalHttpServer::setHandler(const std::string& path, Handler handler) {
+void LocalHttpServer::setHandler(const std::string& path, Handler handler)
+{
     handlers_[path] = std::move(handler);
 }
 
-void LocalHttpServer::setResponse(const std::string& path, Response response) {
+void LocalHttpServer::setResponse(const std::string& path, Response response)
+{
     setHandler(path, [response = std::move(response)](const Request&) { return response; });
 }
 
-std::size_t LocalHttpServer::requestCount(std::string_view path) const {
-    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(),
-                                                  [path](const Request& r) { return r.path == path; }));
-}
-
-std::size_t LocalHttpServer::openStreamCount(std::string_view path) const {
+std::size_t LocalHttpServer::requestCount(std::string_view path) const
+{
     return static_cast<std::size_t>(
-        std::count_if(connections_.begin(), connections_.end(),
-                      [path](const auto& entry) { return entry.second.streamPath == path; }));
+        std::count_if(requests_.begin(), requests_.end(), [path](const Request& r) { return r.path == path; }));
 }
 
-void LocalHttpServer::push(std::string_view path, std::string_view text) {
+std::size_t LocalHttpServer::openStreamCount(std::string_view path) const
+{
+    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(), [path](const auto& entry) {
+        return entry.second.streamPath == path;
+    }));
+}
+
+void LocalHttpServer::push(std::string_view path, std::string_view text)
+{
     for (auto& [socket, connection] : connections_) {
         if (connection.streamPath == path) {
             socket->write(text.data(), static_cast<qint64>(text.size()));
@@ -116,7 +131,8 @@ void LocalHttpServer::push(std::string_view path, std::string_view text) {
     }
 }
 
-void LocalHttpServer::dropStreams() {
+void LocalHttpServer::dropStreams()
+{
     std::vector<QTcpSocket*> streams;
     for (auto& [socket, connection] : connections_) {
         if (!connection.streamPath.empty()) streams.push_back(socket);
@@ -127,7 +143,8 @@ void LocalHttpServer::dropStreams() {
     }
 }
 
-void LocalHttpServer::shutDown() {
+void LocalHttpServer::shutDown()
+{
     server_.close();
     auto connections = std::exchange(connections_, {});
     for (auto& [socket, connection] : connections) {
@@ -137,7 +154,8 @@ void LocalHttpServer::shutDown() {
     }
 }
 
-void LocalHttpServer::accept() {
+void LocalHttpServer::accept()
+{
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         connections_.emplace(socket, Connection{});
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
@@ -148,7 +166,8 @@ void LocalHttpServer::accept() {
     }
 }
 
-void LocalHttpServer::read(QTcpSocket* socket) {
+void LocalHttpServer::read(QTcpSocket* socket)
+{
     auto& connection = connections_[socket];
     connection.received += socket->readAll();
     if (connection.answered) return;
@@ -187,10 +206,10 @@ void LocalHttpServer::read(QTcpSocket* socket) {
     answer(socket, request);
 }
 
-void LocalHttpServer::answer(QTcpSocket* socket, const Request& request) {
+void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
+{
     const auto handler = handlers_.find(request.path);
-    const Response response =
-        handler == handlers_.end() ? Response::withStatus(404) : handler->second(request);
+    const Response response = handler == handlers_.end() ? Response::withStatus(404) : handler->second(request);
     if (response.kind == Response::Kind::Hold) return;
 
     if (response.kind == Response::Kind::Stream) {
@@ -202,8 +221,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request) {
         return;
     }
 
-    std::string text =
-        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n";
+    std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
     if (response.announceLength && response.status != 304) {
         text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";

@@ -19,7 +19,7 @@ namespace testsupport {
 // request from the handler of its path, records every request, and can hold
 // server-sent-events streams open and push to them. Every answer closes its connection.
 class LocalHttpServer {
-  public:
+public:
     struct Request {
         std::string method;
         std::string target;                          // path and query as sent
@@ -74,7 +74,7 @@ class LocalHttpServer {
     // Stops listening and closes every connection: the server is down.
     void shutDown();
 
-  private:
+private:
     struct Connection {
         QByteArray received;
         std::string streamPath;  // set while the connection is an open stream

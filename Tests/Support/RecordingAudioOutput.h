@@ -8,7 +8,7 @@
 // An audio device for tests: keeps what is written queued until the test plays it, and
 // records starts, stops and truncations.
 class RecordingAudioOutput final : public platform::AudioOutput {
-  public:
+public:
     void start(int sampleRate) override;
     void write(std::vector<std::int16_t> samples) override;
     void stop() override;
@@ -26,7 +26,7 @@ class RecordingAudioOutput final : public platform::AudioOutput {
     [[nodiscard]] int sampleRate() const { return sampleRate_; }
     [[nodiscard]] std::uint64_t limit() const { return limit_; }
 
-  private:
+private:
     int sampleRate_ = 0;
     int starts_ = 0;
     int stops_ = 0;

@@ -10,7 +10,8 @@ namespace testing_support {
 
 using namespace platform;
 
-ScreenFixture::ScreenFixture(const DevicePreset& device) : queue_(std::make_shared<VirtualMainQueue>()) {
+ScreenFixture::ScreenFixture(const DevicePreset& device) : queue_(std::make_shared<VirtualMainQueue>())
+{
     MainQueue::install(queue_);
     Screen::setDevice(device);
     window_ = std::make_shared<Window>();
@@ -18,7 +19,8 @@ ScreenFixture::ScreenFixture(const DevicePreset& device) : queue_(std::make_shar
     window_->makeKeyAndVisible();
 }
 
-ScreenFixture::~ScreenFixture() {
+ScreenFixture::~ScreenFixture()
+{
     window_->setRoot(nullptr);
     // Deferred releases and transitions still pending run now, inside this fixture.
     queue_->advance(10'000);
@@ -32,31 +34,37 @@ ScreenFixture::~ScreenFixture() {
     TabBarItem::resetAppearance();
 }
 
-void ScreenFixture::setRoot(std::shared_ptr<ViewController> root) {
+void ScreenFixture::setRoot(std::shared_ptr<ViewController> root)
+{
     window_->setRoot(std::move(root));
     layout();
 }
 
-void ScreenFixture::layout() {
+void ScreenFixture::layout()
+{
     window_->layoutIfNeeded();
 }
 
-void ScreenFixture::advance(Milliseconds ms) {
+void ScreenFixture::advance(Milliseconds ms)
+{
     queue_->advance(ms);
     layout();
 }
 
-void ScreenFixture::runDueTasks() {
+void ScreenFixture::runDueTasks()
+{
     queue_->runDueTasks();
     layout();
 }
 
-void ScreenFixture::sendTouch(TouchPhase phase, Point point) {
+void ScreenFixture::sendTouch(TouchPhase phase, Point point)
+{
     if (phase == TouchPhase::Began) currentTouchId_ = nextTouchId_++;
     window_->sendTouch({currentTouchId_, phase, point, queue_->now()});
 }
 
-View* ScreenFixture::tap(Point point) {
+View* ScreenFixture::tap(Point point)
+{
     layout();
     View* hit = window_->hitTest(window_->convertFromWindow(point));
     sendTouch(TouchPhase::Began, point);
@@ -65,19 +73,22 @@ View* ScreenFixture::tap(Point point) {
     return hit;
 }
 
-bool ScreenFixture::key(platform::Key key, platform::KeyModifiers modifiers) {
+bool ScreenFixture::key(platform::Key key, platform::KeyModifiers modifiers)
+{
     const bool handled = window_->sendKey({key, modifiers});
     runDueTasks();
     layout();
     return handled;
 }
 
-View* ScreenFixture::tap(const View& view) {
+View* ScreenFixture::tap(const View& view)
+{
     layout();
     return tap(view.convertToWindow(view.bounds().center()));
 }
 
-void ScreenFixture::swipe(Point from, SwipeDirection direction, double distance) {
+void ScreenFixture::swipe(Point from, SwipeDirection direction, double distance)
+{
     Point step;
     switch (direction) {
         case SwipeDirection::Left:
@@ -107,43 +118,49 @@ void ScreenFixture::swipe(Point from, SwipeDirection direction, double distance)
     runDueTasks();
 }
 
-void ScreenFixture::swipe(const View& view, SwipeDirection direction, double distance) {
+void ScreenFixture::swipe(const View& view, SwipeDirection direction, double distance)
+{
     layout();
     swipe(view.convertToWindow(view.bounds().center()), direction, distance);
 }
 
 namespace {
-void collect(View& view, const std::function<bool(const View&)>& matches, std::vector<View*>& found) {
+void collect(View& view, const std::function<bool(const View&)>& matches, std::vector<View*>& found)
+{
     if (matches(view)) found.push_back(&view);
     for (View* child : subviewsInDrawingOrder(view)) collect(*child, matches, found);
 }
 }  // namespace
 
-std::vector<View*> ScreenFixture::findAll(const std::function<bool(const View&)>& matches) const {
+std::vector<View*> ScreenFixture::findAll(const std::function<bool(const View&)>& matches) const
+{
     std::vector<View*> found;
     collect(*window_, matches, found);
     return found;
 }
 
-View* ScreenFixture::findById(const std::string& identifier) const {
-    const auto found =
-        findAll([&](const View& view) { return view.accessibilityIdentifier() == identifier; });
+View* ScreenFixture::findById(const std::string& identifier) const
+{
+    const auto found = findAll([&](const View& view) { return view.accessibilityIdentifier() == identifier; });
     return found.empty() ? nullptr : found.front();
 }
 
-View* ScreenFixture::findByText(const std::string& text) const {
+View* ScreenFixture::findByText(const std::string& text) const
+{
     const auto found = findAll([&](const View& view) { return textOf(view) == text; });
     return found.empty() ? nullptr : found.front();
 }
 
-std::string ScreenFixture::textOf(const View& view) {
+std::string ScreenFixture::textOf(const View& view)
+{
     if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text();
     if (const auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
     if (const auto* item = dynamic_cast<const TabBarButton*>(&view)) return item->title();
     return {};
 }
 
-bool ScreenFixture::isVisible(const View& view) {
+bool ScreenFixture::isVisible(const View& view)
+{
     for (const View* current = &view; current; current = current->superview()) {
         if (current->isHidden() || current->alpha() < 0.01) return false;
     }

@@ -7,9 +7,9 @@
 
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Screens/ViewController.h"
-#include "Platform/UI/Core/Window.h"
 
 namespace testing_support {
 
@@ -22,7 +22,7 @@ namespace testing_support {
 // Tear-down releases the root, runs what was left on the queue, and restores the
 // default queue, device and shared tab bar item appearance.
 class ScreenFixture {
-  public:
+public:
     explicit ScreenFixture(const platform::DevicePreset& device = platform::DevicePreset::defaultPreset());
     ~ScreenFixture();
     ScreenFixture(const ScreenFixture&) = delete;
@@ -58,14 +58,13 @@ class ScreenFixture {
     // whose text (a label's text, a tab item's title) is `text`; nullptr when none.
     [[nodiscard]] platform::View* findById(const std::string& identifier) const;
     [[nodiscard]] platform::View* findByText(const std::string& text) const;
-    [[nodiscard]] std::vector<platform::View*> findAll(
-        const std::function<bool(const platform::View&)>& matches) const;
+    [[nodiscard]] std::vector<platform::View*> findAll(const std::function<bool(const platform::View&)>& matches) const;
     // The text a view shows, or an empty string.
     [[nodiscard]] static std::string textOf(const platform::View& view);
     // Whether the view and its ancestors are visible, so a person could see it.
     [[nodiscard]] static bool isVisible(const platform::View& view);
 
-  private:
+private:
     std::shared_ptr<platform::VirtualMainQueue> queue_;
     std::shared_ptr<platform::Window> window_;
     std::uint64_t nextTouchId_ = 1;

@@ -1,5 +1,5 @@
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 // Every test runs with a Qt application object on the off-screen platform, so that
 // fonts, images and painting work without a display.

@@ -108,8 +108,7 @@ TEST(ContentCheckTests, NamesTheSettingsListsProblems)
 
     folder.write("abouts.json", R"([{"id": "a"}])");
     run = runCheck(folder.path());
-    EXPECT_TRUE(contains(run.output, "abouts.json:1: error: $[0]: missing required member \"name\""))
-        << run.output;
+    EXPECT_TRUE(contains(run.output, "abouts.json:1: error: $[0]: missing required member \"name\"")) << run.output;
 }
 
 // Sizes the game reads slowly are warned about, sizes it refuses are errors, and card

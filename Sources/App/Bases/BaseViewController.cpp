@@ -11,10 +11,10 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ProtectionCheck.h"
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Core/Application.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/RemoteConfigManager.h"
 
@@ -28,7 +28,8 @@ const platform::Color kRatingDimColor = platform::Color::hex(0x141415, 0.85);
 }  // namespace
 
 BaseViewController::BaseViewController()
-    : bannerAdService(BannerAdService::shared()), userDefaults(UserDefaultService::shared()),
+    : bannerAdService(BannerAdService::shared()),
+      userDefaults(UserDefaultService::shared()),
       adsManager(AdsManager::shared())
 {
 }
@@ -79,8 +80,7 @@ void BaseViewController::viewDidLoad()
 
 void BaseViewController::setupRx()
 {
-    const std::weak_ptr<BaseViewController> weak =
-        std::static_pointer_cast<BaseViewController>(shared_from_this());
+    const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
 
     platform::Application::shared()
         .didBecomeActiveNotification()
@@ -158,8 +158,7 @@ void BaseViewController::setupRatingPopup()
 
 void BaseViewController::setupRatingActions()
 {
-    const std::weak_ptr<BaseViewController> weak =
-        std::static_pointer_cast<BaseViewController>(shared_from_this());
+    const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
     const auto hide = [weak](const platform::Unit&) {
         if (auto self = weak.lock()) self->hideRatingPopup(0);
     };
@@ -225,8 +224,7 @@ void BaseViewController::contactSupport()
 {
     auto composer = MailController::shared().compose();
     if (!composer) return;
-    const std::weak_ptr<BaseViewController> weak =
-        std::static_pointer_cast<BaseViewController>(shared_from_this());
+    const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
     platform::MainQueue::main().post([weak, composer] {
         auto self = weak.lock();
         // A composer asked for again meanwhile replaces this one.

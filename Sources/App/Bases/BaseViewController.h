@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include "App/Views/RatingView.h"
 #include "Platform/Rx/DisposeBag.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Screens/ViewController.h"
-#include "App/Views/RatingView.h"
 #include "Services/AdsConfigModel.h"
 #include "Services/AdsManager.h"
 #include "Services/BannerAdService.h"

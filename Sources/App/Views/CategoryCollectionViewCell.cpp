@@ -1,6 +1,5 @@
 #include "App/Views/CategoryCollectionViewCell.h"
 
-
 #include "App/Views/RainbowGradient.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"

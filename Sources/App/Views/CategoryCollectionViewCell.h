@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "App/Bases/BaseCollectionViewCell.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Layout/Constraint.h"
 #include "Services/CategoryModel.h"
 #include "Services/UserDefaultService.h"
 

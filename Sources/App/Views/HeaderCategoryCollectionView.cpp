@@ -1,7 +1,7 @@
 #include "App/Views/HeaderCategoryCollectionView.h"
 
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 using platform::Constraint;
 using platform::scaled;

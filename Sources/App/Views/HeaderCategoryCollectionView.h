@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "App/Views/CustomLabel.h"
-#include "Platform/UI/Lists/CollectionReusableView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Lists/CollectionReusableView.h"
 
 // The header of a pack grid: the mode name (set by the screen) over the outlined words
 // "Select packs".

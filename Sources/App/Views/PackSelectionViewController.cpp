@@ -6,8 +6,8 @@
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/JsonManager.h"
 #include "Services/RemoteConfigManager.h"
 
@@ -97,8 +97,7 @@ void PackSelectionViewController::setupViews()
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
-    contentTop_ = contentView()->topAnchor().equalTo(
-        settingsButton()->bottomAnchor(), contentTopOffset(ads));
+    contentTop_ = contentView()->topAnchor().equalTo(settingsButton()->bottomAnchor(), contentTopOffset(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -162,9 +161,8 @@ platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
     targets.columns = 2;
     const auto button = playButton_ ? playButton_->button : nullptr;
     if (button) {
-        targets.targets.push_back({[button]() -> platform::View* { return button.get(); },
-                                   {},
-                                   [button] { return button->performTap(); }});
+        targets.targets.push_back(
+            {[button]() -> platform::View* { return button.get(); }, {}, [button] { return button->performTap(); }});
     }
     return targets;
 }

@@ -7,8 +7,8 @@
 
 #include "App/Bases/BaseViewController.h"
 #include "App/Views/PlayButton.h"
-#include "Platform/UI/Lists/CollectionView.h"
 #include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Lists/CollectionView.h"
 #include "Platform/UI/Screens/FocusGroup.h"
 #include "Services/CategoryModel.h"
 #include "Services/UserDefaultService.h"

@@ -1,8 +1,8 @@
 #include "App/Views/PlayButton.h"
 
 #include "App/Views/RainbowGradient.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 using platform::Color;
 using platform::Constraint;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Platform/UI/Graphics/GradientLayer.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Graphics/GradientLayer.h"
 
 // The application's rainbow accent: a linear gradient through six colours, #FFFBDB,
 // #F1E26C, #EE30FA, #6D2EF1, #241EC9 and #C2C0F8, at 0, 0.2, 0.4, 0.6, 0.8 and 1.

@@ -2,8 +2,8 @@
 
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {

@@ -18,22 +18,24 @@
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Screens/TabBarController.h"
 #include "Platform/UI/Screens/ViewController.h"
-#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
 namespace {
 
-std::string dumped(const nlohmann::json& value) {
+std::string dumped(const nlohmann::json& value)
+{
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // The first container of type T at or below `controller`, depth first.
 template <typename T>
-T* findContainer(ViewController* controller) {
+T* findContainer(ViewController* controller)
+{
     if (!controller) return nullptr;
     if (auto* found = dynamic_cast<T*>(controller)) return found;
     for (const auto& child : controller->children()) {
@@ -42,7 +44,8 @@ T* findContainer(ViewController* controller) {
     return nullptr;
 }
 
-View* findTopCard(View& view) {
+View* findTopCard(View& view)
+{
     for (View* child : ViewNode::children(view)) {
         if (child->isHidden()) continue;
         if (View* found = findTopCard(*child)) return found;
@@ -50,20 +53,24 @@ View* findTopCard(View& view) {
     return ViewNode::isTopCard(view) && !view.isHidden() ? &view : nullptr;
 }
 
-std::optional<SwipeDirection> parseDirection(std::string_view text) {
-    for (const auto direction : {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up, SwipeDirection::Down}) {
+std::optional<SwipeDirection> parseDirection(std::string_view text)
+{
+    for (const auto direction :
+         {SwipeDirection::Left, SwipeDirection::Right, SwipeDirection::Up, SwipeDirection::Down}) {
         if (text == swipeDirectionName(direction)) return direction;
     }
     return std::nullopt;
 }
 
-Point centreInWindow(const View& view) {
+Point centreInWindow(const View& view)
+{
     return view.convertToWindow(view.bounds().center());
 }
 
 }  // namespace
 
-AutomationSession::AutomationSession(Options options) : options_(std::move(options)) {
+AutomationSession::AutomationSession(Options options) : options_(std::move(options))
+{
     realStart_ = SystemClock().monotonicMilliseconds();
     consoleLines_.swap(options_.earlierConsoleLines);
     if (options_.captureConsole) {
@@ -71,34 +78,40 @@ AutomationSession::AutomationSession(Options options) : options_(std::move(optio
     }
 }
 
-AutomationSession::~AutomationSession() {
+AutomationSession::~AutomationSession()
+{
     if (options_.captureConsole) Console::setSink(nullptr);
 }
 
-nlohmann::json AutomationSession::okAnswer(nlohmann::json fields) {
+nlohmann::json AutomationSession::okAnswer(nlohmann::json fields)
+{
     nlohmann::json answer = {{"ok", true}};
     for (auto& [key, value] : fields.items()) answer[key] = std::move(value);
     return answer;
 }
 
-nlohmann::json AutomationSession::errorAnswer(std::string_view message) {
+nlohmann::json AutomationSession::errorAnswer(std::string_view message)
+{
     return {{"ok", false}, {"error", std::string(message)}};
 }
 
 // --- Time ----------------------------------------------------------------------------
 
-Milliseconds AutomationSession::now() const {
+Milliseconds AutomationSession::now() const
+{
     if (options_.virtualQueue) return options_.virtualQueue->now();
     return SystemClock().monotonicMilliseconds() - realStart_;
 }
 
-void AutomationSession::deliverArrivedInput() {
+void AutomationSession::deliverArrivedInput()
+{
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void AutomationSession::runDueTasks() {
+void AutomationSession::runDueTasks()
+{
     if (options_.virtualQueue) {
         // Input delivered may post tasks due now; those run too.
         deliverArrivedInput();
@@ -108,7 +121,8 @@ void AutomationSession::runDueTasks() {
     }
 }
 
-bool AutomationSession::waitRealTime(Milliseconds milliseconds, const std::function<bool()>& done) {
+bool AutomationSession::waitRealTime(Milliseconds milliseconds, const std::function<bool()>& done)
+{
     const Milliseconds deadline = SystemClock().monotonicMilliseconds() + std::max<Milliseconds>(0, milliseconds);
     while (true) {
         runDueTasks();
@@ -123,7 +137,8 @@ bool AutomationSession::waitRealTime(Milliseconds milliseconds, const std::funct
     }
 }
 
-void AutomationSession::letTimePass(Milliseconds milliseconds) {
+void AutomationSession::letTimePass(Milliseconds milliseconds)
+{
     if (options_.virtualQueue) {
         options_.virtualQueue->advance(milliseconds, [this] { deliverArrivedInput(); });
         return;
@@ -133,7 +148,8 @@ void AutomationSession::letTimePass(Milliseconds milliseconds) {
 
 // --- Dispatch ------------------------------------------------------------------------
 
-nlohmann::json AutomationSession::performLine(std::string_view line) {
+nlohmann::json AutomationSession::performLine(std::string_view line)
+{
     // The strict entry bounds the nesting, so no walk over the command can run out of stack.
     auto parsed = parseJson(line);
     if (!parsed) return errorAnswer("malformed line: not JSON");
@@ -146,7 +162,8 @@ nlohmann::json AutomationSession::performLine(std::string_view line) {
     }
 }
 
-nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
+nlohmann::json AutomationSession::perform(const nlohmann::json& command)
+{
     if (!command.is_object()) return errorAnswer("a command is a JSON object");
     auto name = command.find("cmd");
     if (name == command.end()) name = command.find("command");
@@ -205,8 +222,9 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
         const auto name = stringField("key");
         const auto pressed = name ? keyNamed(*name) : std::nullopt;
         if (!pressed) {
-            return errorAnswer("key needs \"key\": Left, Right, Up, Down, PageUp, PageDown, Space, Return, "
-                               "Escape, Tab, F11, a letter or a digit");
+            return errorAnswer(
+                "key needs \"key\": Left, Right, Up, Down, PageUp, PageDown, Space, Return, "
+                "Escape, Tab, F11, a letter or a digit");
         }
         KeyPress press{*pressed, KeyModifiers::None};
         if (const auto modifiers = command.find("modifiers"); modifiers != command.end()) {
@@ -276,28 +294,33 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command) {
 
 // --- Commands ------------------------------------------------------------------------
 
-nlohmann::json AutomationSession::advance(Milliseconds milliseconds) {
+nlohmann::json AutomationSession::advance(Milliseconds milliseconds)
+{
     letTimePass(milliseconds);
     return okAnswer({{"now_ms", now()}});
 }
 
-nlohmann::json AutomationSession::idle() {
+nlohmann::json AutomationSession::idle()
+{
     runDueTasks();
     return okAnswer();
 }
 
-nlohmann::json AutomationSession::settle(Milliseconds timeout) {
+nlohmann::json AutomationSession::settle(Milliseconds timeout)
+{
     waitRealTime(timeout, [] { return InFlightInput::count() == 0; });
     return okAnswer({{"pending", InFlightInput::count()}});
 }
 
-Window* AutomationSession::keyWindow() const {
+Window* AutomationSession::keyWindow() const
+{
     Window* window = Window::keyWindow();
     if (window) window->layoutIfNeeded();
     return window;
 }
 
-nlohmann::json AutomationSession::screens() const {
+nlohmann::json AutomationSession::screens() const
+{
     nlohmann::json stack = nlohmann::json::array();
     nlohmann::json presented = nlohmann::json::array();
     nlohmann::json tab = nullptr;
@@ -306,11 +329,9 @@ nlohmann::json AutomationSession::screens() const {
     if (root) {
         auto* navigation = findContainer<NavigationController>(root);
         if (navigation) {
-            for (const auto& controller : navigation->viewControllers())
-                stack.push_back(controller->typeName());
+            for (const auto& controller : navigation->viewControllers()) stack.push_back(controller->typeName());
         }
-        for (ViewController* shown = root->presentedViewController(); shown;
-             shown = shown->presentedViewController()) {
+        for (ViewController* shown = root->presentedViewController(); shown; shown = shown->presentedViewController()) {
             presented.push_back(shown->typeName());
         }
         // The tab container on screen: in the navigation's top screen first.
@@ -322,7 +343,8 @@ nlohmann::json AutomationSession::screens() const {
     return okAnswer({{"stack", stack}, {"presented", presented}, {"tab", tab}});
 }
 
-nlohmann::json AutomationSession::tree(const std::optional<ViewQuery>& root) {
+nlohmann::json AutomationSession::tree(const std::optional<ViewQuery>& root)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     if (!root) return okAnswer({{"tree", ViewNode::describeTree(*window)}});
@@ -331,7 +353,8 @@ nlohmann::json AutomationSession::tree(const std::optional<ViewQuery>& root) {
     return okAnswer({{"tree", ViewNode::describeTree(*view)}});
 }
 
-nlohmann::json AutomationSession::find(const ViewQuery& query) {
+nlohmann::json AutomationSession::find(const ViewQuery& query)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     // `index` picks one match for the other commands; `find` lists them all.
@@ -342,7 +365,8 @@ nlohmann::json AutomationSession::find(const ViewQuery& query) {
     return okAnswer({{"views", views}});
 }
 
-void AutomationSession::sendTouch(std::uint64_t id, TouchPhase phase, Point location) {
+void AutomationSession::sendTouch(std::uint64_t id, TouchPhase phase, Point location)
+{
     Window* window = Window::keyWindow();
     if (!window) return;
     Touch touch;
@@ -353,7 +377,8 @@ void AutomationSession::sendTouch(std::uint64_t id, TouchPhase phase, Point loca
     window->sendTouch(touch);
 }
 
-nlohmann::json AutomationSession::tap(const ViewQuery& query) {
+nlohmann::json AutomationSession::tap(const ViewQuery& query)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     View* view = query.find(*window);
@@ -361,7 +386,8 @@ nlohmann::json AutomationSession::tap(const ViewQuery& query) {
     return tap(centreInWindow(*view));
 }
 
-nlohmann::json AutomationSession::tap(Point pointInWindow) {
+nlohmann::json AutomationSession::tap(Point pointInWindow)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     View* hit = window->isIgnoringInteraction() ? nullptr : window->hitTest(pointInWindow);
@@ -375,7 +401,8 @@ nlohmann::json AutomationSession::tap(Point pointInWindow) {
 }
 
 nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::optional<ViewQuery>& target,
-                                        double distance) {
+                                        double distance)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     Point start = window->bounds().center();
@@ -417,7 +444,8 @@ nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::opt
     return okAnswer();
 }
 
-nlohmann::json AutomationSession::key(const KeyPress& press) {
+nlohmann::json AutomationSession::key(const KeyPress& press)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
     const auto& shown = options_.shownWindow;
@@ -426,16 +454,20 @@ nlohmann::json AutomationSession::key(const KeyPress& press) {
     return okAnswer({{"handled", handled}});
 }
 
-nlohmann::json AutomationSession::accessible(const std::optional<ViewQuery>& root) {
+nlohmann::json AutomationSession::accessible(const std::optional<ViewQuery>& root)
+{
     Window* window = keyWindow();
     if (!window) return errorAnswer("there is no key window");
-    if (!root) return okAnswer({{"tree", AccessibleNode::describeTree(AccessibilityTree::build(*window, Bundle::main().displayName()))}});
+    if (!root)
+        return okAnswer(
+            {{"tree", AccessibleNode::describeTree(AccessibilityTree::build(*window, Bundle::main().displayName()))}});
     View* view = root->find(*window);
     if (!view) return errorAnswer("no view matches " + root->description());
     return okAnswer({{"tree", AccessibleNode::describeTree(AccessibilityTree::buildSubtree(*view))}});
 }
 
-nlohmann::json AutomationSession::app(std::string_view event) {
+nlohmann::json AutomationSession::app(std::string_view event)
+{
     if (event == "background") {
         Application::shared().enterBackground();
     } else if (event == "active") {
@@ -447,7 +479,8 @@ nlohmann::json AutomationSession::app(std::string_view event) {
     return okAnswer();
 }
 
-nlohmann::json AutomationSession::openUrl(std::string_view text) {
+nlohmann::json AutomationSession::openUrl(std::string_view text)
+{
     const auto url = Url::parse(text);
     if (!url) return errorAnswer("not an absolute URL: " + std::string(text));
     const bool handled = Application::shared().openUrl(*url);
@@ -455,23 +488,27 @@ nlohmann::json AutomationSession::openUrl(std::string_view text) {
     return okAnswer({{"handled", handled}});
 }
 
-nlohmann::json AutomationSession::console() {
+nlohmann::json AutomationSession::console()
+{
     std::vector<std::string> lines;
     lines.swap(consoleLines_);
     return okAnswer({{"lines", lines}});
 }
 
-nlohmann::json AutomationSession::defaults() const {
+nlohmann::json AutomationSession::defaults() const
+{
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : UserDefaults::standard().values()) values[key] = value;
     return okAnswer({{"values", values}});
 }
 
-nlohmann::json AutomationSession::platformRecords() const {
+nlohmann::json AutomationSession::platformRecords() const
+{
     return okAnswer(RecordingServices::shared().toJson());
 }
 
-nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) {
+nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path)
+{
     if (!Window::keyWindow()) return errorAnswer("there is no key window");
     if (!options_.writeScreenshot) return errorAnswer("this session cannot take screenshots");
     // The host reports a failure on the console; the answer says it too.
@@ -490,7 +527,8 @@ nlohmann::json AutomationSession::screenshot(const std::filesystem::path& path) 
     return okAnswer();
 }
 
-nlohmann::json AutomationSession::quit() {
+nlohmann::json AutomationSession::quit()
+{
     quitRequested_ = true;
     return okAnswer();
 }

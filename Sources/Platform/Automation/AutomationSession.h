@@ -12,10 +12,10 @@
 
 #include "Platform/Automation/ViewQuery.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Core/Key.h"
-#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Core/Touch.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ class Window;
 // main queue. After a touch, a life-cycle event or a URL, the tasks due now run, as the
 // event loop would run them. Main thread only; one session at a time.
 class AutomationSession {
-  public:
+public:
     struct Options {
         // The installed virtual queue. Nothing when time is real: the installed queue
         // then runs in Qt's event loop, and `advance` waits real time while processing
@@ -124,7 +124,7 @@ class AutomationSession {
     [[nodiscard]] static nlohmann::json okAnswer(nlohmann::json fields = nlohmann::json::object());
     [[nodiscard]] static nlohmann::json errorAnswer(std::string_view message);
 
-  private:
+private:
     void deliverArrivedInput();
     // Processes Qt's events for up to `milliseconds` of real time, or until `done` holds
     // (checked after each delivery and each run of due tasks). Answers `done()`.

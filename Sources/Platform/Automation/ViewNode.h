@@ -21,7 +21,7 @@ class View;
 // apply; cells of collections, tables and card stacks carry their item `index`. Kinds
 // of view the driver does not know by class take part through a describer.
 class ViewNode {
-  public:
+public:
     // What the driver learns from the code that made a kind of view it does not know
     // (a view of the application, of a test). Each function answers for the views it
     // knows and leaves the others alone.

@@ -8,34 +8,39 @@
 namespace platform {
 
 namespace {
-void collect(View& view, const ViewQuery& query, std::vector<View*>& found) {
+void collect(View& view, const ViewQuery& query, std::vector<View*>& found)
+{
     if (query.matches(view)) found.push_back(&view);
     for (View* child : ViewNode::children(view)) collect(*child, query, found);
 }
 }  // namespace
 
-ViewQuery ViewQuery::byId(std::string id, std::size_t index) {
+ViewQuery ViewQuery::byId(std::string id, std::size_t index)
+{
     ViewQuery query;
     query.id = std::move(id);
     query.index = index;
     return query;
 }
 
-ViewQuery ViewQuery::byText(std::string text, std::size_t index) {
+ViewQuery ViewQuery::byText(std::string text, std::size_t index)
+{
     ViewQuery query;
     query.text = std::move(text);
     query.index = index;
     return query;
 }
 
-ViewQuery ViewQuery::byType(std::string type, std::size_t index) {
+ViewQuery ViewQuery::byType(std::string type, std::size_t index)
+{
     ViewQuery query;
     query.type = std::move(type);
     query.index = index;
     return query;
 }
 
-std::variant<std::monostate, ViewQuery, std::string> ViewQuery::fromCommand(const nlohmann::json& command) {
+std::variant<std::monostate, ViewQuery, std::string> ViewQuery::fromCommand(const nlohmann::json& command)
+{
     ViewQuery query;
     bool any = false;
     for (const char* field : {"id", "text", "type"}) {
@@ -58,31 +63,36 @@ std::variant<std::monostate, ViewQuery, std::string> ViewQuery::fromCommand(cons
     return query;
 }
 
-std::optional<std::string> ViewQuery::shownText(const View& view) {
+std::optional<std::string> ViewQuery::shownText(const View& view)
+{
     if (const auto* label = dynamic_cast<const Label*>(&view)) return label->text();
     if (const auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
     return std::nullopt;
 }
 
-bool ViewQuery::matches(const View& view) const {
+bool ViewQuery::matches(const View& view) const
+{
     if (id && view.accessibilityIdentifier() != *id) return false;
     if (type && view.typeName() != *type) return false;
     if (text && shownText(view) != *text) return false;
     return true;
 }
 
-std::vector<View*> ViewQuery::allMatches(View& root) const {
+std::vector<View*> ViewQuery::allMatches(View& root) const
+{
     std::vector<View*> found;
     collect(root, *this, found);
     return found;
 }
 
-View* ViewQuery::find(View& root) const {
+View* ViewQuery::find(View& root) const
+{
     const auto found = allMatches(root);
     return index < found.size() ? found[index] : nullptr;
 }
 
-std::string ViewQuery::description() const {
+std::string ViewQuery::description() const
+{
     nlohmann::json object = nlohmann::json::object();
     if (id) object["id"] = *id;
     if (text) object["text"] = *text;

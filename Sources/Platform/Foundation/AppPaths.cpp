@@ -2,8 +2,8 @@
 
 #include <QStandardPaths>
 
-#include "Platform/Foundation/Bundle.h"
 #include <cstdlib>
+#include "Platform/Foundation/Bundle.h"
 
 namespace platform {
 
@@ -31,9 +31,8 @@ std::filesystem::path defaultResourcesFolder()
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed = (executable.parent_path() / kInstalledResourcesFromExecutable /
-                                                 executable.filename())
-                                                    .lexically_normal();
+        const std::filesystem::path installed =
+            (executable.parent_path() / kInstalledResourcesFromExecutable / executable.filename()).lexically_normal();
         if (std::filesystem::is_regular_file(installed / "Info.json", error)) return installed;
     }
     return ZARVISH_RESOURCES_DIR;
@@ -56,7 +55,10 @@ std::filesystem::path AppPaths::dataDirectory()
     return folders().data;
 }
 
-void AppPaths::setDataDirectory(std::filesystem::path directory) { folders().data = std::move(directory); }
+void AppPaths::setDataDirectory(std::filesystem::path directory)
+{
+    folders().data = std::move(directory);
+}
 
 std::filesystem::path AppPaths::configDirectory()
 {
@@ -64,7 +66,10 @@ std::filesystem::path AppPaths::configDirectory()
     return folders().config;
 }
 
-void AppPaths::setConfigDirectory(std::filesystem::path directory) { folders().config = std::move(directory); }
+void AppPaths::setConfigDirectory(std::filesystem::path directory)
+{
+    folders().config = std::move(directory);
+}
 
 std::filesystem::path AppPaths::resourcesDirectory()
 {
@@ -72,6 +77,9 @@ std::filesystem::path AppPaths::resourcesDirectory()
     return folders().resources;
 }
 
-void AppPaths::setResourcesDirectory(std::filesystem::path directory) { folders().resources = std::move(directory); }
+void AppPaths::setResourcesDirectory(std::filesystem::path directory)
+{
+    folders().resources = std::move(directory);
+}
 
 }  // namespace platform

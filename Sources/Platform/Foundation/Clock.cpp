@@ -15,7 +15,10 @@ std::int64_t Clock::roundedSeconds(std::int64_t milliseconds)
     return whole;
 }
 
-const Clock& Clock::current() { return MainQueue::main().clock(); }
+const Clock& Clock::current()
+{
+    return MainQueue::main().clock();
+}
 
 Milliseconds SystemClock::monotonicMilliseconds() const
 {

@@ -24,16 +24,25 @@ void Console::print(std::string_view line)
     std::fflush(stdout);
 }
 
-void Console::setSink(Sink sink) { installedSink() = std::move(sink); }
+void Console::setSink(Sink sink)
+{
+    installedSink() = std::move(sink);
+}
 
 ConsoleCapture::ConsoleCapture()
 {
     Console::setSink([this](const std::string& line) { lines_.push_back(line); });
 }
 
-ConsoleCapture::~ConsoleCapture() { Console::setSink(nullptr); }
+ConsoleCapture::~ConsoleCapture()
+{
+    Console::setSink(nullptr);
+}
 
-bool ConsoleCapture::contains(std::string_view line) const { return count(line) > 0; }
+bool ConsoleCapture::contains(std::string_view line) const
+{
+    return count(line) > 0;
+}
 
 std::size_t ConsoleCapture::count(std::string_view line) const
 {

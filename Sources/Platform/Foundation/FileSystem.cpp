@@ -1,10 +1,10 @@
 #include "Platform/Foundation/FileSystem.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -16,8 +16,7 @@ std::optional<std::string> refuse(std::string* problem, std::string what)
 }
 }  // namespace
 
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maximumBytes,
-                                    std::string* problem)
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maximumBytes, std::string* problem)
 {
     if (problem) problem->clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.

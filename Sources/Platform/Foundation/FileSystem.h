@@ -29,7 +29,6 @@ std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder);
 // either the old or the new content. Creates missing parent folders. Answers whether
 // the new content is in place; on failure the old file is untouched and `error` (if
 // given) says why.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                         std::string* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
 
 }  // namespace platform

@@ -30,7 +30,8 @@ TaskId QtMainQueue::add(Task task)
 TaskId QtMainQueue::post(std::function<void()> task)
 {
     const TaskId id = add({std::move(task)});
-    QMetaObject::invokeMethod(context_.get(), [this, id] { fire(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this, id] { fire(id); }, Qt::QueuedConnection);
     return id;
 }
 

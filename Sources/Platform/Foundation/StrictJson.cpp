@@ -6,20 +6,31 @@ namespace {
 const char* kindOf(const nlohmann::json& json)
 {
     switch (json.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a floating-point number";
-        default: return "an unsupported value";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a floating-point number";
+        default:
+            return "an unsupported value";
     }
 }
 }  // namespace
 
-void JsonReader::fail(const std::string& what) const { throw detail::JsonDecodingFailure(path_ + ": " + what); }
+void JsonReader::fail(const std::string& what) const
+{
+    throw detail::JsonDecodingFailure(path_ + ": " + what);
+}
 
 void JsonReader::expected(const char* kind) const
 {
@@ -105,7 +116,9 @@ bool nestsDeeperThan(std::string_view text, std::size_t maximumDepth)
             continue;
         }
         switch (character) {
-            case '"': inString = true; break;
+            case '"':
+                inString = true;
+                break;
             case '[':
             case '{':
                 if (++depth > maximumDepth) return true;
@@ -114,7 +127,8 @@ bool nestsDeeperThan(std::string_view text, std::size_t maximumDepth)
             case '}':
                 if (depth > 0) --depth;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return false;

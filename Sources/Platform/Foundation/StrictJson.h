@@ -22,7 +22,7 @@ struct DecodingError {
 template <class T>
 class Decoded {
 public:
-    Decoded(T value) : outcome_(std::move(value)) {}  // NOLINT: implicit on purpose
+    Decoded(T value) : outcome_(std::move(value)) {}              // NOLINT: implicit on purpose
     Decoded(DecodingError error) : outcome_(std::move(error)) {}  // NOLINT
 
     [[nodiscard]] bool ok() const { return std::holds_alternative<T>(outcome_); }

@@ -23,7 +23,10 @@ std::string quoted(const std::string& text)
 }
 }  // namespace
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
+{
+    load();
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -32,7 +35,10 @@ UserDefaults& UserDefaults::standard()
     return *store;
 }
 
-void UserDefaults::resetStandard() { standardStore().reset(); }
+void UserDefaults::resetStandard()
+{
+    standardStore().reset();
+}
 
 void UserDefaults::load()
 {
@@ -64,8 +70,8 @@ void UserDefaults::load()
         return;
     }
 
-    const auto aside = std::filesystem::path(
-        file_.string() + ".unreadable-" + std::to_string(SystemClock().wallMilliseconds()));
+    const auto aside =
+        std::filesystem::path(file_.string() + ".unreadable-" + std::to_string(SystemClock().wallMilliseconds()));
     std::error_code error;
     std::filesystem::rename(file_, aside, error);
     if (error) {

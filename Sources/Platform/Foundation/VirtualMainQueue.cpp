@@ -60,7 +60,10 @@ void VirtualMainQueue::cancel(TaskId id)
     std::erase_if(foreignPosts_, [id](const auto& post) { return post.first == id; });
 }
 
-void VirtualMainQueue::sleep(Milliseconds duration) { now_ += std::max<Milliseconds>(0, duration); }
+void VirtualMainQueue::sleep(Milliseconds duration)
+{
+    now_ += std::max<Milliseconds>(0, duration);
+}
 
 void VirtualMainQueue::takeForeignPosts()
 {

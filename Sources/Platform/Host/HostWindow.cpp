@@ -16,15 +16,15 @@
 #include <cmath>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -37,7 +37,8 @@ constexpr std::uint64_t kMouseTouchId = 1;
 // Touch points get ids above the mouse's.
 constexpr std::uint64_t kFirstTouchPointId = 2;
 
-bool isWindowAlive(const Window* window) {
+bool isWindowAlive(const Window* window)
+{
     const auto& all = Window::windows();
     return window && std::find(all.begin(), all.end(), window) != all.end();
 }
@@ -54,7 +55,8 @@ HostWindow::HostWindow()
           platform::Window* key = platform::Window::keyWindow();
           return key && key->sendKey(press);
       }),
-      accessibility_(std::make_unique<AccessibilityBridge>(*this)) {
+      accessibility_(std::make_unique<AccessibilityBridge>(*this))
+{
     setTitle(QString::fromStdString(Bundle::main().displayName()));
     const Size device = Screen::main().device().size;
     QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
@@ -76,7 +78,8 @@ HostWindow::HostWindow()
     };
 }
 
-HostWindow::~HostWindow() {
+HostWindow::~HostWindow()
+{
     AlternateIconService::shared().onIconChanged = nullptr;
     accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
@@ -86,7 +89,8 @@ HostWindow::~HostWindow() {
     }
 }
 
-void HostWindow::showRemembering(WindowStateStore store) {
+void HostWindow::showRemembering(WindowStateStore store)
+{
     const std::optional<WindowState> stored = store.load();
     store_ = std::move(store);
     Qt::WindowStates states;
@@ -105,7 +109,8 @@ void HostWindow::showRemembering(WindowStateStore store) {
     if (windowStates() != states) setWindowStates(states);
 }
 
-void HostWindow::toggleFullScreen() {
+void HostWindow::toggleFullScreen()
+{
     if (windowStates().testFlag(Qt::WindowFullScreen)) {
         // Desktops drop the maximised flag while full screen; the window remembers it.
         setWindowStates(chosen_.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -114,7 +119,8 @@ void HostWindow::toggleFullScreen() {
     }
 }
 
-void HostWindow::noteChosenState() {
+void HostWindow::noteChosenState()
+{
     const Qt::WindowStates states = windowStates();
     if (states.testFlag(Qt::WindowMinimized)) return;
     WindowState next = chosen_;
@@ -143,15 +149,18 @@ void HostWindow::noteChosenState() {
     });
 }
 
-void HostWindow::saveChosenState() {
+void HostWindow::saveChosenState()
+{
     if (store_) store_->save(chosen_);
 }
 
-platform::Window* HostWindow::shownWindow() const {
+platform::Window* HostWindow::shownWindow() const
+{
     return isWindowAlive(attached_) ? attached_ : nullptr;
 }
 
-void HostWindow::attachKeyWindow() {
+void HostWindow::attachKeyWindow()
+{
     platform::Window* key = platform::Window::keyWindow();
     if (key != attached_) {
         if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
@@ -165,7 +174,8 @@ void HostWindow::attachKeyWindow() {
     }
 }
 
-void HostWindow::scheduleFrame() {
+void HostWindow::scheduleFrame()
+{
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
     framePending_ = true;
@@ -174,7 +184,8 @@ void HostWindow::scheduleFrame() {
     update();
 }
 
-QRectF HostWindow::deviceRect() const {
+QRectF HostWindow::deviceRect() const
+{
     const Size device = Screen::main().device().size;
     const double scale = std::min(width() / device.width, height() / device.height);
     const double shownWidth = device.width * scale;
@@ -185,13 +196,15 @@ QRectF HostWindow::deviceRect() const {
     return {snapped((width() - shownWidth) / 2), snapped((height() - shownHeight) / 2), shownWidth, shownHeight};
 }
 
-double HostWindow::shownPixelRatio() const {
+double HostWindow::shownPixelRatio() const
+{
     const double deviceWidth = Screen::main().device().size.width;
     if (deviceWidth <= 0) return devicePixelRatio();
     return deviceRect().width() / deviceWidth * devicePixelRatio();
 }
 
-Point HostWindow::windowPoint(QPointF position) const {
+Point HostWindow::windowPoint(QPointF position) const
+{
     const QRectF shown = deviceRect();
     const Size device = Screen::main().device().size;
     if (shown.width() <= 0 || shown.height() <= 0) return {};
@@ -199,7 +212,8 @@ Point HostWindow::windowPoint(QPointF position) const {
             (position.y() - shown.y()) * device.height / shown.height()};
 }
 
-void HostWindow::paintEvent(QPaintEvent*) {
+void HostWindow::paintEvent(QPaintEvent*)
+{
     attachKeyWindow();
     painting_ = true;
     framePending_ = false;
@@ -224,7 +238,8 @@ void HostWindow::paintEvent(QPaintEvent*) {
     if (onFramePainted) onFramePainted();
 }
 
-bool HostWindow::event(QEvent* event) {
+bool HostWindow::event(QEvent* event)
+{
     const bool handled = QRasterWindow::event(event);
     switch (event->type()) {
         case QEvent::Expose:
@@ -242,7 +257,8 @@ bool HostWindow::event(QEvent* event) {
     return handled;
 }
 
-void HostWindow::updateLifeCycle() {
+void HostWindow::updateLifeCycle()
+{
     if (!followsLifeCycle_) return;
     Application& application = Application::shared();
     const bool minimised = windowStates().testFlag(Qt::WindowMinimized);
@@ -258,7 +274,8 @@ void HostWindow::updateLifeCycle() {
     }
 }
 
-void HostWindow::deliver(std::uint64_t touchId, TouchPhase phase, QPointF position) {
+void HostWindow::deliver(std::uint64_t touchId, TouchPhase phase, QPointF position)
+{
     attachKeyWindow();
     platform::Window* window = shownWindow();
     if (!window) return;
@@ -270,7 +287,8 @@ void HostWindow::deliver(std::uint64_t touchId, TouchPhase phase, QPointF positi
     window->sendTouch(touch);
 }
 
-void HostWindow::mousePressEvent(QMouseEvent* event) {
+void HostWindow::mousePressEvent(QMouseEvent* event)
+{
     // Mouse events that Qt made from touches are already delivered as touches.
     if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton) return;
     if (mouseDown_) return;
@@ -278,19 +296,21 @@ void HostWindow::mousePressEvent(QMouseEvent* event) {
     deliver(kMouseTouchId, TouchPhase::Began, event->position());
 }
 
-void HostWindow::mouseMoveEvent(QMouseEvent* event) {
+void HostWindow::mouseMoveEvent(QMouseEvent* event)
+{
     if (event->source() != Qt::MouseEventNotSynthesized || !mouseDown_) return;
     deliver(kMouseTouchId, TouchPhase::Moved, event->position());
 }
 
-void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton || !mouseDown_)
-        return;
+void HostWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton || !mouseDown_) return;
     mouseDown_ = false;
     deliver(kMouseTouchId, TouchPhase::Ended, event->position());
 }
 
-void HostWindow::touchEvent(QTouchEvent* event) {
+void HostWindow::touchEvent(QTouchEvent* event)
+{
     event->accept();
     for (const QEventPoint& point : event->points()) {
         const auto id = kFirstTouchPointId + static_cast<std::uint64_t>(std::max(0, point.id()));
@@ -314,34 +334,58 @@ void HostWindow::touchEvent(QTouchEvent* event) {
     }
 }
 
-QAccessibleInterface* HostWindow::accessibleRoot() const {
+QAccessibleInterface* HostWindow::accessibleRoot() const
+{
     return QAccessible::queryAccessibleInterface(const_cast<HostWindow*>(this));
 }
 
-std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers modifiers)
+{
     KeyModifiers held = KeyModifiers::None;
     if (modifiers.testFlag(Qt::ShiftModifier)) held = held | KeyModifiers::Shift;
     if (modifiers.testFlag(Qt::ControlModifier)) held = held | KeyModifiers::Control;
     if (modifiers.testFlag(Qt::AltModifier)) held = held | KeyModifiers::Alt;
     std::optional<Key> key;
     switch (qtKey) {
-        case Qt::Key_Left: key = Key::Left; break;
-        case Qt::Key_Right: key = Key::Right; break;
-        case Qt::Key_Up: key = Key::Up; break;
-        case Qt::Key_Down: key = Key::Down; break;
-        case Qt::Key_PageUp: key = Key::PageUp; break;
-        case Qt::Key_PageDown: key = Key::PageDown; break;
-        case Qt::Key_Space: key = Key::Space; break;
+        case Qt::Key_Left:
+            key = Key::Left;
+            break;
+        case Qt::Key_Right:
+            key = Key::Right;
+            break;
+        case Qt::Key_Up:
+            key = Key::Up;
+            break;
+        case Qt::Key_Down:
+            key = Key::Down;
+            break;
+        case Qt::Key_PageUp:
+            key = Key::PageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = Key::PageDown;
+            break;
+        case Qt::Key_Space:
+            key = Key::Space;
+            break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = Key::Return; break;
-        case Qt::Key_Escape: key = Key::Escape; break;
-        case Qt::Key_Tab: key = Key::Tab; break;
+        case Qt::Key_Enter:
+            key = Key::Return;
+            break;
+        case Qt::Key_Escape:
+            key = Key::Escape;
+            break;
+        case Qt::Key_Tab:
+            key = Key::Tab;
+            break;
         // Shift+Tab arrives as its own key.
         case Qt::Key_Backtab:
             key = Key::Tab;
             held = held | KeyModifiers::Shift;
             break;
-        case Qt::Key_F11: key = Key::F11; break;
+        case Qt::Key_F11:
+            key = Key::F11;
+            break;
         default:
             if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
                 key = keyForCharacter(static_cast<char>(qtKey));
@@ -352,12 +396,14 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
     return KeyPress{*key, held};
 }
 
-bool HostWindow::handleKey(const KeyPress& press) {
+bool HostWindow::handleKey(const KeyPress& press)
+{
     attachKeyWindow();
     return onKey && onKey(press);
 }
 
-void HostWindow::keyPressEvent(QKeyEvent* event) {
+void HostWindow::keyPressEvent(QKeyEvent* event)
+{
     // Holding F11 down must not make the screen flicker in and out.
     if (event->key() == Qt::Key_F11 && event->isAutoRepeat()) {
         event->accept();
@@ -371,7 +417,8 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
     QRasterWindow::keyPressEvent(event);
 }
 
-QImage HostWindow::renderScreenshot(platform::Window& window, double pixelRatio) {
+QImage HostWindow::renderScreenshot(platform::Window& window, double pixelRatio)
+{
     QImage image = QtGraphicsContext::renderToImage(window, pixelRatio);
     // What the window shows over nothing: the device's screen is black behind the tree.
     QImage opaque(image.size(), QImage::Format_RGB32);
@@ -382,7 +429,8 @@ QImage HostWindow::renderScreenshot(platform::Window& window, double pixelRatio)
     return opaque;
 }
 
-bool HostWindow::writeScreenshot(const std::filesystem::path& path, double pixelRatio) {
+bool HostWindow::writeScreenshot(const std::filesystem::path& path, double pixelRatio)
+{
     platform::Window* window = platform::Window::keyWindow();
     if (!window) {
         Console::print("Screenshot: there is no window to draw into " + path.string());
@@ -397,15 +445,16 @@ bool HostWindow::writeScreenshot(const std::filesystem::path& path, double pixel
         return false;
     }
     std::string error;
-    if (!writeFileAtomically(
-            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error)) {
+    if (!writeFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                             &error)) {
         Console::print("Screenshot: could not write " + path.string() + " (" + error + ")");
         return false;
     }
     return true;
 }
 
-bool HostWindow::writeScreenshot(const std::filesystem::path& path) const {
+bool HostWindow::writeScreenshot(const std::filesystem::path& path) const
+{
     return writeScreenshot(path, std::max(2.0, devicePixelRatio()));
 }
 

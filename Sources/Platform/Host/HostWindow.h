@@ -9,10 +9,10 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/WindowState.h"
 #include "Platform/Host/WindowStateStore.h"
-#include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Core/Key.h"
-#include "Platform/UI/Core/Touch.h"
 #include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
 
 class QImage;
 
@@ -38,7 +38,7 @@ class Window;
 // when it is exposed and focused, in the background when it is minimised or hidden.
 // Closing it quits the Qt application. Main thread only.
 class HostWindow final : public QRasterWindow {
-  public:
+public:
     HostWindow();
     ~HostWindow() override;
 
@@ -110,7 +110,7 @@ class HostWindow final : public QRasterWindow {
     // there is no key window or the file cannot be written.
     static bool writeScreenshot(const std::filesystem::path& path, double pixelRatio);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -119,7 +119,7 @@ class HostWindow final : public QRasterWindow {
     void touchEvent(QTouchEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void scheduleFrame();
     void noteChosenState();
     void saveChosenState();

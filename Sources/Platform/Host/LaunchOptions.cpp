@@ -18,14 +18,16 @@ constexpr std::string_view kClockStartKey = "clock.start";
 // clocks count it in milliseconds.
 constexpr std::int64_t kLatestClockStartSeconds = 253'402'300'799;
 
-std::optional<std::int64_t> parseInteger(std::string_view text) {
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
 }
 
-std::string deviceNames() {
+std::string deviceNames()
+{
     std::string names;
     for (const auto& preset : DevicePreset::all()) {
         if (!names.empty()) names += ", ";
@@ -36,10 +38,12 @@ std::string deviceNames() {
 
 }  // namespace
 
-std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
-    const std::vector<std::string>& arguments) {
+std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(const std::vector<std::string>& arguments)
+{
     LaunchOptions options;
-    const auto fail = [](std::string message) { return Error{Bundle::main().executableName() + ": " + std::move(message)}; };
+    const auto fail = [](std::string message) {
+        return Error{Bundle::main().executableName() + ": " + std::move(message)};
+    };
 
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         std::string name = arguments[index];
@@ -78,8 +82,7 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
         } else if (name == "--device") {
             const auto device = value();
             if (!device) return fail("--device needs a name (" + deviceNames() + ")");
-            if (!DevicePreset::named(*device))
-                return fail("unknown device " + *device + " (" + deviceNames() + ")");
+            if (!DevicePreset::named(*device)) return fail("unknown device " + *device + " (" + deviceNames() + ")");
             options.device = *device;
         } else if (name == "--set") {
             const auto assignment = value();
@@ -109,16 +112,19 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(
     return options;
 }
 
-std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(int argc, char** argv) {
+std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(int argc, char** argv)
+{
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index) arguments.emplace_back(argv[index]);
     return parse(arguments);
 }
 
-std::string LaunchOptions::usage() {
+std::string LaunchOptions::usage()
+{
     const std::string name = Bundle::main().executableName();
     return "usage: " + name + " [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]\n" +
-           std::string(name.size() + 8, ' ') + "[--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]\n"
+           std::string(name.size() + 8, ' ') +
+           "[--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]\n"
            "  --automation     drive the application with JSON commands on standard input\n"
            "  --virtual-time   time passes only when the driver lets it\n"
            "  --data-dir DIR   the folder of the settings store, caches and logs\n"
@@ -133,13 +139,15 @@ std::string LaunchOptions::usage() {
            "  URL              opened by the application after its launch\n";
 }
 
-std::int64_t LaunchOptions::clockStartSeconds() const {
+std::int64_t LaunchOptions::clockStartSeconds() const
+{
     const auto found = settings.find(std::string(kClockStartKey));
     if (found == settings.end()) return VirtualMainQueue::kDefaultWallStartSeconds;
     return parseInteger(found->second).value_or(VirtualMainQueue::kDefaultWallStartSeconds);
 }
 
-void LaunchOptions::apply() const {
+void LaunchOptions::apply() const
+{
     if (dataDirectory) {
         AppPaths::setDataDirectory(*dataDirectory);
         UserDefaults::resetStandard();

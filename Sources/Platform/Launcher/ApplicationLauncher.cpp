@@ -13,20 +13,20 @@
 #include "Platform/Automation/AutomationDriver.h"
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/UrlHandoff.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
 #include "Platform/Host/WindowStateStore.h"
 #include "Platform/Services/RecordingServices.h"
+#include "Platform/Services/UrlHandoff.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
 
@@ -34,14 +34,19 @@ namespace platform {
 
 namespace {
 
-bool writeKeyWindowScreenshot(const std::filesystem::path& path, double pixelRatio) {
+bool writeKeyWindowScreenshot(const std::filesystem::path& path, double pixelRatio)
+{
     return HostWindow::writeScreenshot(path, pixelRatio);
 }
 
 // The program's name for messages and folders.
-std::string programName() { return Bundle::main().executableName(); }
+std::string programName()
+{
+    return Bundle::main().executableName();
+}
 
-bool hasArgument(int argc, char** argv, std::string_view name) {
+bool hasArgument(int argc, char** argv, std::string_view name)
+{
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         if (argument == name ||
@@ -52,7 +57,8 @@ bool hasArgument(int argc, char** argv, std::string_view name) {
     return false;
 }
 
-bool hasEnvironment(const char* name) {
+bool hasEnvironment(const char* name)
+{
     const char* value = std::getenv(name);
     return value && *value;
 }
@@ -60,7 +66,8 @@ bool hasEnvironment(const char* name) {
 // Answers of the driver go to a private copy of standard output; anything else that
 // writes to standard output (a library, a stray print) lands on standard error and
 // cannot break the protocol.
-std::FILE* takeStandardOutputForAnswers() {
+std::FILE* takeStandardOutputForAnswers()
+{
     std::fflush(stdout);
     std::cout.flush();
     const int answers = ::dup(STDOUT_FILENO);
@@ -70,7 +77,8 @@ std::FILE* takeStandardOutputForAnswers() {
     return stream ? stream : stdout;
 }
 
-void openLaunchUrl(const LaunchOptions& options) {
+void openLaunchUrl(const LaunchOptions& options)
+{
     if (!options.url) return;
     if (const auto url = Url::parse(*options.url)) {
         Application::shared().openUrl(*url);
@@ -80,7 +88,8 @@ void openLaunchUrl(const LaunchOptions& options) {
 }
 
 // Whether Qt draws on a display here (xcb, wayland, ...) rather than into memory.
-bool hasRealDisplay() {
+bool hasRealDisplay()
+{
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
 }
@@ -121,7 +130,8 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
 }
 
 int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue>& virtualQueue,
-            const TourScript& tourScript, const std::filesystem::path& directory) {
+            const TourScript& tourScript, const std::filesystem::path& directory)
+{
     if (!tourScript) {
         std::cerr << programName() << ": this application has no screenshot tour\n";
         return 1;
@@ -151,7 +161,8 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
     return 0;
 }
 
-int runWindow(const LaunchOptions& options) {
+int runWindow(const LaunchOptions& options)
+{
     // `zarvish URL` while Zarvish runs hands the URL over and ends.
     if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
     UrlHandoff handoff;
@@ -178,13 +189,13 @@ int runWindow(const LaunchOptions& options) {
 }  // namespace
 
 int runApplication(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
-                   TourScript tourScript) {
+                   TourScript tourScript)
+{
     const bool headless = hasArgument(argc, argv, "--automation") || hasArgument(argc, argv, "--tour") ||
                           hasArgument(argc, argv, "--help");
     const bool noDisplay = !headless && !hasEnvironment("QT_QPA_PLATFORM") && !hasEnvironment("DISPLAY") &&
                            !hasEnvironment("WAYLAND_DISPLAY");
-    if ((headless || noDisplay) && !hasEnvironment("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if ((headless || noDisplay) && !hasEnvironment("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QString::fromStdString(Bundle::main().executableName()));

@@ -21,9 +21,10 @@ namespace platform {
 // from a relay stay valid after the relay object is destroyed. Non-copyable.
 template <class T>
 class BehaviorRelay {
-  public:
-    explicit BehaviorRelay(T initial)
-        : core_(RelayCore<T>::make(std::optional<T>(std::in_place, std::move(initial)))) {}
+public:
+    explicit BehaviorRelay(T initial) : core_(RelayCore<T>::make(std::optional<T>(std::in_place, std::move(initial))))
+    {
+    }
     BehaviorRelay(const BehaviorRelay&) = delete;
     BehaviorRelay& operator=(const BehaviorRelay&) = delete;
 
@@ -36,11 +37,12 @@ class BehaviorRelay {
 
     // Shorthand for asObservable().subscribe(...). A relay never calls `onCompleted`.
     [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext,
-                                       std::function<void()> onCompleted = {}) const {
+                                       std::function<void()> onCompleted = {}) const
+    {
         return asObservable().subscribe(std::move(onNext), std::move(onCompleted));
     }
 
-  private:
+private:
     std::shared_ptr<RelayCore<T>> core_;
 };
 

@@ -10,18 +10,21 @@ Disposable::Disposable(std::function<void()> onDispose) : onDispose_(std::move(o
 
 Disposable::Disposable(Disposable&& other) noexcept : onDispose_(std::exchange(other.onDispose_, nullptr)) {}
 
-Disposable& Disposable::operator=(Disposable&& other) noexcept {
+Disposable& Disposable::operator=(Disposable&& other) noexcept
+{
     if (this != &other) onDispose_ = std::exchange(other.onDispose_, nullptr);
     return *this;
 }
 
-void Disposable::dispose() {
+void Disposable::dispose()
+{
     // Taken out first so that a dispose from inside `onDispose` finds nothing to run.
     auto onDispose = std::exchange(onDispose_, nullptr);
     if (onDispose) onDispose();
 }
 
-void Disposable::disposed(DisposeBag& bag) && {
+void Disposable::disposed(DisposeBag& bag) &&
+{
     bag.insert(std::move(*this));
 }
 

@@ -12,7 +12,7 @@ class DisposeBag;
 // called or the DisposeBag it was moved into is released. Dropping the handle of a
 // stream that never completes therefore keeps its listener for the whole process.
 class Disposable {
-  public:
+public:
     // Holds nothing; disposing it does nothing.
     Disposable() = default;
 
@@ -37,7 +37,7 @@ class Disposable {
     // Hands the subscription to `bag`, which ends it when the bag is released.
     void disposed(DisposeBag& bag) &&;
 
-  private:
+private:
     std::function<void()> onDispose_;
 };
 

@@ -6,7 +6,8 @@ namespace platform {
 
 DisposeBag::DisposeBag(DisposeBag&& other) noexcept : disposables_(std::exchange(other.disposables_, {})) {}
 
-DisposeBag& DisposeBag::operator=(DisposeBag&& other) noexcept {
+DisposeBag& DisposeBag::operator=(DisposeBag&& other) noexcept
+{
     if (this != &other) {
         disposeAll();
         disposables_ = std::exchange(other.disposables_, {});
@@ -14,15 +15,18 @@ DisposeBag& DisposeBag::operator=(DisposeBag&& other) noexcept {
     return *this;
 }
 
-DisposeBag::~DisposeBag() {
+DisposeBag::~DisposeBag()
+{
     disposeAll();
 }
 
-void DisposeBag::insert(Disposable disposable) {
+void DisposeBag::insert(Disposable disposable)
+{
     disposables_.push_back(std::move(disposable));
 }
 
-void DisposeBag::disposeAll() {
+void DisposeBag::disposeAll()
+{
     // Ending a listener may release objects that insert into this bag; keep going until
     // nothing is left.
     while (!disposables_.empty()) {

@@ -9,7 +9,7 @@ namespace platform {
 // Owns subscriptions and ends all of them when it is released (destroyed, or replaced
 // by move-assignment). Non-copyable, movable.
 class DisposeBag {
-  public:
+public:
     DisposeBag() = default;
     DisposeBag(const DisposeBag&) = delete;
     DisposeBag& operator=(const DisposeBag&) = delete;
@@ -22,7 +22,7 @@ class DisposeBag {
 
     [[nodiscard]] std::size_t size() const { return disposables_.size(); }
 
-  private:
+private:
     void disposeAll();
 
     std::vector<Disposable> disposables_;

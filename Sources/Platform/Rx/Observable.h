@@ -21,7 +21,7 @@ namespace platform {
 // moves them to the main queue. Callbacks must not throw.
 template <class T>
 class Observable {
-  public:
+public:
     using Producer = std::function<Disposable(Observer<T>)>;
 
     Observable() = default;
@@ -35,17 +35,19 @@ class Observable {
     // The subscription lives until the answered Disposable is disposed or the stream
     // completes.
     [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext,
-                                       std::function<void()> onCompleted = {}) const {
+                                       std::function<void()> onCompleted = {}) const
+    {
         using State = typename Observer<T>::State;
-        auto state = std::make_shared<State>(
-            typename Observer<T>::Callbacks{std::move(onNext), std::move(onCompleted)});
+        auto state =
+            std::make_shared<State>(typename Observer<T>::Callbacks{std::move(onNext), std::move(onCompleted)});
         if (producer_) state->attach((*producer_)(Observer<T>(state)));
         return Disposable([state] { state->dispose(); });
     }
 
     // The values `f(value)`, completing with this stream.
     template <class F>
-    [[nodiscard]] auto map(F f) const -> Observable<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    [[nodiscard]] auto map(F f) const -> Observable<std::decay_t<std::invoke_result_t<F&, const T&>>>
+    {
         using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
         return Observable<U>::create([source = *this, f = std::move(f)](Observer<U> out) mutable {
             return source.subscribe([out, f](const T& value) mutable { out.onNext(f(value)); },
@@ -55,7 +57,8 @@ class Observable {
 
     // The values for which `predicate(value)` holds, completing with this stream.
     template <class F>
-    [[nodiscard]] Observable<T> filter(F predicate) const {
+    [[nodiscard]] Observable<T> filter(F predicate) const
+    {
         return create([source = *this, predicate = std::move(predicate)](Observer<T> out) mutable {
             return source.subscribe(
                 [out, predicate](const T& value) mutable {
@@ -72,12 +75,12 @@ class Observable {
     // again delivered at once. A completion delivers the value held, if any, then
     // completes. Timing goes through MainQueue::main(); values must arrive on the main
     // thread (put `observeOnMain` before the throttle otherwise).
-    [[nodiscard]] Observable<T> throttle(Milliseconds window) const {
+    [[nodiscard]] Observable<T> throttle(Milliseconds window) const
+    {
         return create([source = *this, window](Observer<T> out) {
             auto throttle = std::make_shared<Throttle>(out, window);
-            auto upstream = std::make_shared<Disposable>(
-                source.subscribe([throttle](const T& value) { throttle->receive(value); },
-                                 [throttle] { throttle->complete(); }));
+            auto upstream = std::make_shared<Disposable>(source.subscribe(
+                [throttle](const T& value) { throttle->receive(value); }, [throttle] { throttle->complete(); }));
             return Disposable([throttle, upstream] {
                 throttle->cancel();
                 upstream->dispose();
@@ -88,7 +91,8 @@ class Observable {
     // Delivers each value and the completion on the main queue, posted in the order they
     // arrive, from whatever thread they arrive on. Disposing drops what has not been
     // delivered yet.
-    [[nodiscard]] Observable<T> observeOnMain() const {
+    [[nodiscard]] Observable<T> observeOnMain() const
+    {
         return create([source = *this](Observer<T> out) {
             // A disposed `out` ignores the posted calls, which is what drops them.
             return source.subscribe(
@@ -97,16 +101,16 @@ class Observable {
         });
     }
 
-  private:
-    explicit Observable(Producer producer)
-        : producer_(std::make_shared<const Producer>(std::move(producer))) {}
+private:
+    explicit Observable(Producer producer) : producer_(std::make_shared<const Producer>(std::move(producer))) {}
 
     // One throttled subscription; lives on the main thread.
     class Throttle : public std::enable_shared_from_this<Throttle> {
-      public:
+    public:
         Throttle(Observer<T> out, Milliseconds window) : out_(std::move(out)), window_(window) {}
 
-        void receive(const T& value) {
+        void receive(const T& value)
+        {
             if (timer_ != 0) {
                 held_ = value;
                 return;
@@ -117,7 +121,8 @@ class Observable {
             out_.onNext(value);
         }
 
-        void complete() {
+        void complete()
+        {
             cancel();
             if (held_) {
                 T value = std::move(*held_);
@@ -127,18 +132,21 @@ class Observable {
             out_.onCompleted();
         }
 
-        void cancel() {
+        void cancel()
+        {
             if (timer_ != 0) MainQueue::main().cancel(std::exchange(timer_, 0));
         }
 
-      private:
-        void openWindow() {
+    private:
+        void openWindow()
+        {
             timer_ = MainQueue::main().postAfter(window_, [weak = this->weak_from_this()] {
                 if (auto self = weak.lock()) self->windowEnded();
             });
         }
 
-        void windowEnded() {
+        void windowEnded()
+        {
             timer_ = 0;
             if (!held_) return;
             T value = std::move(*held_);

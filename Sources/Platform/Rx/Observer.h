@@ -20,14 +20,16 @@ class Observable;
 // from any thread; the subscriber's callbacks run on the calling thread.
 template <class T>
 class Observer {
-  public:
-    void onNext(const T& value) const {
+public:
+    void onNext(const T& value) const
+    {
         if (auto callbacks = state_->callbacksNow()) callbacks->onNext(value);
     }
 
     // Ends the subscription: the subscriber's completion runs, then the producer's
     // Disposable is disposed.
-    void onCompleted() const {
+    void onCompleted() const
+    {
         auto [callbacks, upstream] = state_->stop();
         if (callbacks && callbacks->onCompleted) callbacks->onCompleted();
         upstream.dispose();
@@ -36,7 +38,7 @@ class Observer {
     // True once the subscription has completed or been disposed.
     [[nodiscard]] bool isStopped() const { return state_->callbacksNow() == nullptr; }
 
-  private:
+private:
     friend class Observable<T>;
 
     struct Callbacks {
@@ -45,19 +47,21 @@ class Observer {
     };
 
     class State {
-      public:
+    public:
         explicit State(Callbacks callbacks) : callbacks_(std::make_shared<Callbacks>(std::move(callbacks))) {}
 
         // A copy held by the caller keeps the callbacks alive through a call during which
         // the subscriber disposes.
-        std::shared_ptr<Callbacks> callbacksNow() const {
+        std::shared_ptr<Callbacks> callbacksNow() const
+        {
             std::lock_guard lock(mutex_);
             return callbacks_;
         }
 
         // Takes the callbacks and the producer's Disposable out; the caller runs or drops
         // them outside the lock, since either may reach back into this subscription.
-        std::pair<std::shared_ptr<Callbacks>, Disposable> stop() {
+        std::pair<std::shared_ptr<Callbacks>, Disposable> stop()
+        {
             std::lock_guard lock(mutex_);
             stopped_ = true;
             return {std::exchange(callbacks_, nullptr), std::move(upstream_)};
@@ -65,7 +69,8 @@ class Observer {
 
         // Keeps the producer's Disposable; disposes it at once if the subscription ended
         // while the producer was still subscribing.
-        void attach(Disposable upstream) {
+        void attach(Disposable upstream)
+        {
             {
                 std::lock_guard lock(mutex_);
                 if (!stopped_) {
@@ -76,12 +81,13 @@ class Observer {
             upstream.dispose();
         }
 
-        void dispose() {
+        void dispose()
+        {
             auto [callbacks, upstream] = stop();
             upstream.dispose();
         }
 
-      private:
+    private:
         mutable std::mutex mutex_;
         std::shared_ptr<Callbacks> callbacks_;
         Disposable upstream_;

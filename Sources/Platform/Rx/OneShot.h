@@ -15,19 +15,21 @@ namespace platform {
 // included. Cold: each subscription runs the producer once. Copies share the producer.
 template <class T>
 class OneShot {
-  public:
+public:
     using Producer = std::function<Disposable(OneShotResolver<T>)>;
 
     // `producer` runs once per subscription and answers what ends its work; that
     // Disposable is disposed when the subscriber disposes or once the result is settled.
-    static OneShot<T> create(Producer producer) {
+    static OneShot<T> create(Producer producer)
+    {
         return OneShot<T>(Observable<T>::create([producer = std::move(producer)](Observer<T> observer) {
             return producer(OneShotResolver<T>(std::move(observer)));
         }));
     }
 
     // Delivers `value` synchronously at subscription.
-    static OneShot<T> just(T value) {
+    static OneShot<T> just(T value)
+    {
         return create([value = std::move(value)](OneShotResolver<T> resolver) {
             resolver.deliver(value);
             return Disposable();
@@ -35,7 +37,8 @@ class OneShot {
     }
 
     // Completes without a value, synchronously at subscription.
-    static OneShot<T> empty() {
+    static OneShot<T> empty()
+    {
         return create([](OneShotResolver<T> resolver) {
             resolver.complete();
             return Disposable();
@@ -44,8 +47,8 @@ class OneShot {
 
     // Exactly one of the two runs, at most once: `onValue` with the value, or `onEmpty`
     // when the result completed without one. Neither runs after a dispose.
-    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onValue,
-                                       std::function<void()> onEmpty = {}) const {
+    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onValue, std::function<void()> onEmpty = {}) const
+    {
         auto delivered = std::make_shared<bool>(false);
         return source_.subscribe(
             [onValue = std::move(onValue), delivered](const T& value) {
@@ -64,7 +67,7 @@ class OneShot {
     // The result as a stream of at most one value followed by the completion.
     [[nodiscard]] Observable<T> asObservable() const { return source_; }
 
-  private:
+private:
     explicit OneShot(Observable<T> source) : source_(std::move(source)) {}
 
     Observable<T> source_;

@@ -16,21 +16,23 @@ class OneShot;
 // subscriber has disposed nothing reaches it.
 template <class T>
 class OneShotResolver {
-  public:
+public:
     // Delivers `value`, then completes.
-    void deliver(T value) const {
+    void deliver(T value) const
+    {
         if (state_->resolved.exchange(true)) return;
         state_->observer.onNext(value);
         state_->observer.onCompleted();
     }
 
     // Completes without a value.
-    void complete() const {
+    void complete() const
+    {
         if (state_->resolved.exchange(true)) return;
         state_->observer.onCompleted();
     }
 
-  private:
+private:
     friend class OneShot<T>;
 
     struct State {

@@ -16,7 +16,7 @@ namespace platform {
 // order. Reentrancy and lifetime as for BehaviorRelay. Non-copyable.
 template <class T>
 class PublishRelay {
-  public:
+public:
     PublishRelay() : core_(RelayCore<T>::make(std::nullopt)) {}
     PublishRelay(const PublishRelay&) = delete;
     PublishRelay& operator=(const PublishRelay&) = delete;
@@ -27,11 +27,12 @@ class PublishRelay {
 
     // Shorthand for asObservable().subscribe(...). A relay never calls `onCompleted`.
     [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext,
-                                       std::function<void()> onCompleted = {}) const {
+                                       std::function<void()> onCompleted = {}) const
+    {
         return asObservable().subscribe(std::move(onNext), std::move(onCompleted));
     }
 
-  private:
+private:
     std::shared_ptr<RelayCore<T>> core_;
 };
 

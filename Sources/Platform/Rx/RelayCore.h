@@ -24,13 +24,15 @@ namespace platform {
 // has just replayed it). The lock guards the bookkeeping only; no callback runs under it.
 template <class T>
 class RelayCore : public std::enable_shared_from_this<RelayCore<T>> {
-  public:
+public:
     // With a value the relay replays its latest value to each new subscriber.
-    static std::shared_ptr<RelayCore> make(std::optional<T> initial) {
+    static std::shared_ptr<RelayCore> make(std::optional<T> initial)
+    {
         return std::shared_ptr<RelayCore>(new RelayCore(std::move(initial)));
     }
 
-    void accept(T value) {
+    void accept(T value)
+    {
         std::unique_lock lock(mutex_);
         ++sequence_;
         if (latest_) latest_ = value;
@@ -53,19 +55,20 @@ class RelayCore : public std::enable_shared_from_this<RelayCore<T>> {
     }
 
     // Only for a replaying relay.
-    [[nodiscard]] T value() const {
+    [[nodiscard]] T value() const
+    {
         std::lock_guard lock(mutex_);
         return *latest_;
     }
 
     // Holds this state, so it stays valid after the relay object is gone.
-    [[nodiscard]] Observable<T> asObservable() {
-        return Observable<T>::create([core = this->shared_from_this()](Observer<T> observer) {
-            return core->add(std::move(observer));
-        });
+    [[nodiscard]] Observable<T> asObservable()
+    {
+        return Observable<T>::create(
+            [core = this->shared_from_this()](Observer<T> observer) { return core->add(std::move(observer)); });
     }
 
-  private:
+private:
     struct Subscriber {
         std::uint64_t id;
         std::uint64_t joinedAt;  // the sequence number of the latest value when it joined
@@ -74,7 +77,8 @@ class RelayCore : public std::enable_shared_from_this<RelayCore<T>> {
 
     explicit RelayCore(std::optional<T> initial) : latest_(std::move(initial)) {}
 
-    Disposable add(Observer<T> observer) {
+    Disposable add(Observer<T> observer)
+    {
         std::optional<T> replay;
         std::uint64_t id = 0;
         {
@@ -89,7 +93,8 @@ class RelayCore : public std::enable_shared_from_this<RelayCore<T>> {
         });
     }
 
-    void remove(std::uint64_t id) {
+    void remove(std::uint64_t id)
+    {
         std::optional<Subscriber> removed;  // released outside the lock
         std::lock_guard lock(mutex_);
         for (auto it = subscribers_.begin(); it != subscribers_.end(); ++it) {

@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 
 namespace platform {
@@ -26,14 +26,16 @@ namespace platform {
 namespace {
 constexpr const char* kCollectorSetting = "AnalyticsCollectorURL";
 
-nlohmann::json toJson(const AnalyticsClient::Event& event) {
+nlohmann::json toJson(const AnalyticsClient::Event& event)
+{
     return {{"event", event.name},
             {"parameters", event.parameters},
             {"time", Clock::roundedSeconds(event.timeMilliseconds)},
             {"timeMilliseconds", event.timeMilliseconds}};
 }
 
-AnalyticsClient::Event decodeEvent(const JsonReader& reader) {
+AnalyticsClient::Event decodeEvent(const JsonReader& reader)
+{
     AnalyticsClient::Event event;
     event.name = reader["event"].string();
     event.timeMilliseconds = reader["timeMilliseconds"].integer();
@@ -46,7 +48,8 @@ AnalyticsClient::Event decodeEvent(const JsonReader& reader) {
     return event;
 }
 
-std::optional<std::string> validCollector(const std::optional<std::string>& setting) {
+std::optional<std::string> validCollector(const std::optional<std::string>& setting)
+{
     if (!setting || setting->empty()) return std::nullopt;
     const QUrl url(QString::fromStdString(*setting), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -56,7 +59,8 @@ std::optional<std::string> validCollector(const std::optional<std::string>& sett
     return std::nullopt;
 }
 
-bool writeAll(int file, const std::string& data) {
+bool writeAll(int file, const std::string& data)
+{
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t written = ::write(file, data.data() + done, data.size() - done);
@@ -78,7 +82,8 @@ AnalyticsClient::AnalyticsClient(Options options)
       logFile_(logFile()),
       outboxFile_(outboxFile()),
       context_(std::make_unique<QObject>()),
-      self_(std::make_shared<AnalyticsClient*>(this)) {
+      self_(std::make_shared<AnalyticsClient*>(this))
+{
     options_.batchSize = std::max<std::size_t>(options_.batchSize, 1);
     options_.outboxLimit = std::max(options_.outboxLimit, options_.batchSize);
     if (!collector_) return;
@@ -86,26 +91,31 @@ AnalyticsClient::AnalyticsClient(Options options)
     if (!outbox_.empty()) scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
 }
 
-AnalyticsClient::~AnalyticsClient() {
+AnalyticsClient::~AnalyticsClient()
+{
     // Without the context the abort's finished signal reaches no handler.
     context_.reset();
     if (reply_) reply_->abort();
     network_.reset();
 }
 
-AnalyticsClient& AnalyticsClient::shared() {
+AnalyticsClient& AnalyticsClient::shared()
+{
     return SharedInstances::get<AnalyticsClient>([] { return std::make_shared<AnalyticsClient>(); });
 }
 
-std::filesystem::path AnalyticsClient::logFile() {
+std::filesystem::path AnalyticsClient::logFile()
+{
     return AppPaths::dataDirectory() / "analytics.log";
 }
 
-std::filesystem::path AnalyticsClient::outboxFile() {
+std::filesystem::path AnalyticsClient::outboxFile()
+{
     return AppPaths::dataDirectory() / "analytics-outbox.json";
 }
 
-void AnalyticsClient::logEvent(std::string_view name, const Parameters& parameters) {
+void AnalyticsClient::logEvent(std::string_view name, const Parameters& parameters)
+{
     Event event{std::string(name), parameters, Clock::current().wallMilliseconds()};
     appendToLog(event);
     if (!collector_) return;
@@ -121,16 +131,17 @@ void AnalyticsClient::logEvent(std::string_view name, const Parameters& paramete
     }
     saveOutbox();
     // During a back-off the retry already waits; a batch in flight schedules the next itself.
-    if (failures_ == 0 && !reply_)
-        scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
+    if (failures_ == 0 && !reply_) scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
 }
 
-void AnalyticsClient::sendNow() {
+void AnalyticsClient::sendNow()
+{
     if (!collector_ || outbox_.empty()) return;
     scheduleSend(0);
 }
 
-void AnalyticsClient::appendToLog(const Event& event) {
+void AnalyticsClient::appendToLog(const Event& event)
+{
     std::error_code ignored;
     std::filesystem::create_directories(logFile_.parent_path(), ignored);
     const int file = ::open(logFile_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -142,8 +153,8 @@ void AnalyticsClient::appendToLog(const Event& event) {
     // A line torn by a crash gets its end here, so that it cannot swallow this event.
     struct stat status {};
     char last = '\n';
-    if (::fstat(file, &status) == 0 && status.st_size > 0 &&
-        ::pread(file, &last, 1, status.st_size - 1) == 1 && last != '\n') {
+    if (::fstat(file, &status) == 0 && status.st_size > 0 && ::pread(file, &last, 1, status.st_size - 1) == 1 &&
+        last != '\n') {
         line.insert(line.begin(), '\n');
     }
     if (!writeAll(file, line)) {
@@ -152,7 +163,8 @@ void AnalyticsClient::appendToLog(const Event& event) {
     ::close(file);
 }
 
-std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesystem::path& file) {
+std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesystem::path& file)
+{
     std::vector<Event> events;
     const auto text = readFile(file, kMaximumLogBytes);
     if (!text) return events;
@@ -167,7 +179,8 @@ std::vector<AnalyticsClient::Event> AnalyticsClient::readLog(const std::filesyst
     return events;
 }
 
-void AnalyticsClient::loadOutbox() {
+void AnalyticsClient::loadOutbox()
+{
     if (!pathExists(outboxFile_)) return;
     std::string problem;
     const auto text = readFile(outboxFile_, kMaximumOutboxBytes, &problem);
@@ -182,18 +195,20 @@ void AnalyticsClient::loadOutbox() {
     aside += ".unreadable-" + std::to_string(Clock::current().wallSeconds());
     std::error_code error;
     std::filesystem::rename(outboxFile_, aside, error);
-    Console::print("Analytics: the outbox " + outboxFile_.string() + " cannot be read (" +
-                   decoded.error().description + "); moved it to " + aside.string());
+    Console::print("Analytics: the outbox " + outboxFile_.string() + " cannot be read (" + decoded.error().description +
+                   "); moved it to " + aside.string());
 }
 
-void AnalyticsClient::saveOutbox() {
+void AnalyticsClient::saveOutbox()
+{
     nlohmann::json array = nlohmann::json::array();
     for (const auto& event : outbox_) array.push_back(toJson(event));
     std::string error;
     if (!writeFileAtomically(outboxFile_, array.dump(), &error)) Console::print("Analytics: " + error);
 }
 
-void AnalyticsClient::scheduleSend(Milliseconds delay) {
+void AnalyticsClient::scheduleSend(Milliseconds delay)
+{
     const Milliseconds due = Clock::current().monotonicMilliseconds() + delay;
     if (sendScheduled_ && scheduledFor_ <= due) return;
     sendScheduled_ = true;
@@ -207,7 +222,8 @@ void AnalyticsClient::scheduleSend(Milliseconds delay) {
     });
 }
 
-void AnalyticsClient::sendBatch() {
+void AnalyticsClient::sendBatch()
+{
     if (reply_ || outbox_.empty() || !collector_) return;
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
 
@@ -224,27 +240,26 @@ void AnalyticsClient::sendBatch() {
     inFlightCount_ = count;
     sending_ = InFlightInput::begin();
     reply_ = network_->post(request, QByteArray::fromStdString(batch.dump()));
-    QObject::connect(
-        reply_, &QNetworkReply::finished, context_.get(),
-        [reply = reply_, count, weak = std::weak_ptr<AnalyticsClient*>(self_)] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const std::string error =
-                reply->error() == QNetworkReply::NoError ? "" : reply->errorString().toStdString();
-            reply->deleteLater();
-            MainQueue::main().post([weak, count, status, error] {
-                if (const auto self = weak.lock()) (*self)->finishBatch(count, status, error);
-            });
-        });
+    QObject::connect(reply_, &QNetworkReply::finished, context_.get(),
+                     [reply = reply_, count, weak = std::weak_ptr<AnalyticsClient*>(self_)] {
+                         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         const std::string error =
+                             reply->error() == QNetworkReply::NoError ? "" : reply->errorString().toStdString();
+                         reply->deleteLater();
+                         MainQueue::main().post([weak, count, status, error] {
+                             if (const auto self = weak.lock()) (*self)->finishBatch(count, status, error);
+                         });
+                     });
 }
 
-void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error) {
+void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error)
+{
     reply_ = nullptr;
     inFlightCount_ = 0;
     sending_.release();
     if (status >= 200 && status < 300) {
         failures_ = 0;
-        outbox_.erase(outbox_.begin(),
-                      outbox_.begin() + static_cast<std::ptrdiff_t>(std::min(sent, outbox_.size())));
+        outbox_.erase(outbox_.begin(), outbox_.begin() + static_cast<std::ptrdiff_t>(std::min(sent, outbox_.size())));
         saveOutbox();
         if (!outbox_.empty()) scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
         return;

@@ -27,7 +27,7 @@ namespace platform {
 // the collector answers 2xx, across launches; failed sends are retried with back-off.
 // Main thread only; network answers are handled on the main queue.
 class AnalyticsClient {
-  public:
+public:
     using Parameters = std::map<std::string, std::string>;
 
     // Files above these sizes are not read: the log reads as empty, the outbox is set aside.
@@ -85,7 +85,7 @@ class AnalyticsClient {
     // line torn by a crash) are skipped.
     [[nodiscard]] static std::vector<Event> readLog(const std::filesystem::path& file = logFile());
 
-  private:
+private:
     void appendToLog(const Event& event);
     void loadOutbox();
     void saveOutbox();

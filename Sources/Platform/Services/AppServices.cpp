@@ -9,18 +9,21 @@ namespace {
 bool configured = false;
 }  // namespace
 
-void AppServices::configure() {
+void AppServices::configure()
+{
     const auto reports = crashReportsDirectory();
     CrashReporter::install(reports);
     (void)CrashReporter::announceNewReports(reports);
     configured = true;
 }
 
-bool AppServices::isConfigured() {
+bool AppServices::isConfigured()
+{
     return configured;
 }
 
-std::filesystem::path AppServices::crashReportsDirectory() {
+std::filesystem::path AppServices::crashReportsDirectory()
+{
     return AppPaths::dataDirectory() / "crash-reports";
 }
 

@@ -10,7 +10,7 @@ namespace platform {
 // left there (one console line each). Calling it again does the same for the data folder
 // of that moment.
 class AppServices {
-  public:
+public:
     static void configure();
 
     [[nodiscard]] static bool isConfigured();

@@ -8,7 +8,7 @@ namespace platform {
 
 // A stream of mono signed 16-bit PCM going to a sound device. Main thread only.
 class AudioOutput {
-  public:
+public:
     virtual ~AudioOutput() = default;
 
     // Begins a new stream at `sampleRate` samples per second, dropping anything queued.

@@ -9,7 +9,7 @@ namespace platform {
 // The process's use of sound output. Main thread only. Each operation answers nothing
 // on success, or a readable description of why it failed.
 class AudioSession {
-  public:
+public:
     virtual ~AudioSession() = default;
 
     // Declares that the process plays sound (and records none).

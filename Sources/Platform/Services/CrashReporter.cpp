@@ -29,7 +29,8 @@ struct sigaction previousActions[kSignals.size()];
 bool installed = false;
 alignas(16) char alternateStack[64 * 1024];
 
-const char* signalName(int signal) {
+const char* signalName(int signal)
+{
     switch (signal) {
         case SIGSEGV:
             return "SIGSEGV";
@@ -51,11 +52,13 @@ struct Text {
     char data[4096 + 128];
     std::size_t length = 0;
 
-    void add(const char* text) {
+    void add(const char* text)
+    {
         while (*text && length + 1 < sizeof data) data[length++] = *text++;
         data[length] = '\0';
     }
-    void add(long long number) {
+    void add(long long number)
+    {
         char digits[24];
         std::size_t count = 0;
         const bool negative = number < 0;
@@ -70,7 +73,8 @@ struct Text {
     }
 };
 
-void writeAll(int file, const char* data, std::size_t length) {
+void writeAll(int file, const char* data, std::size_t length)
+{
     while (length > 0) {
         const ssize_t written = ::write(file, data, length);
         if (written < 0) {
@@ -82,7 +86,8 @@ void writeAll(int file, const char* data, std::size_t length) {
     }
 }
 
-void handleFatalSignal(int signal) {
+void handleFatalSignal(int signal)
+{
     const int savedErrno = errno;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -123,13 +128,14 @@ void handleFatalSignal(int signal) {
     ::raise(signal);
 }
 
-bool isNewReport(const std::string& name) {
-    return name.rfind("crash-", 0) == 0 && name.size() > 4 && name.ends_with(".txt") &&
-           !name.ends_with(kSeenSuffix);
+bool isNewReport(const std::string& name)
+{
+    return name.rfind("crash-", 0) == 0 && name.size() > 4 && name.ends_with(".txt") && !name.ends_with(kSeenSuffix);
 }
 }  // namespace
 
-void CrashReporter::install(const std::filesystem::path& reportsDirectory) {
+void CrashReporter::install(const std::filesystem::path& reportsDirectory)
+{
     std::error_code ignored;
     std::filesystem::create_directories(reportsDirectory, ignored);
     const std::string folder = reportsDirectory.string();
@@ -165,7 +171,8 @@ void CrashReporter::install(const std::filesystem::path& reportsDirectory) {
     installed = true;
 }
 
-void CrashReporter::uninstall() {
+void CrashReporter::uninstall()
+{
     if (!installed) return;
     for (std::size_t index = 0; index < kSignals.size(); ++index) {
         ::sigaction(kSignals[index], &previousActions[index], nullptr);
@@ -173,12 +180,13 @@ void CrashReporter::uninstall() {
     installed = false;
 }
 
-bool CrashReporter::isInstalled() {
+bool CrashReporter::isInstalled()
+{
     return installed;
 }
 
-std::vector<std::filesystem::path> CrashReporter::announceNewReports(
-    const std::filesystem::path& reportsDirectory) {
+std::vector<std::filesystem::path> CrashReporter::announceNewReports(const std::filesystem::path& reportsDirectory)
+{
     std::vector<std::filesystem::path> fresh;
     std::vector<std::filesystem::path> seen;
     std::error_code error;

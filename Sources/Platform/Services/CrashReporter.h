@@ -10,7 +10,7 @@ namespace platform {
 // uses only async-signal-safe calls on an alternate stack, then lets the signal take its
 // default course, so the process still ends as it would have.
 class CrashReporter {
-  public:
+public:
     // Installs the handlers, writing reports into `reportsDirectory` (created now). Calling
     // it again moves later reports to the new folder.
     static void install(const std::filesystem::path& reportsDirectory);
@@ -24,8 +24,7 @@ class CrashReporter {
     // that was not announced before, and marks it as announced by renaming it to
     // `….seen.txt` (the printed path is the new name). Answers the printed paths. Keeps the
     // newest announced reports and deletes older ones beyond a few.
-    static std::vector<std::filesystem::path> announceNewReports(
-        const std::filesystem::path& reportsDirectory);
+    static std::vector<std::filesystem::path> announceNewReports(const std::filesystem::path& reportsDirectory);
 };
 
 }  // namespace platform

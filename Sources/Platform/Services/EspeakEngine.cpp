@@ -31,7 +31,8 @@ constexpr const char* kDefaultVoice = "en";
 // The job being synthesised; set and read on the worker thread only.
 thread_local std::shared_ptr<EspeakEngine::Job> runningJob;
 
-int synthCallback(short* wav, int sampleCount, espeak_EVENT* events) {
+int synthCallback(short* wav, int sampleCount, espeak_EVENT* events)
+{
     const auto job = runningJob;
     if (!job || job->cancelled) return 1;
 
@@ -52,7 +53,8 @@ int synthCallback(short* wav, int sampleCount, espeak_EVENT* events) {
     return 0;
 }
 
-std::string lowercased(std::string text) {
+std::string lowercased(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -60,20 +62,22 @@ std::string lowercased(std::string text) {
 
 }  // namespace
 
-EspeakEngine& EspeakEngine::shared() {
+EspeakEngine& EspeakEngine::shared()
+{
     static EspeakEngine engine;
     return engine;
 }
 
-EspeakEngine::EspeakEngine() {
+EspeakEngine::EspeakEngine()
+{
     std::promise<int> started;
     auto rate = started.get_future();
-    worker_ =
-        std::thread([this, &started] { run([&started](int sampleRate) { started.set_value(sampleRate); }); });
+    worker_ = std::thread([this, &started] { run([&started](int sampleRate) { started.set_value(sampleRate); }); });
     sampleRate_ = rate.get();
 }
 
-EspeakEngine::~EspeakEngine() {
+EspeakEngine::~EspeakEngine()
+{
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -83,18 +87,19 @@ EspeakEngine::~EspeakEngine() {
     if (worker_.joinable()) worker_.join();
 }
 
-int EspeakEngine::wordsPerMinute(double rate) {
+int EspeakEngine::wordsPerMinute(double rate)
+{
     const double fraction = std::clamp(rate / SpeechUtterance::kMaximumSpeechRate, 0.0, 1.0);
     const double normal = SpeechUtterance::kDefaultSpeechRate / SpeechUtterance::kMaximumSpeechRate;
-    const double wpm = fraction <= normal
-                           ? espeakRATE_MINIMUM + (espeakRATE_NORMAL - espeakRATE_MINIMUM) * fraction / normal
-                           : espeakRATE_NORMAL + (espeakRATE_MAXIMUM - espeakRATE_NORMAL) *
-                                                     (fraction - normal) / (1.0 - normal);
+    const double wpm =
+        fraction <= normal
+            ? espeakRATE_MINIMUM + (espeakRATE_NORMAL - espeakRATE_MINIMUM) * fraction / normal
+            : espeakRATE_NORMAL + (espeakRATE_MAXIMUM - espeakRATE_NORMAL) * (fraction - normal) / (1.0 - normal);
     return static_cast<int>(wpm + 0.5);
 }
 
-EspeakEngine::JobId EspeakEngine::synthesize(const SpeechUtterance& utterance, ChunkHandler onChunk,
-                                             EndHandler onEnd) {
+EspeakEngine::JobId EspeakEngine::synthesize(const SpeechUtterance& utterance, ChunkHandler onChunk, EndHandler onEnd)
+{
     auto job = std::make_shared<Job>();
     job->utterance = utterance;
     job->onChunk = std::move(onChunk);
@@ -110,14 +115,16 @@ EspeakEngine::JobId EspeakEngine::synthesize(const SpeechUtterance& utterance, C
     return job->id;
 }
 
-void EspeakEngine::cancel(JobId id) {
+void EspeakEngine::cancel(JobId id)
+{
     std::lock_guard lock(mutex_);
     for (const auto& job : live_) {
         if (job->id == id) job->cancelled = true;
     }
 }
 
-void EspeakEngine::run(std::function<void(int)> initialised) {
+void EspeakEngine::run(std::function<void(int)> initialised)
+{
     const int sampleRate =
         espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMilliseconds, nullptr, espeakINITIALIZE_DONT_EXIT);
     const bool ready = sampleRate > 0;
@@ -139,19 +146,21 @@ void EspeakEngine::run(std::function<void(int)> initialised) {
     if (ready) espeak_Terminate();
 }
 
-void EspeakEngine::perform(const std::shared_ptr<Job>& job) {
+void EspeakEngine::perform(const std::shared_ptr<Job>& job)
+{
     const auto& utterance = job->utterance;
     const std::string voice = utterance.voiceLanguage ? lowercased(*utterance.voiceLanguage) : kDefaultVoice;
     if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) espeak_SetVoiceByName(kDefaultVoice);
     espeak_SetParameter(espeakRATE, wordsPerMinute(utterance.rate), 0);
 
     runningJob = job;
-    espeak_Synth(utterance.text.c_str(), utterance.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                 nullptr, nullptr);
+    espeak_Synth(utterance.text.c_str(), utterance.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 nullptr);
     runningJob.reset();
 }
 
-void EspeakEngine::finish(const std::shared_ptr<Job>& job, bool completed) {
+void EspeakEngine::finish(const std::shared_ptr<Job>& job, bool completed)
+{
     {
         std::lock_guard lock(mutex_);
         std::erase(live_, job);

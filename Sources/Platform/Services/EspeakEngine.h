@@ -21,7 +21,7 @@ namespace platform {
 // piecewise linearly so that the default fraction is espeak's normal pace:
 // 0 -> 80, 0.5 -> 175, 1 -> 450.
 class EspeakEngine {
-  public:
+public:
     using JobId = std::uint64_t;
 
     struct Chunk {
@@ -59,7 +59,7 @@ class EspeakEngine {
 
     struct Job;  // opaque to users
 
-  private:
+private:
     EspeakEngine();
     void run(std::function<void(int)> initialised);
     void perform(const std::shared_ptr<Job>& job);

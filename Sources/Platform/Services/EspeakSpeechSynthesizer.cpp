@@ -15,20 +15,22 @@ struct EspeakSpeechSynthesizer::Speech {
     bool reported = false;
 };
 
-EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<AudioOutput> output)
-    : output_(std::move(output)) {
+EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<AudioOutput> output) : output_(std::move(output))
+{
     output_->onDrained = [this] {
         if (current_) reportIfOver(current_);
     };
 }
 
-EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer() {
+EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer()
+{
     output_->onDrained = nullptr;
     if (current_) EspeakEngine::shared().cancel(current_->job);
     output_->stop();
 }
 
-void EspeakSpeechSynthesizer::speak(const SpeechUtterance& utterance) {
+void EspeakSpeechSynthesizer::speak(const SpeechUtterance& utterance)
+{
     if (current_) cancel(current_);
 
     auto& engine = EspeakEngine::shared();
@@ -48,7 +50,8 @@ void EspeakSpeechSynthesizer::speak(const SpeechUtterance& utterance) {
         });
 }
 
-bool EspeakSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
+bool EspeakSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary)
+{
     if (!current_) return false;
     const auto speech = current_;
     if (boundary == SpeechBoundary::Immediate || speech->cancelled) {
@@ -71,20 +74,23 @@ bool EspeakSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
     return true;
 }
 
-void EspeakSpeechSynthesizer::received(const std::shared_ptr<Speech>& speech, EspeakEngine::Chunk chunk) {
+void EspeakSpeechSynthesizer::received(const std::shared_ptr<Speech>& speech, EspeakEngine::Chunk chunk)
+{
     if (speech != current_ || speech->cancelled) return;
     speech->wordStarts.insert(speech->wordStarts.end(), chunk.wordStarts.begin(), chunk.wordStarts.end());
     speech->receivedSamples += chunk.samples.size();
     if (!chunk.samples.empty()) output_->write(std::move(chunk.samples));
 }
 
-void EspeakSpeechSynthesizer::ended(const std::shared_ptr<Speech>& speech, std::uint64_t samples) {
+void EspeakSpeechSynthesizer::ended(const std::shared_ptr<Speech>& speech, std::uint64_t samples)
+{
     speech->synthesisEnded = true;
     speech->synthesisedSamples = samples;
     reportIfOver(speech);
 }
 
-void EspeakSpeechSynthesizer::cancel(std::shared_ptr<Speech> speech) {
+void EspeakSpeechSynthesizer::cancel(std::shared_ptr<Speech> speech)
+{
     speech->cancelled = true;
     EspeakEngine::shared().cancel(speech->job);
     output_->stop();
@@ -92,14 +98,14 @@ void EspeakSpeechSynthesizer::cancel(std::shared_ptr<Speech> speech) {
     reportIfOver(speech);
 }
 
-void EspeakSpeechSynthesizer::reportIfOver(std::shared_ptr<Speech> speech) {
+void EspeakSpeechSynthesizer::reportIfOver(std::shared_ptr<Speech> speech)
+{
     if (speech->reported || !speech->synthesisEnded) return;
     if (speech == current_ && output_->queuedSamples() > 0) return;
     speech->reported = true;
     if (speech == current_) current_.reset();
     if (onUtteranceEnd) {
-        onUtteranceEnd(SpeechReport{speech->utterance,
-                                    speech->cancelled ? SpeechEnd::Cancelled : SpeechEnd::Finished,
+        onUtteranceEnd(SpeechReport{speech->utterance, speech->cancelled ? SpeechEnd::Cancelled : SpeechEnd::Finished,
                                     speech->synthesisedSamples});
     }
 }

@@ -13,7 +13,7 @@ namespace platform {
 // std::make_shared: pending engine callbacks hold it weakly.
 class EspeakSpeechSynthesizer final : public SpeechSynthesizer,
                                       public std::enable_shared_from_this<EspeakSpeechSynthesizer> {
-  public:
+public:
     explicit EspeakSpeechSynthesizer(std::shared_ptr<AudioOutput> output);
     ~EspeakSpeechSynthesizer() override;
 
@@ -24,7 +24,7 @@ class EspeakSpeechSynthesizer final : public SpeechSynthesizer,
     bool stopSpeaking(SpeechBoundary boundary) override;
     [[nodiscard]] bool isSpeaking() const override { return current_ != nullptr; }
 
-  private:
+private:
     struct Speech;
 
     void received(const std::shared_ptr<Speech>& speech, EspeakEngine::Chunk chunk);

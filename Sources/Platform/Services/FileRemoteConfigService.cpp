@@ -11,7 +11,8 @@ namespace platform {
 
 namespace {
 // Changes with every write or replacement of the file; empty when there is no file.
-std::string stampOf(const std::filesystem::path& file) {
+std::string stampOf(const std::filesystem::path& file)
+{
     struct stat status {};
     if (file.empty() || ::stat(file.c_str(), &status) != 0) return {};
     return std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) + ":" +
@@ -20,11 +21,14 @@ std::string stampOf(const std::filesystem::path& file) {
 }  // namespace
 
 FileRemoteConfigService::FileRemoteConfigService(std::filesystem::path file, Watch watch, std::string source)
-    : RemoteConfigDocumentClient(std::move(source), std::nullopt), file_(std::move(file)), watch_(watch) {}
+    : RemoteConfigDocumentClient(std::move(source), std::nullopt), file_(std::move(file)), watch_(watch)
+{
+}
 
 FileRemoteConfigService::~FileRemoteConfigService() = default;
 
-void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler answer) {
+void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler answer)
+{
     // Read in a task of its own, so that the answer never arrives inside the request.
     MainQueue::main().post([file = file_, lastRead = lastRead_, answer = std::move(answer)] {
         *lastRead = stampOf(file);
@@ -44,19 +48,18 @@ void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler 
     });
 }
 
-void FileRemoteConfigService::startUpdates() {
+void FileRemoteConfigService::startUpdates()
+{
     if (watch_ == Watch::No || file_.empty()) return;
     watcher_ = std::make_unique<QFileSystemWatcher>();
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(),
-                     [this](const QString&) {
-                         rewatch();
-                         serviceAnnouncedUpdate();
-                     });
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
-                     [this](const QString&) {
-                         rewatch();
-                         serviceAnnouncedUpdate();
-                     });
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(), [this](const QString&) {
+        rewatch();
+        serviceAnnouncedUpdate();
+    });
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), [this](const QString&) {
+        rewatch();
+        serviceAnnouncedUpdate();
+    });
     const auto folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
     watcher_->addPath(QString::fromStdString(folder.string()));
     rewatch();
@@ -66,7 +69,8 @@ void FileRemoteConfigService::startUpdates() {
         [file = file_, lastRead = lastRead_]() -> std::size_t { return stampOf(file) != *lastRead ? 1 : 0; });
 }
 
-void FileRemoteConfigService::rewatch() {
+void FileRemoteConfigService::rewatch()
+{
     // A replaced file drops out of the watch list; watch the new one once it is there.
     const auto path = QString::fromStdString(file_.string());
     if (!watcher_->files().contains(path)) {
@@ -75,7 +79,8 @@ void FileRemoteConfigService::rewatch() {
     }
 }
 
-void FileRemoteConfigService::stopUpdates() {
+void FileRemoteConfigService::stopUpdates()
+{
     changeInFlight_.remove();
     watcher_.reset();
 }

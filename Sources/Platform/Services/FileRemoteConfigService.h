@@ -21,7 +21,7 @@ namespace platform {
 // writers replace the file rather than write into it. While watched, a file that changed
 // on disk since it was last read counts as input in flight.
 class FileRemoteConfigService final : public RemoteConfigDocumentClient {
-  public:
+public:
     enum class Watch { No, Yes };
 
     // Files above this size fail the fetch.
@@ -31,7 +31,7 @@ class FileRemoteConfigService final : public RemoteConfigDocumentClient {
     FileRemoteConfigService(std::filesystem::path file, Watch watch, std::string source);
     ~FileRemoteConfigService() override;
 
-  private:
+private:
     void requestDocument(const std::string& validator, AnswerHandler answer) override;
     void startUpdates() override;
     void stopUpdates() override;

@@ -12,27 +12,28 @@
 namespace platform {
 
 namespace {
-int statusOf(const QNetworkReply& reply) {
+int statusOf(const QNetworkReply& reply)
+{
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-std::string describeFailure(const QNetworkReply& reply, std::chrono::milliseconds timeout) {
+std::string describeFailure(const QNetworkReply& reply, std::chrono::milliseconds timeout)
+{
     if (const int status = statusOf(reply); status >= 400) {
-        const auto reason =
-            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+        const auto reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
         return "the service answered HTTP " + std::to_string(status) + (reason.empty() ? "" : " " + reason);
     }
     // Qt reports its transfer time-out as a cancelled operation; this client cancels
     // nothing else without saying why.
-    if (reply.error() == QNetworkReply::OperationCanceledError ||
-        reply.error() == QNetworkReply::TimeoutError) {
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError) {
         return "no answer within " + std::to_string(timeout.count()) + " ms";
     }
     return reply.errorString().toStdString();
 }
 
 // Redirects stay with the origin that was asked: another host could answer anything.
-void allowOnlySameOriginRedirects(QNetworkReply* reply, QObject* context, std::shared_ptr<std::string> refusal) {
+void allowOnlySameOriginRedirects(QNetworkReply* reply, QObject* context, std::shared_ptr<std::string> refusal)
+{
     QObject::connect(reply, &QNetworkReply::redirected, context, [reply, refusal](const QUrl& target) {
         const QUrl origin = reply->request().url();
         if (target.scheme() == origin.scheme() && target.host() == origin.host() &&
@@ -46,7 +47,8 @@ void allowOnlySameOriginRedirects(QNetworkReply* reply, QObject* context, std::s
     });
 }
 
-void discard(QNetworkReply*& reply, QObject* context) {
+void discard(QNetworkReply*& reply, QObject* context)
+{
     if (!reply) return;
     QObject::disconnect(reply, nullptr, context, nullptr);
     reply->abort();
@@ -65,7 +67,8 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       network_(std::make_unique<QNetworkAccessManager>()),
       context_(std::make_unique<QObject>()),
       reconnectDelay_(options.firstReconnectDelay),
-      lifetime_(std::make_shared<HttpRemoteConfigService*>(this)) {
+      lifetime_(std::make_shared<HttpRemoteConfigService*>(this))
+{
     network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     inFlight_ = InFlightInput::addSource([this]() -> std::size_t {
         const bool streamPending = streamReply_ && (!streamOpenedAt_ || streamReply_->bytesAvailable() > 0);
@@ -73,13 +76,15 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
     });
 }
 
-HttpRemoteConfigService::~HttpRemoteConfigService() {
+HttpRemoteConfigService::~HttpRemoteConfigService()
+{
     inFlight_.remove();
     discard(fetchReply_, context_.get());
     discard(streamReply_, context_.get());
 }
 
-std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& address) {
+std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& address)
+{
     QUrl url(QString::fromStdString(address));
     QString path = url.path();
     while (path.endsWith('/')) path.chop(1);
@@ -87,7 +92,8 @@ std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& add
     return url.toString().toStdString();
 }
 
-void HttpRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer) {
+void HttpRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer)
+{
     QNetworkRequest request(QUrl(QString::fromStdString(address_)));
     request.setRawHeader("Accept", "application/json");
     if (!validator.empty()) request.setRawHeader("If-None-Match", QByteArray::fromStdString(validator));
@@ -120,12 +126,11 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
         const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) refuseIfTooLarge(length.toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(),
-                     [reply, body, tooLarge, refuseIfTooLarge] {
-                         if (*tooLarge) return;
-                         body->append(reply->readAll());
-                         refuseIfTooLarge(0);
-                     });
+    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply, body, tooLarge, refuseIfTooLarge] {
+        if (*tooLarge) return;
+        body->append(reply->readAll());
+        refuseIfTooLarge(0);
+    });
     QObject::connect(reply, &QNetworkReply::finished, context_.get(),
                      [this, reply, body, tooLarge, refusal, limit, deadlineTask, answer = std::move(answer)] {
                          fetchReply_ = nullptr;
@@ -152,24 +157,28 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
                      });
 }
 
-void HttpRemoteConfigService::startUpdates() {
+void HttpRemoteConfigService::startUpdates()
+{
     following_ = true;
     ++followGeneration_;
     reconnectDelay_ = options_.firstReconnectDelay;
     connectStream();
 }
 
-void HttpRemoteConfigService::stopUpdates() {
+void HttpRemoteConfigService::stopUpdates()
+{
     following_ = false;
     ++followGeneration_;
     closeStream();
 }
 
-void HttpRemoteConfigService::closeStream() {
+void HttpRemoteConfigService::closeStream()
+{
     discard(streamReply_, context_.get());
 }
 
-void HttpRemoteConfigService::connectStream() {
+void HttpRemoteConfigService::connectStream()
+{
     closeStream();
     ++streamAttempts_;
     QNetworkRequest request(QUrl(QString::fromStdString(streamAddress_)));
@@ -193,8 +202,7 @@ void HttpRemoteConfigService::connectStream() {
     QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [this, reply, parser] {
         const QByteArray bytes = reply->readAll();
         if (statusOf(*reply) != 200) return;
-        const auto events =
-            parser->feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const auto events = parser->feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!events) {
             reply->abort();  // an endless line: drop the stream, it is opened again
             return;
@@ -215,7 +223,8 @@ void HttpRemoteConfigService::connectStream() {
     });
 }
 
-void HttpRemoteConfigService::scheduleReconnect() {
+void HttpRemoteConfigService::scheduleReconnect()
+{
     const Milliseconds delay = reconnectDelay_;
     reconnectDelay_ = std::min(reconnectDelay_ * 2, options_.maximumReconnectDelay);
     std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;

@@ -52,7 +52,7 @@ struct HttpRemoteConfigServiceOptions {
 // Network work runs in Qt's event loop of the main thread and never blocks it. The fetch
 // on its way and a stream not yet answered or with bytes waiting count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
-  public:
+public:
     HttpRemoteConfigService(std::string address, std::string streamAddress,
                             std::optional<std::filesystem::path> cacheFile,
                             HttpRemoteConfigServiceOptions options = {});
@@ -61,7 +61,7 @@ class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
     // `address` with "/stream" appended to its path.
     [[nodiscard]] static std::string defaultStreamAddress(const std::string& address);
 
-  private:
+private:
     friend class HttpRemoteConfigServiceTestApi;
 
     void requestDocument(const std::string& validator, AnswerHandler answer) override;

@@ -15,13 +15,15 @@ const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
-std::string uniqueConnectionName() {
+std::string uniqueConnectionName()
+{
     static std::atomic<int> next{0};
     return "platform-idle-timer-" + std::to_string(++next);
 }
 }  // namespace
 
-IdleTimer& IdleTimer::shared() {
+IdleTimer& IdleTimer::shared()
+{
     // Never destroyed: at exit the bus connection closes with the process, and the desktop
     // ends the inhibitions of a client that left.
     static IdleTimer* instance = new IdleTimer();
@@ -29,11 +31,12 @@ IdleTimer& IdleTimer::shared() {
 }
 
 IdleTimer::IdleTimer(std::optional<std::string> busAddress)
-    : busAddress_(std::move(busAddress)),
-      connectionName_(uniqueConnectionName()),
-      context_(std::make_unique<QObject>()) {}
+    : busAddress_(std::move(busAddress)), connectionName_(uniqueConnectionName()), context_(std::make_unique<QObject>())
+{
+}
 
-IdleTimer::~IdleTimer() {
+IdleTimer::~IdleTimer()
+{
     context_.reset();
     if (cookie_ && bus_) {
         bus_->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit") << *cookie_);
@@ -44,7 +47,8 @@ IdleTimer::~IdleTimer() {
     }
 }
 
-QDBusConnection* IdleTimer::bus() {
+QDBusConnection* IdleTimer::bus()
+{
     if (!bus_) {
         bus_ = std::make_unique<QDBusConnection>(
             busAddress_ ? QDBusConnection::connectToBus(QString::fromStdString(*busAddress_),
@@ -54,13 +58,15 @@ QDBusConnection* IdleTimer::bus() {
     return bus_->isConnected() ? bus_.get() : nullptr;
 }
 
-void IdleTimer::setDisabled(bool disabled) {
+void IdleTimer::setDisabled(bool disabled)
+{
     if (disabled == disabled_) return;
     disabled_ = disabled;
     update();
 }
 
-void IdleTimer::update() {
+void IdleTimer::update()
+{
     if (disabled_ && !cookie_ && !inhibitPending_) {
         QDBusConnection* connection = bus();
         if (!connection) return;
@@ -84,8 +90,7 @@ void IdleTimer::update() {
     }
     if (!disabled_ && cookie_) {
         if (QDBusConnection* connection = bus()) {
-            connection->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit")
-                             << *cookie_);
+            connection->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit") << *cookie_);
         }
         cookie_.reset();
     }

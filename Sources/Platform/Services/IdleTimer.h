@@ -16,7 +16,7 @@ namespace platform {
 // service it does nothing, silently. The calls are asynchronous; nothing blocks the main
 // queue. Main thread only.
 class IdleTimer {
-  public:
+public:
     // The process's switch, on the session bus.
     [[nodiscard]] static IdleTimer& shared();
 
@@ -37,7 +37,7 @@ class IdleTimer {
     // Whether a request to the desktop is still unanswered.
     [[nodiscard]] bool isWaitingForTheDesktop() const { return inhibitPending_; }
 
-  private:
+private:
     QDBusConnection* bus();
     void update();
 

@@ -13,7 +13,8 @@ namespace platform {
 namespace {
 constexpr const char* kAddressSetting = "RemoteConfigURL";
 
-bool isLoopback(const QString& host) {
+bool isLoopback(const QString& host)
+{
     const QString lower = host.toLower();
     if (lower == "localhost" || lower == "localhost." || lower.endsWith(".localhost")) return true;
     const QHostAddress address(host);
@@ -22,7 +23,8 @@ bool isLoopback(const QString& host) {
 
 // The first variable of `names` that is set to a non-empty value.
 std::optional<std::pair<std::string, std::string>> firstSet(const ProtectionCheck::Environment& environment,
-                                                            std::initializer_list<const char*> names) {
+                                                            std::initializer_list<const char*> names)
+{
     for (const char* name : names) {
         const auto value = environment(name);
         if (value && !value->empty()) return std::pair{std::string(name), *value};
@@ -33,7 +35,8 @@ std::optional<std::pair<std::string, std::string>> firstSet(const ProtectionChec
 // Whether one no_proxy entry exempts `host:port`: "*", a domain (matching itself and its
 // subdomains, with or without a leading "." or "*."), an address, or an address range in
 // CIDR notation; an entry with ":port" applies to that port only.
-bool entryExempts(QString entry, const QString& host, int port) {
+bool entryExempts(QString entry, const QString& host, int port)
+{
     entry = entry.trimmed().toLower();
     if (entry.isEmpty()) return false;
     if (entry == "*") return true;
@@ -69,7 +72,8 @@ bool entryExempts(QString entry, const QString& host, int port) {
     return lowerHost == entryHost || lowerHost.endsWith("." + entryHost);
 }
 
-bool exemptFromProxy(const ProtectionCheck::Environment& environment, const QString& host, int port) {
+bool exemptFromProxy(const ProtectionCheck::Environment& environment, const QString& host, int port)
+{
     const auto noProxy = firstSet(environment, {"no_proxy", "NO_PROXY"});
     if (!noProxy) return false;
     const QString entries = QString::fromStdString(noProxy->second);
@@ -80,11 +84,13 @@ bool exemptFromProxy(const ProtectionCheck::Environment& environment, const QStr
 }
 }  // namespace
 
-ProtectionResult ProtectionCheck::run() {
+ProtectionResult ProtectionCheck::run()
+{
     return check(DeploymentSettings::string(kAddressSetting, ""), processEnvironment());
 }
 
-ProtectionCheck::Environment ProtectionCheck::processEnvironment() {
+ProtectionCheck::Environment ProtectionCheck::processEnvironment()
+{
     return [](std::string_view name) -> std::optional<std::string> {
         const char* value = std::getenv(std::string(name).c_str());
         if (!value) return std::nullopt;
@@ -92,7 +98,8 @@ ProtectionCheck::Environment ProtectionCheck::processEnvironment() {
     };
 }
 
-ProtectionResult ProtectionCheck::check(std::string_view address, const Environment& environment) {
+ProtectionResult ProtectionCheck::check(std::string_view address, const Environment& environment)
+{
     const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())).trimmed();
     if (text.isEmpty()) return ProtectionResult::pass();
 

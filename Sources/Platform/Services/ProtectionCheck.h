@@ -24,7 +24,7 @@ struct ProtectionResult {
 // (http_proxy / https_proxy / all_proxy, either case, minus no_proxy). The bundled service
 // (no address) and `file://` addresses pass. Never touches the network.
 class ProtectionCheck {
-  public:
+public:
     // Looks up an environment variable; nothing when it is unset.
     using Environment = std::function<std::optional<std::string>(std::string_view name)>;
 

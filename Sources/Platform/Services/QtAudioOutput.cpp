@@ -14,16 +14,19 @@ constexpr int kFeedIntervalMilliseconds = 20;
 constexpr qsizetype kBytesPerSample = 2;
 }  // namespace
 
-QtAudioOutput::QtAudioOutput() : feedTimer_(std::make_unique<QTimer>()) {
+QtAudioOutput::QtAudioOutput() : feedTimer_(std::make_unique<QTimer>())
+{
     feedTimer_->setInterval(kFeedIntervalMilliseconds);
     QObject::connect(feedTimer_.get(), &QTimer::timeout, [this] { feed(); });
 }
 
-QtAudioOutput::~QtAudioOutput() {
+QtAudioOutput::~QtAudioOutput()
+{
     stop();
 }
 
-void QtAudioOutput::start(int sampleRate) {
+void QtAudioOutput::start(int sampleRate)
+{
     stop();
     sampleRate_ = sampleRate;
     written_ = 0;
@@ -45,17 +48,18 @@ void QtAudioOutput::start(int sampleRate) {
     if (device_ == nullptr) sink_.reset();
 }
 
-void QtAudioOutput::write(std::vector<std::int16_t> samples) {
+void QtAudioOutput::write(std::vector<std::int16_t> samples)
+{
     const std::uint64_t room = limit_ > written_ ? limit_ - written_ : 0;
     const auto count = static_cast<std::uint64_t>(std::min<std::uint64_t>(samples.size(), room));
     written_ += count;
     if (!sink_ || count == 0) return;
-    pending_.append(reinterpret_cast<const char*>(samples.data()),
-                    static_cast<qsizetype>(count) * kBytesPerSample);
+    pending_.append(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(count) * kBytesPerSample);
     feed();
 }
 
-void QtAudioOutput::stop() {
+void QtAudioOutput::stop()
+{
     feedTimer_->stop();
     pending_.clear();
     if (sink_) {
@@ -67,7 +71,8 @@ void QtAudioOutput::stop() {
     }
 }
 
-void QtAudioOutput::truncate(std::uint64_t count) {
+void QtAudioOutput::truncate(std::uint64_t count)
+{
     limit_ = std::min(limit_, count);
     if (written_ <= limit_) return;
     const auto excessBytes = static_cast<qsizetype>(written_ - limit_) * kBytesPerSample;
@@ -76,18 +81,21 @@ void QtAudioOutput::truncate(std::uint64_t count) {
     checkDrained();
 }
 
-std::uint64_t QtAudioOutput::queuedSamples() const {
+std::uint64_t QtAudioOutput::queuedSamples() const
+{
     if (!sink_) return 0;
     const qsizetype inSink = std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree());
     return static_cast<std::uint64_t>((pending_.size() + inSink) / kBytesPerSample);
 }
 
-std::uint64_t QtAudioOutput::playedSamples() const {
+std::uint64_t QtAudioOutput::playedSamples() const
+{
     if (!sink_) return written_;
     return static_cast<std::uint64_t>(sink_->processedUSecs() * sampleRate_ / 1'000'000);
 }
 
-void QtAudioOutput::feed() {
+void QtAudioOutput::feed()
+{
     if (!sink_ || device_ == nullptr) return;
     while (!pending_.isEmpty()) {
         const qsizetype room = sink_->bytesFree() / kBytesPerSample * kBytesPerSample;
@@ -103,7 +111,8 @@ void QtAudioOutput::feed() {
     }
 }
 
-void QtAudioOutput::checkDrained() {
+void QtAudioOutput::checkDrained()
+{
     if (!pending_.isEmpty()) return;
     if (sink_ && sink_->state() != QAudio::IdleState) return;
     if (onDrained) onDrained();

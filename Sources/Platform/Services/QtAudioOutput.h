@@ -14,7 +14,7 @@ namespace platform {
 // Plays through Qt Multimedia on the default audio output, as it is when `start` runs.
 // Without an output device every sample is dropped and the stream counts as drained.
 class QtAudioOutput final : public AudioOutput {
-  public:
+public:
     QtAudioOutput();
     ~QtAudioOutput() override;
 
@@ -25,7 +25,7 @@ class QtAudioOutput final : public AudioOutput {
     [[nodiscard]] std::uint64_t queuedSamples() const override;
     [[nodiscard]] std::uint64_t playedSamples() const override;
 
-  private:
+private:
     void feed();
     void checkDrained();
 

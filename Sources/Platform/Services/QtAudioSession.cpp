@@ -5,12 +5,14 @@
 
 namespace platform {
 
-std::optional<std::string> QtAudioSession::setCategoryPlayback() {
+std::optional<std::string> QtAudioSession::setCategoryPlayback()
+{
     // Qt Multimedia has no categories: playing is all this process does with sound.
     return std::nullopt;
 }
 
-std::optional<std::string> QtAudioSession::setActive(bool active) {
+std::optional<std::string> QtAudioSession::setActive(bool active)
+{
     if (active && QMediaDevices::audioOutputs().isEmpty()) {
         active_ = false;
         return std::string(kNoOutputDevice);

@@ -2,12 +2,14 @@
 
 namespace platform {
 
-RecordingServices& RecordingServices::shared() {
+RecordingServices& RecordingServices::shared()
+{
     static RecordingServices services;
     return services;
 }
 
-nlohmann::json RecordingServices::toJson() const {
+nlohmann::json RecordingServices::toJson() const
+{
     nlohmann::json mails = nlohmann::json::array();
     for (const Mail& one : mail) {
         mails.push_back({{"recipients", one.recipients}, {"subject", one.subject}, {"body", one.body}});
@@ -16,19 +18,16 @@ nlohmann::json RecordingServices::toJson() const {
     for (const auto& icon : alternateIcon) icons.push_back(icon ? nlohmann::json(*icon) : nlohmann::json());
     nlohmann::json ads = nlohmann::json::array();
     for (const auto& ad : adsPresented) {
-        ads.push_back({{"format", ad.format}, {"unit", ad.unit}, {"creative", ad.creative}, {"time", ad.timeMilliseconds}});
+        ads.push_back(
+            {{"format", ad.format}, {"unit", ad.unit}, {"creative", ad.creative}, {"time", ad.timeMilliseconds}});
     }
-    return {{"spoken", spoken},
-            {"speech_stops", speechStops},
-            {"opened_urls", openedUrls},
-            {"shared", sharedTexts},
-            {"mail", mails},
-            {"review_requests", reviewRequests},
-            {"alternate_icon", icons},
-            {"ads_presented", ads}};
+    return {
+        {"spoken", spoken}, {"speech_stops", speechStops},       {"opened_urls", openedUrls}, {"shared", sharedTexts},
+        {"mail", mails},    {"review_requests", reviewRequests}, {"alternate_icon", icons},   {"ads_presented", ads}};
 }
 
-void RecordingServices::clear() {
+void RecordingServices::clear()
+{
     spoken.clear();
     speechStops = 0;
     openedUrls.clear();

@@ -12,7 +12,7 @@ namespace platform {
 // instead (automation mode and the tour): each service appends here, oldest first, and
 // the automation driver's `platform` command reports it. Main thread only.
 class RecordingServices {
-  public:
+public:
     struct Mail {
         std::vector<std::string> recipients;
         std::string subject;
@@ -40,9 +40,9 @@ class RecordingServices {
     std::vector<std::optional<std::string>> alternateIcon;
     // Each ad put on screen (interstitials, app-open ads, banners), oldest first.
     struct AdPresentation {
-        std::string format;    // "banner", "interstitial", "app_open"
-        std::string unit;      // the ad unit id
-        std::string creative;  // the creative's id
+        std::string format;                 // "banner", "interstitial", "app_open"
+        std::string unit;                   // the ad unit id
+        std::string creative;               // the creative's id
         std::int64_t timeMilliseconds = 0;  // wall clock of the main queue, since 1970
     };
     std::vector<AdPresentation> adsPresented;
@@ -53,7 +53,7 @@ class RecordingServices {
     // Forgets everything recorded; the recording switch stays. Test hook.
     void clear();
 
-  private:
+private:
     bool recording_ = false;
 };
 

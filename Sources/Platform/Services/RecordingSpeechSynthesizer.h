@@ -14,7 +14,7 @@ class EspeakSpeechSynthesizer;
 // dropped as it comes. Records every text it is asked to speak and every stop, oldest
 // first, for the automation driver and for tests.
 class RecordingSpeechSynthesizer final : public SpeechSynthesizer {
-  public:
+public:
     RecordingSpeechSynthesizer();
     ~RecordingSpeechSynthesizer() override;
 
@@ -27,7 +27,7 @@ class RecordingSpeechSynthesizer final : public SpeechSynthesizer {
     // Every utterance asked for, with its voice and rate.
     [[nodiscard]] const std::vector<SpeechUtterance>& utterances() const { return utterances_; }
 
-  private:
+private:
     std::shared_ptr<EspeakSpeechSynthesizer> engine_;
     std::vector<std::string> spoken_;
     std::vector<SpeechUtterance> utterances_;

@@ -12,7 +12,7 @@ namespace platform {
 // What a remote configuration client keeps across launches, as one JSON file in the data
 // folder, for one service address.
 class RemoteConfigCache {
-  public:
+public:
     using Values = std::map<std::string, std::string, std::less<>>;
 
     struct Contents {
@@ -40,7 +40,7 @@ class RemoteConfigCache {
     // Replaces the file atomically; prints a console line when that fails.
     bool save(const Contents& contents) const;
 
-  private:
+private:
     std::filesystem::path file_;
 };
 

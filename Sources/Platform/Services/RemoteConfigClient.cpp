@@ -14,14 +14,15 @@
 namespace platform {
 
 namespace {
-std::shared_ptr<RemoteConfigClient> makeBundled() {
+std::shared_ptr<RemoteConfigClient> makeBundled()
+{
     const auto file = Bundle::main().path("RemoteConfig", "json");
-    return std::make_shared<FileRemoteConfigService>(file.value_or(std::filesystem::path()),
-                                                     FileRemoteConfigService::Watch::No,
-                                                     "the bundled RemoteConfig.json");
+    return std::make_shared<FileRemoteConfigService>(
+        file.value_or(std::filesystem::path()), FileRemoteConfigService::Watch::No, "the bundled RemoteConfig.json");
 }
 
-std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std::string& why) {
+std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std::string& why)
+{
     Console::print("RemoteConfig: cannot use RemoteConfigURL \"" + address + "\" (" + why +
                    "); using the bundled configuration");
     return makeBundled();
@@ -29,7 +30,8 @@ std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std
 }  // namespace
 
 std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::string> address,
-                                                             std::optional<std::string> streamAddress) {
+                                                             std::optional<std::string> streamAddress)
+{
     if (!address || address->empty()) return makeBundled();
 
     const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
@@ -46,13 +48,14 @@ std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::
         auto stream = streamAddress && !streamAddress->empty()
                           ? *streamAddress
                           : HttpRemoteConfigService::defaultStreamAddress(*address);
-        return std::make_shared<HttpRemoteConfigService>(
-            *address, std::move(stream), AppPaths::dataDirectory() / "RemoteConfigCache.json");
+        return std::make_shared<HttpRemoteConfigService>(*address, std::move(stream),
+                                                         AppPaths::dataDirectory() / "RemoteConfigCache.json");
     }
     return refuse(*address, "only file://, http:// and https:// are supported");
 }
 
-RemoteConfigClient& RemoteConfigClient::shared() {
+RemoteConfigClient& RemoteConfigClient::shared()
+{
     return SharedInstances::get<RemoteConfigClient>([] {
         return make(DeploymentSettings::string("RemoteConfigURL"), DeploymentSettings::string("RemoteConfigStreamURL"));
     });

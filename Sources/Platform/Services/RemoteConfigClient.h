@@ -18,23 +18,22 @@ enum class FetchStatus { Success, Failure };
 // Main thread only. Every completion and listener callback runs on the main queue, in a
 // task of its own: never synchronously inside the call that asked for it.
 class RemoteConfigClient {
-  public:
-    using FetchCompletion =
-        std::function<void(FetchStatus status, std::optional<std::string> errorDescription)>;
+public:
+    using FetchCompletion = std::function<void(FetchStatus status, std::optional<std::string> errorDescription)>;
     using ActivateCompletion = std::function<void(bool changed, std::optional<std::string> errorDescription)>;
-    using UpdateListener = std::function<void(const std::set<std::string>& updatedKeys,
-                                              std::optional<std::string> errorDescription)>;
+    using UpdateListener =
+        std::function<void(const std::set<std::string>& updatedKeys, std::optional<std::string> errorDescription)>;
 
     // Returned by `addOnConfigUpdateListener`. The listener stays registered until
     // `remove` is called (letting the registration go does not remove it). Removing twice,
     // or after the client has gone, does nothing.
     class ListenerRegistration {
-      public:
+    public:
         ListenerRegistration() = default;
         explicit ListenerRegistration(std::function<void()> remover) : remover_(std::move(remover)) {}
         void remove();
 
-      private:
+    private:
         std::function<void()> remover_;
     };
 

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-void RemoteConfigClient::ListenerRegistration::remove() {
+void RemoteConfigClient::ListenerRegistration::remove()
+{
     if (!remover_) return;
     auto remover = std::move(remover_);
     remover_ = nullptr;
@@ -18,7 +19,8 @@ void RemoteConfigClient::ListenerRegistration::remove() {
 
 RemoteConfigDocumentClient::RemoteConfigDocumentClient(std::string source,
                                                        std::optional<std::filesystem::path> cacheFile)
-    : source_(std::move(source)), lifetime_(std::make_shared<RemoteConfigDocumentClient*>(this)) {
+    : source_(std::move(source)), lifetime_(std::make_shared<RemoteConfigDocumentClient*>(this))
+{
     if (!cacheFile) return;
     cache_.emplace(std::move(*cacheFile));
     if (auto contents = cache_->load(source_)) {
@@ -34,8 +36,9 @@ RemoteConfigDocumentClient::RemoteConfigDocumentClient(std::string source,
 
 RemoteConfigDocumentClient::~RemoteConfigDocumentClient() = default;
 
-std::optional<RemoteConfigDocumentClient::Values> RemoteConfigDocumentClient::parseDocument(
-    std::string_view text, std::string& error) {
+std::optional<RemoteConfigDocumentClient::Values> RemoteConfigDocumentClient::parseDocument(std::string_view text,
+                                                                                            std::string& error)
+{
     DecodingError decodingError;
     const auto json = platform::parseJson(text, &decodingError);
     if (!json) {
@@ -54,18 +57,21 @@ std::optional<RemoteConfigDocumentClient::Values> RemoteConfigDocumentClient::pa
     return values;
 }
 
-void RemoteConfigDocumentClient::setMinimumFetchInterval(std::int64_t seconds) {
+void RemoteConfigDocumentClient::setMinimumFetchInterval(std::int64_t seconds)
+{
     minimumFetchInterval_ = std::max<std::int64_t>(0, seconds);
 }
 
-bool RemoteConfigDocumentClient::isFresh(std::int64_t expirationSeconds) const {
+bool RemoteConfigDocumentClient::isFresh(std::int64_t expirationSeconds) const
+{
     if (!hasFetched_) return false;
     const std::int64_t age = Clock::current().wallSeconds() - fetchTime_;
     // A clock set back before the fetch makes the age unknowable: treat the values as stale.
     return age >= 0 && age < expirationSeconds;
 }
 
-void RemoteConfigDocumentClient::fetch(std::int64_t expirationSeconds, FetchCompletion completion) {
+void RemoteConfigDocumentClient::fetch(std::int64_t expirationSeconds, FetchCompletion completion)
+{
     if (isFresh(expirationSeconds)) {
         MainQueue::main().post([completion = std::move(completion)] {
             if (completion) completion(FetchStatus::Success, std::nullopt);
@@ -76,7 +82,8 @@ void RemoteConfigDocumentClient::fetch(std::int64_t expirationSeconds, FetchComp
     if (!requestInFlight_) startRequest();
 }
 
-void RemoteConfigDocumentClient::startRequest() {
+void RemoteConfigDocumentClient::startRequest()
+{
     requestInFlight_ = true;
     requestCarriesUpdate_ = updateWanted_;
     if (updateWanted_) lastUpdateRequest_ = MainQueue::main().clock().monotonicMilliseconds();
@@ -91,7 +98,8 @@ void RemoteConfigDocumentClient::startRequest() {
     });
 }
 
-RemoteConfigDocumentClient::ParsedAnswer RemoteConfigDocumentClient::parse(DocumentAnswer answer) {
+RemoteConfigDocumentClient::ParsedAnswer RemoteConfigDocumentClient::parse(DocumentAnswer answer)
+{
     ParsedAnswer parsed;
     parsed.kind = answer.kind;
     parsed.validator = std::move(answer.validator);
@@ -106,7 +114,8 @@ RemoteConfigDocumentClient::ParsedAnswer RemoteConfigDocumentClient::parse(Docum
     return parsed;
 }
 
-void RemoteConfigDocumentClient::finishRequest(DocumentAnswer answer) {
+void RemoteConfigDocumentClient::finishRequest(DocumentAnswer answer)
+{
     if (answer.kind != DocumentAnswer::Kind::Document || answer.text.size() < kBackgroundParseBytes) {
         completeRequest(parse(std::move(answer)));
         return;
@@ -122,7 +131,8 @@ void RemoteConfigDocumentClient::finishRequest(DocumentAnswer answer) {
     });
 }
 
-void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer) {
+void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer)
+{
     requestInFlight_ = false;
     std::optional<std::string> error;
     // The cache is written when what it holds changes, and for the fetch time only once a
@@ -179,7 +189,8 @@ void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer) {
     }
 }
 
-void RemoteConfigDocumentClient::startUpdateRequestWhenSpaced() {
+void RemoteConfigDocumentClient::startUpdateRequestWhenSpaced()
+{
     if (requestInFlight_ || spacingTaskPending_) return;
     const Milliseconds now = MainQueue::main().clock().monotonicMilliseconds();
     const Milliseconds wait = lastUpdateRequest_ ? *lastUpdateRequest_ + kMinimumUpdateSpacing - now : 0;
@@ -197,8 +208,8 @@ void RemoteConfigDocumentClient::startUpdateRequestWhenSpaced() {
     });
 }
 
-void RemoteConfigDocumentClient::notifyListeners(std::set<std::string> keys,
-                                                 std::optional<std::string> error) {
+void RemoteConfigDocumentClient::notifyListeners(std::set<std::string> keys, std::optional<std::string> error)
+{
     std::weak_ptr<RemoteConfigDocumentClient*> alive = lifetime_;
     MainQueue::main().post([alive, keys = std::move(keys), error = std::move(error)] {
         std::vector<std::uint64_t> ids;
@@ -221,13 +232,15 @@ void RemoteConfigDocumentClient::notifyListeners(std::set<std::string> keys,
     });
 }
 
-void RemoteConfigDocumentClient::serviceAnnouncedUpdate() {
+void RemoteConfigDocumentClient::serviceAnnouncedUpdate()
+{
     if (listeners_.empty()) return;
     updateWanted_ = true;
     startUpdateRequestWhenSpaced();
 }
 
-void RemoteConfigDocumentClient::activate(ActivateCompletion completion) {
+void RemoteConfigDocumentClient::activate(ActivateCompletion completion)
+{
     const bool changed = hasFetched_ && fetched_ != active_;
     if (changed) {
         previousActive_ = std::exchange(active_, fetched_);
@@ -238,7 +251,8 @@ void RemoteConfigDocumentClient::activate(ActivateCompletion completion) {
     });
 }
 
-void RemoteConfigDocumentClient::fetchAndActivate(FetchCompletion completion) {
+void RemoteConfigDocumentClient::fetchAndActivate(FetchCompletion completion)
+{
     std::weak_ptr<RemoteConfigDocumentClient*> alive = lifetime_;
     fetch(minimumFetchInterval_,
           [alive, completion = std::move(completion)](FetchStatus status, std::optional<std::string> error) {
@@ -249,14 +263,14 @@ void RemoteConfigDocumentClient::fetchAndActivate(FetchCompletion completion) {
               }
               (*self)->activate([completion](bool, std::optional<std::string> activateError) {
                   if (completion) {
-                      completion(activateError ? FetchStatus::Failure : FetchStatus::Success,
-                                 std::move(activateError));
+                      completion(activateError ? FetchStatus::Failure : FetchStatus::Success, std::move(activateError));
                   }
               });
           });
 }
 
-void RemoteConfigDocumentClient::rejectActivatedValues() {
+void RemoteConfigDocumentClient::rejectActivatedValues()
+{
     active_ = previousActive_;
     fetched_ = active_;
     etag_.clear();
@@ -265,17 +279,19 @@ void RemoteConfigDocumentClient::rejectActivatedValues() {
     save();
 }
 
-std::string RemoteConfigDocumentClient::string(std::string_view key) const {
+std::string RemoteConfigDocumentClient::string(std::string_view key) const
+{
     const auto found = active_.find(key);
     return found == active_.end() ? std::string() : found->second;
 }
 
-std::string RemoteConfigDocumentClient::bytes(std::string_view key) const {
+std::string RemoteConfigDocumentClient::bytes(std::string_view key) const
+{
     return string(key);
 }
 
-RemoteConfigClient::ListenerRegistration RemoteConfigDocumentClient::addOnConfigUpdateListener(
-    UpdateListener listener) {
+RemoteConfigClient::ListenerRegistration RemoteConfigDocumentClient::addOnConfigUpdateListener(UpdateListener listener)
+{
     const std::uint64_t id = nextListenerId_++;
     const bool first = listeners_.empty();
     listeners_.emplace(id, std::move(listener));
@@ -286,11 +302,13 @@ RemoteConfigClient::ListenerRegistration RemoteConfigDocumentClient::addOnConfig
     });
 }
 
-void RemoteConfigDocumentClient::removeListener(std::uint64_t id) {
+void RemoteConfigDocumentClient::removeListener(std::uint64_t id)
+{
     if (listeners_.erase(id) > 0 && listeners_.empty()) stopUpdates();
 }
 
-void RemoteConfigDocumentClient::save() {
+void RemoteConfigDocumentClient::save()
+{
     if (!cache_) return;
     if (cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_})) savedFetchTime_ = fetchTime_;
 }

@@ -18,7 +18,7 @@ namespace platform {
 // cache across launches. A service subclass only obtains the document and announces
 // changes.
 class RemoteConfigDocumentClient : public RemoteConfigClient {
-  public:
+public:
     using Values = RemoteConfigCache::Values;
 
     // Fetches for announced updates start at least this far apart (see
@@ -44,7 +44,7 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
     // members are left out. Anything else fails with a readable description.
     [[nodiscard]] static std::optional<Values> parseDocument(std::string_view text, std::string& error);
 
-  protected:
+protected:
     // What the service answered to one request for the document.
     struct DocumentAnswer {
         enum class Kind { Document, NotModified, Failure };
@@ -77,7 +77,7 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
 
     [[nodiscard]] const std::string& source() const { return source_; }
 
-  private:
+private:
     // An answer with its document parsed.
     struct ParsedAnswer {
         DocumentAnswer::Kind kind = DocumentAnswer::Kind::Failure;
@@ -105,7 +105,7 @@ class RemoteConfigDocumentClient : public RemoteConfigClient {
     std::string etag_;
     Values fetched_;
     Values active_;
-    Values previousActive_;        // active before the last activation that changed them
+    Values previousActive_;            // active before the last activation that changed them
     std::int64_t savedFetchTime_ = 0;  // the fetch time the cache holds
 
     bool requestInFlight_ = false;

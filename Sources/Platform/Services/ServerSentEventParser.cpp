@@ -2,7 +2,8 @@
 
 namespace platform {
 
-std::optional<std::vector<ServerSentEvent>> ServerSentEventParser::feed(std::string_view bytes) {
+std::optional<std::vector<ServerSentEvent>> ServerSentEventParser::feed(std::string_view bytes)
+{
     if (failed_) return std::nullopt;
     std::vector<ServerSentEvent> events;
     for (const char byte : bytes) {
@@ -25,7 +26,8 @@ std::optional<std::vector<ServerSentEvent>> ServerSentEventParser::feed(std::str
     return events;
 }
 
-void ServerSentEventParser::takeLine(std::string_view line, std::vector<ServerSentEvent>& events) {
+void ServerSentEventParser::takeLine(std::string_view line, std::vector<ServerSentEvent>& events)
+{
     if (line.empty()) {
         if (hasData_) {
             if (!event_.data.empty() && event_.data.back() == '\n') event_.data.pop_back();

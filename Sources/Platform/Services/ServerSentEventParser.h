@@ -20,7 +20,7 @@ struct ServerSentEvent {
 // an event without data is dropped, as browsers do; "retry" is ignored (the client
 // keeps its own back-off).
 class ServerSentEventParser {
-  public:
+public:
     // A line or an event growing beyond this many bytes makes `feed` fail.
     static constexpr std::size_t kMaximumPendingBytes = 64 * 1024;
 
@@ -28,7 +28,7 @@ class ServerSentEventParser {
     // size limit (the parser is then spent).
     [[nodiscard]] std::optional<std::vector<ServerSentEvent>> feed(std::string_view bytes);
 
-  private:
+private:
     void takeLine(std::string_view line, std::vector<ServerSentEvent>& events);
 
     std::string line_;

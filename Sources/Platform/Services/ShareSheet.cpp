@@ -6,8 +6,8 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Screens/AlertController.h"
 
 namespace platform {
 

@@ -7,11 +7,11 @@
 
 namespace platform {
 
-std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::make() {
+std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::make()
+{
     // Automation and the tour record what is said instead of playing it.
     if (RecordingServices::shared().isRecording()) return std::make_shared<RecordingSpeechSynthesizer>();
     return std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<QtAudioOutput>());
 }
-
 
 }  // namespace platform

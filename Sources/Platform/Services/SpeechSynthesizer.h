@@ -23,7 +23,7 @@ struct SpeechReport {
 
 // Speaks one utterance at a time. Main thread only; speech goes on in the background.
 class SpeechSynthesizer {
-  public:
+public:
     virtual ~SpeechSynthesizer() = default;
 
     // Starts speaking `utterance`, cutting off at once whatever was being spoken.

@@ -14,9 +14,9 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/RecordingServices.h"
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Screens/AlertController.h"
 
 namespace platform {
 
@@ -63,11 +63,12 @@ std::vector<std::int64_t> StoreReview::promptDates() const
     std::string problem;
     // A few dates: anything much larger was not written by this application.
     const auto text = readFile(path, 64 * 1024, &problem);
-    auto decoded = text ? decodeJson(*text,
-                                     [](const JsonReader& reader) {
-                                         return reader.array([](const JsonReader& date) { return date.integer(); });
-                                     })
-                        : Decoded<std::vector<std::int64_t>>(DecodingError{problem.empty() ? "unreadable file" : problem});
+    auto decoded =
+        text ? decodeJson(*text,
+                          [](const JsonReader& reader) {
+                              return reader.array([](const JsonReader& date) { return date.integer(); });
+                          })
+             : Decoded<std::vector<std::int64_t>>(DecodingError{problem.empty() ? "unreadable file" : problem});
     if (!decoded) {
         Console::print("StoreReview: ignoring the unreadable prompt record " + path.string() + ": " +
                        decoded.error().description);

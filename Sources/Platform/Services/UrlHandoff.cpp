@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -14,6 +11,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
@@ -25,7 +25,8 @@ constexpr int kClientTimeoutMilliseconds = 5000;
 constexpr int kMaximumConnections = 8;
 
 // One line that parses as an absolute URL.
-bool isAcceptable(const QByteArray& line) {
+bool isAcceptable(const QByteArray& line)
+{
     if (line.isEmpty() || line.size() > static_cast<qsizetype>(UrlHandoff::kMaximumUrlLength)) return false;
     for (const char byte : line) {
         if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) return false;
@@ -35,7 +36,8 @@ bool isAcceptable(const QByteArray& line) {
 }
 
 // The user id of the process at the other end of a connected local socket.
-std::optional<uid_t> peerUserId(qintptr descriptor) {
+std::optional<uid_t> peerUserId(qintptr descriptor)
+{
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (descriptor < 0 ||
@@ -45,13 +47,15 @@ std::optional<uid_t> peerUserId(qintptr descriptor) {
     return credentials.uid;
 }
 
-std::string folderOf(const std::string& socketPath) {
+std::string folderOf(const std::string& socketPath)
+{
     const auto parent = std::filesystem::path(socketPath).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
 }
 }  // namespace
 
-bool UrlHandoff::isPrivateFolder(const std::string& folder, std::string& problem) {
+bool UrlHandoff::isPrivateFolder(const std::string& folder, std::string& problem)
+{
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) {
         problem = folder + " cannot be inspected: " + std::strerror(errno);
@@ -69,7 +73,8 @@ bool UrlHandoff::isPrivateFolder(const std::string& folder, std::string& problem
     return false;
 }
 
-std::string UrlHandoff::defaultSocketPath() {
+std::string UrlHandoff::defaultSocketPath()
+{
     QString application = QCoreApplication::applicationName();
     if (application.isEmpty()) application = QStringLiteral("application");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -82,12 +87,14 @@ std::string UrlHandoff::defaultSocketPath() {
     return QDir(folder).filePath(application + "-url-handoff-" + QString::number(::getuid())).toStdString();
 }
 
-bool UrlHandoff::sendToRunningInstance(std::string_view url) {
+bool UrlHandoff::sendToRunningInstance(std::string_view url)
+{
     return sendToRunningInstance(url, defaultSocketPath(), std::chrono::milliseconds(3000));
 }
 
 bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& socketPath,
-                                       std::chrono::milliseconds timeout) {
+                                       std::chrono::milliseconds timeout)
+{
     const int milliseconds = static_cast<int>(timeout.count());
     if (std::string problem; !isPrivateFolder(folderOf(socketPath), problem)) {
         Console::print("URL hand-off: not handing the link over: " + problem);
@@ -114,13 +121,17 @@ bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& 
 }
 
 UrlHandoff::UrlHandoff(std::string socketPath)
-    : socketPath_(std::move(socketPath)), self_(std::make_shared<UrlHandoff*>(this)) {}
+    : socketPath_(std::move(socketPath)), self_(std::make_shared<UrlHandoff*>(this))
+{
+}
 
-UrlHandoff::~UrlHandoff() {
+UrlHandoff::~UrlHandoff()
+{
     if (server_) server_->close();
 }
 
-bool UrlHandoff::listen(Receiver receiver) {
+bool UrlHandoff::listen(Receiver receiver)
+{
     const QString path = QString::fromStdString(socketPath_);
     if (std::string problem; !isPrivateFolder(folderOf(socketPath_), problem)) {
         Console::print("URL hand-off: not listening: " + problem);
@@ -142,8 +153,7 @@ bool UrlHandoff::listen(Receiver receiver) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     server_->setMaxPendingConnections(kMaximumConnections);
     if (!server_->listen(path)) {
-        Console::print("URL hand-off: cannot listen at " + socketPath_ + ": " +
-                       server_->errorString().toStdString());
+        Console::print("URL hand-off: cannot listen at " + socketPath_ + ": " + server_->errorString().toStdString());
         server_.reset();
         return false;
     }
@@ -151,11 +161,13 @@ bool UrlHandoff::listen(Receiver receiver) {
     return true;
 }
 
-bool UrlHandoff::isListening() const {
+bool UrlHandoff::isListening() const
+{
     return server_ && server_->isListening();
 }
 
-void UrlHandoff::accept() {
+void UrlHandoff::accept()
+{
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         if (const auto peer = peerUserId(socket->socketDescriptor()); peer != ::geteuid()) {
             Console::print("URL hand-off: refused a connection from " +
@@ -172,7 +184,8 @@ void UrlHandoff::accept() {
     }
 }
 
-void UrlHandoff::read(QLocalSocket* socket) {
+void UrlHandoff::read(QLocalSocket* socket)
+{
     if (socket->property("answered").toBool()) {
         socket->readAll();
         return;

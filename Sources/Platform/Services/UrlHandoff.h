@@ -22,7 +22,7 @@ namespace platform {
 // The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
 // instance took it or "NO\n" when it refused it (too long, more than one line, not a URL).
 class UrlHandoff {
-  public:
+public:
     using Receiver = std::function<void(const std::string& url)>;
 
     static constexpr std::size_t kMaximumUrlLength = 8192;
@@ -54,7 +54,7 @@ class UrlHandoff {
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] const std::string& socketPath() const { return socketPath_; }
 
-  private:
+private:
     void accept();
     void read(QLocalSocket* socket);
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "App/Bases/BaseViewController.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RemoteConfigClient.h"
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/AlertController.h"
 #include "Services/RemoteConfigManager.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ScreenFixture.h"
@@ -44,9 +44,11 @@ protected:
     {
         const auto file = data.path() / "remote.json";
         platform::writeFileAtomically(
-            file, std::string(R"({"onboarding":"","ratingPopUp":{"home":{"enable":false},"game":{"enable":false,"count":0}},)") +
-                      R"("ads_config":{"interstital":{"enable":false,"time":0,"count":0},"banner":{"enable":)" +
-                      (on ? "true" : "false") + R"(},"rewarded":{"enable":false}}})");
+            file,
+            std::string(
+                R"({"onboarding":"","ratingPopUp":{"home":{"enable":false},"game":{"enable":false,"count":0}},)") +
+                R"("ads_config":{"interstital":{"enable":false,"time":0,"count":0},"banner":{"enable":)" +
+                (on ? "true" : "false") + R"(},"rewarded":{"enable":false}}})");
         platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + file.string(), std::nullopt));
         (void)RemoteConfigManager::shared();  // starts the fetch

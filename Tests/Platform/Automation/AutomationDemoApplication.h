@@ -12,17 +12,17 @@
 #include "Platform/Automation/ViewNode.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
-#include "Platform/UI/Controls/Button.h"
-#include "Platform/UI/Graphics/Font.h"
 #include "Platform/UI/Core/KeyCommand.h"
-#include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
-#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
-#include "Platform/UI/Screens/ViewController.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Graphics/Font.h"
+#include "Platform/UI/Screens/NavigationController.h"
+#include "Platform/UI/Screens/ViewController.h"
 
 namespace automation_demo {
 
@@ -35,7 +35,8 @@ inline const Color kButtonColor = Color::hex(0xE04030);
 inline const Color kDetailColor = Color::hex(0x402060);
 inline const Color kModalColor = Color::hex(0x101010);
 
-inline std::shared_ptr<Label> makeLabel(std::string text, std::string identifier, Rect frame) {
+inline std::shared_ptr<Label> makeLabel(std::string text, std::string identifier, Rect frame)
+{
     auto label = std::make_shared<Label>(std::move(text));
     label->setAccessibilityIdentifier(std::move(identifier));
     label->setFrame(frame);
@@ -44,7 +45,8 @@ inline std::shared_ptr<Label> makeLabel(std::string text, std::string identifier
     return label;
 }
 
-inline std::shared_ptr<Button> makeButton(std::string title, std::string identifier, Rect frame) {
+inline std::shared_ptr<Button> makeButton(std::string title, std::string identifier, Rect frame)
+{
     auto button = std::make_shared<Button>();
     button->setTitle(std::move(title));
     button->setAccessibilityIdentifier(std::move(identifier));
@@ -56,16 +58,17 @@ inline std::shared_ptr<Button> makeButton(std::string title, std::string identif
 
 // The view that the driver's `swipe` aims at by default.
 class DemoCardView : public View {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "DemoCardView"; }
 };
 
 class DemoModalViewController : public ViewController {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "DemoModalViewController"; }
 
-  protected:
-    void viewDidLoad() override {
+protected:
+    void viewDidLoad() override
+    {
         view()->setBackgroundColor(kModalColor);
         auto close = makeButton("Close", "closeButton", {96, 400, 200, 60});
         close->onTouchUpInside = [this] { dismiss(Animated::Yes); };
@@ -74,11 +77,12 @@ class DemoModalViewController : public ViewController {
 };
 
 class DemoDetailViewController : public ViewController {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "DemoDetailViewController"; }
 
-  protected:
-    void viewDidLoad() override {
+protected:
+    void viewDidLoad() override
+    {
         view()->setBackgroundColor(kDetailColor);
         view()->addSubview(makeLabel("Details", "detailLabel", {20, 120, 353, 40}));
         auto present = makeButton("Present", "presentButton", {96, 400, 200, 60});
@@ -90,11 +94,12 @@ class DemoDetailViewController : public ViewController {
 };
 
 class DemoHomeViewController : public ViewController {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "DemoHomeViewController"; }
 
-  protected:
-    void viewDidLoad() override {
+protected:
+    void viewDidLoad() override
+    {
         view()->setBackgroundColor(kHomeColor);
         view()->addSubview(makeLabel("Hello", "titleLabel", {20, 80, 353, 40}));
 
@@ -110,13 +115,12 @@ class DemoHomeViewController : public ViewController {
         card->setAccessibilityIdentifier("card");
         card->setFrame({96, 560, 200, 200});
         card->setBackgroundColor(kCardColor);
-        auto recognizer = std::make_shared<SwipeGestureRecognizer>(
-            SwipeDirection::Left | SwipeDirection::Right | SwipeDirection::Up | SwipeDirection::Down);
+        auto recognizer = std::make_shared<SwipeGestureRecognizer>(SwipeDirection::Left | SwipeDirection::Right |
+                                                                   SwipeDirection::Up | SwipeDirection::Down);
         std::weak_ptr<Label> weakSwipes = swipes;
         recognizer->onAction = [weakSwipes](GestureRecognizer& gesture) {
             const auto direction = static_cast<SwipeGestureRecognizer&>(gesture).direction();
-            if (auto label = weakSwipes.lock())
-                label->setText(std::string("Swiped ") + swipeDirectionName(direction));
+            if (auto label = weakSwipes.lock()) label->setText(std::string("Swiped ") + swipeDirectionName(direction));
             Console::print(std::string("Swiped ") + swipeDirectionName(direction));
         };
         card->addGestureRecognizer(recognizer);
@@ -132,8 +136,9 @@ class DemoHomeViewController : public ViewController {
 };
 
 class DemoApplicationDelegate : public ApplicationDelegate {
-  public:
-    bool didFinishLaunching() override {
+public:
+    bool didFinishLaunching() override
+    {
         // The demo card stands for the top card of a stack: `swipe` aims at it by default.
         ViewNode::setDescriber("DemoCardView", {.addFields = {}, .isTopCard = [](const View& view) {
                                                     return dynamic_cast<const DemoCardView*>(&view) != nullptr;
@@ -152,13 +157,14 @@ class DemoApplicationDelegate : public ApplicationDelegate {
     }
     void didBecomeActive() override { Console::print("Became active"); }
     void didEnterBackground() override { Console::print("Entered background"); }
-    bool openUrl(const Url& url) override {
+    bool openUrl(const Url& url) override
+    {
         const bool handled = url.scheme() == "demo";
         Console::print("Open " + url.absoluteString() + (handled ? " handled" : " refused"));
         return handled;
     }
 
-  private:
+private:
     std::shared_ptr<Window> window_;
 };
 

@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QProcess>
 
-#include "Support/AutomationProcess.h"
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "Support/AutomationProcess.h"
 
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Host/HostWindow.h"
@@ -18,31 +18,33 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path demoTool() { return AutomationProcess::builtExecutable("zarvish-automation-demo"); }
+std::filesystem::path demoTool()
+{
+    return AutomationProcess::builtExecutable("zarvish-automation-demo");
+}
 
 // The demo tool as a child process speaking the line protocol.
 class DemoProcess : public AutomationProcess {
-  public:
+public:
     explicit DemoProcess(const QStringList& arguments) : AutomationProcess(demoTool(), arguments) {}
 };
 
-TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
+TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine)
+{
     TemporaryDirectory folder;
-    DemoProcess demo({"--automation", "--virtual-time", "--data-dir",
-                      QString::fromStdString(folder.path().string()), "--set", "clock.start=1900000000"});
+    DemoProcess demo({"--automation", "--virtual-time", "--data-dir", QString::fromStdString(folder.path().string()),
+                      "--set", "clock.start=1900000000"});
     ASSERT_TRUE(demo.started()) << demoTool();
 
     EXPECT_EQ(demo.send(R"({"cmd":"screens"})")["stack"], (json{"DemoHomeViewController"}));
     EXPECT_EQ(demo.send(R"({"cmd":"tap","text":"Next"})")["hit"]["id"], "nextButton");
     EXPECT_EQ(demo.send(R"({"cmd":"advance","ms":500})"), (json{{"ok", true}, {"now_ms", 500}}));
-    EXPECT_EQ(demo.send(R"({"cmd":"screens"})")["stack"],
-              (json{"DemoHomeViewController", "DemoDetailViewController"}));
+    EXPECT_EQ(demo.send(R"({"cmd":"screens"})")["stack"], (json{"DemoHomeViewController", "DemoDetailViewController"}));
     EXPECT_EQ(demo.send("this is not json")["ok"], false);
     EXPECT_EQ(demo.send(R"({"cmd":"tap","id":"missing"})")["ok"], false);
 
     // Console lines come through `console`, never on standard output.
-    EXPECT_EQ(demo.send(R"({"cmd":"console"})")["lines"],
-              (json{"Launched 1", "Became active", "Next tapped"}));
+    EXPECT_EQ(demo.send(R"({"cmd":"console"})")["lines"], (json{"Launched 1", "Became active", "Next tapped"}));
     EXPECT_EQ(demo.send(R"({"cmd":"defaults"})")["values"], (json{{"launchCount", "1"}}));
 
     const json button = demo.send(R"({"cmd":"find","id":"presentButton"})")["views"][0];
@@ -52,8 +54,7 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
     const QImage image(QString::fromStdString(shot.string()));
     ASSERT_FALSE(image.isNull());
     const int x = static_cast<int>((button["frame"][0].get<double>() + 12) * 2);
-    const int y =
-        static_cast<int>((button["frame"][1].get<double>() + button["frame"][3].get<double>() / 2) * 2);
+    const int y = static_cast<int>((button["frame"][1].get<double>() + button["frame"][3].get<double>() / 2) * 2);
     EXPECT_EQ(QColor(image.pixel(x, y)), QColor(0xE0, 0x40, 0x30));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x40, 0x20, 0x60));
 
@@ -64,7 +65,8 @@ TEST(AutomationDriverEndToEnd, DrivesAChildProcessLineByLine) {
     EXPECT_TRUE(demo.process().readAllStandardOutput().isEmpty());
 }
 
-TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
+TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo)
+{
     DemoProcess demo({"--automation", "--frobnicate"});
     ASSERT_TRUE(demo.started());
     ASSERT_TRUE(demo.waitForExit(10'000));
@@ -76,10 +78,17 @@ TEST(AutomationDriverEndToEnd, ABadCommandLineSaysSoOnOneLineWithStatusTwo) {
         << errors;
 }
 
-TEST(AutomationDriver, AnswersEachLineInOrderAndStopsAtQuit) {
-    platform::AutomationSession session({nullptr, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }, std::nullopt});
-    std::istringstream input(
-        "{\"cmd\":\"idle\"}\n\n{\"cmd\":\"nope\"}\r\n{\"cmd\":\"quit\"}\n{\"cmd\":\"idle\"}\n");
+TEST(AutomationDriver, AnswersEachLineInOrderAndStopsAtQuit)
+{
+    platform::AutomationSession session({nullptr,
+                                         true,
+                                         2,
+                                         {},
+                                         [](const std::filesystem::path& path, double ratio) {
+                                             return platform::HostWindow::writeScreenshot(path, ratio);
+                                         },
+                                         std::nullopt});
+    std::istringstream input("{\"cmd\":\"idle\"}\n\n{\"cmd\":\"nope\"}\r\n{\"cmd\":\"quit\"}\n{\"cmd\":\"idle\"}\n");
     std::FILE* output = std::tmpfile();
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(platform::AutomationDriver(session).run(input, output), 0);

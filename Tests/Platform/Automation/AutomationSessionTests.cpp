@@ -23,19 +23,28 @@ using platform::AutomationSession;
 // The demo application launched on a virtual queue, driven by one session, as
 // `--automation --virtual-time` runs it.
 class AutomationSessionTest : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         platform::MainQueue::install(queue_);
         platform::SharedInstances::resetForTesting();
         platform::RecordingServices::shared().clear();
-        session_ = std::make_unique<AutomationSession>(AutomationSession::Options{queue_, true, 2, {}, [](const std::filesystem::path& path, double ratio) { return platform::HostWindow::writeScreenshot(path, ratio); }, std::nullopt});
-        platform::Application::shared().setDelegate(
-            std::make_shared<automation_demo::DemoApplicationDelegate>());
+        session_ = std::make_unique<AutomationSession>(
+            AutomationSession::Options{queue_,
+                                       true,
+                                       2,
+                                       {},
+                                       [](const std::filesystem::path& path, double ratio) {
+                                           return platform::HostWindow::writeScreenshot(path, ratio);
+                                       },
+                                       std::nullopt});
+        platform::Application::shared().setDelegate(std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
         platform::Application::shared().becomeActive();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         session_.reset();
         platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
@@ -43,17 +52,20 @@ class AutomationSessionTest : public testing::Test {
         platform::RecordingServices::shared().clear();
     }
 
-    json run(const std::string& line) {
+    json run(const std::string& line)
+    {
         json answer = session_->performLine(line);
         EXPECT_TRUE(answer.contains("ok")) << line;
         return answer;
     }
-    json ok(const std::string& line) {
+    json ok(const std::string& line)
+    {
         json answer = run(line);
         EXPECT_EQ(answer["ok"], true) << line << " answered " << answer.dump();
         return answer;
     }
-    json node(const std::string& query) {
+    json node(const std::string& query)
+    {
         json answer = ok(R"({"cmd":"find",)" + query + "}");
         EXPECT_EQ(answer["views"].size(), 1u) << query;
         return answer["views"].empty() ? json() : answer["views"][0];
@@ -64,11 +76,11 @@ class AutomationSessionTest : public testing::Test {
     std::unique_ptr<AutomationSession> session_;
 };
 
-TEST_F(AutomationSessionTest, TapsNavigateThroughTheStackAndThePresentedScreens) {
-    EXPECT_EQ(ok(R"({"cmd":"screens"})"), (json{{"ok", true},
-                                                {"stack", {"DemoHomeViewController"}},
-                                                {"presented", json::array()},
-                                                {"tab", nullptr}}));
+TEST_F(AutomationSessionTest, TapsNavigateThroughTheStackAndThePresentedScreens)
+{
+    EXPECT_EQ(
+        ok(R"({"cmd":"screens"})"),
+        (json{{"ok", true}, {"stack", {"DemoHomeViewController"}}, {"presented", json::array()}, {"tab", nullptr}}));
 
     const json tapped = ok(R"({"cmd":"tap","text":"Next"})");
     EXPECT_EQ(tapped["hit"]["id"], "nextButton");
@@ -79,8 +91,7 @@ TEST_F(AutomationSessionTest, TapsNavigateThroughTheStackAndThePresentedScreens)
     EXPECT_FALSE(during.is_null());
     EXPECT_NE(during["id"], "presentButton");
     EXPECT_EQ(ok(R"({"cmd":"advance","ms":400})")["now_ms"], 400);
-    EXPECT_EQ(ok(R"({"cmd":"screens"})")["stack"],
-              (json{"DemoHomeViewController", "DemoDetailViewController"}));
+    EXPECT_EQ(ok(R"({"cmd":"screens"})")["stack"], (json{"DemoHomeViewController", "DemoDetailViewController"}));
 
     ok(R"({"cmd":"tap","id":"presentButton"})");
     ok(R"({"cmd":"advance","ms":400})");
@@ -97,7 +108,8 @@ TEST_F(AutomationSessionTest, TapsNavigateThroughTheStackAndThePresentedScreens)
     EXPECT_EQ(ok(R"({"cmd":"console"})")["lines"], json::array());
 }
 
-TEST_F(AutomationSessionTest, TreeAndFindDescribeTheViewsInWindowPoints) {
+TEST_F(AutomationSessionTest, TreeAndFindDescribeTheViewsInWindowPoints)
+{
     const json tree = ok(R"({"cmd":"tree"})")["tree"];
     EXPECT_EQ(tree["type"], "Window");
     EXPECT_EQ(tree["frame"], (json{0, 0, 393, 852}));
@@ -146,7 +158,8 @@ TEST_F(AutomationSessionTest, TreeAndFindDescribeTheViewsInWindowPoints) {
     EXPECT_EQ(ok(R"({"cmd":"find","id":"nothing"})")["views"], json::array());
 }
 
-TEST_F(AutomationSessionTest, TapGoesThroughHitTestingSoACoveredViewIsNotTapped) {
+TEST_F(AutomationSessionTest, TapGoesThroughHitTestingSoACoveredViewIsNotTapped)
+{
     EXPECT_EQ(ok(R"({"cmd":"tap","id":"swatch"})")["hit"]["id"], "swatch");
 
     auto cover = std::make_shared<platform::View>();
@@ -159,7 +172,8 @@ TEST_F(AutomationSessionTest, TapGoesThroughHitTestingSoACoveredViewIsNotTapped)
     EXPECT_EQ(ok(R"({"cmd":"screens"})")["stack"].size(), 1u);
 }
 
-TEST_F(AutomationSessionTest, SwipesMoveOverVirtualTimeAndAimAtTheTopCardByDefault) {
+TEST_F(AutomationSessionTest, SwipesMoveOverVirtualTimeAndAimAtTheTopCardByDefault)
+{
     ok(R"({"cmd":"swipe","direction":"left"})");
     EXPECT_EQ(node(R"("id":"swipeLabel")")["text"], "Swiped left");
     EXPECT_EQ(queue_->now(), AutomationSession::kSwipeDuration);
@@ -173,7 +187,8 @@ TEST_F(AutomationSessionTest, SwipesMoveOverVirtualTimeAndAimAtTheTopCardByDefau
     EXPECT_EQ(ok(R"({"cmd":"console"})")["lines"].back(), "Swiped up");
 }
 
-TEST_F(AutomationSessionTest, LifeCycleUrlsDefaultsAndPlatformRecords) {
+TEST_F(AutomationSessionTest, LifeCycleUrlsDefaultsAndPlatformRecords)
+{
     ok(R"({"cmd":"console"})");
     ok(R"({"cmd":"app","event":"background"})");
     EXPECT_EQ(platform::Application::shared().state(), platform::ApplicationState::Background);
@@ -182,9 +197,8 @@ TEST_F(AutomationSessionTest, LifeCycleUrlsDefaultsAndPlatformRecords) {
 
     EXPECT_EQ(ok(R"({"cmd":"open_url","url":"demo://x?y=1"})")["handled"], true);
     EXPECT_EQ(ok(R"({"cmd":"open_url","url":"other://x"})")["handled"], false);
-    EXPECT_EQ(
-        ok(R"({"cmd":"console"})")["lines"],
-        (json{"Entered background", "Became active", "Open demo://x?y=1 handled", "Open other://x refused"}));
+    EXPECT_EQ(ok(R"({"cmd":"console"})")["lines"],
+              (json{"Entered background", "Became active", "Open demo://x?y=1 handled", "Open other://x refused"}));
 
     EXPECT_EQ(ok(R"({"cmd":"defaults"})")["values"], (json{{"launchCount", "1"}}));
 
@@ -208,7 +222,8 @@ TEST_F(AutomationSessionTest, LifeCycleUrlsDefaultsAndPlatformRecords) {
     EXPECT_EQ(recorded["alternate_icon"], (json{"dark", nullptr}));
 }
 
-TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing) {
+TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing)
+{
     const std::vector<std::string> lines = {
         "garbage",
         "",
@@ -254,7 +269,8 @@ TEST_F(AutomationSessionTest, BadCommandsAnswerOkFalseAndChangeNothing) {
     EXPECT_TRUE(session_->quitRequested());
 }
 
-TEST_F(AutomationSessionTest, ScreenshotShowsWhatTheTreeSays) {
+TEST_F(AutomationSessionTest, ScreenshotShowsWhatTheTreeSays)
+{
     TemporaryDirectory folder;
     const auto path = folder / "shot.png";
     ok(R"({"cmd":"screenshot","path":")" + path.string() + R"("})");

@@ -46,7 +46,8 @@ TEST(BundleTests, InfoLookUpsAnswerNothingForMissingOrMistypedKeys)
 TEST(BundleTests, TheApplicationsNamesComeFromTheInformationDictionary)
 {
     TemporaryDirectory folder;
-    folder.write("named/Info.json", R"({"CFBundleDisplayName":"Party Cards","CFBundleName":"Cards","CFBundleExecutable":"cards"})");
+    folder.write("named/Info.json",
+                 R"({"CFBundleDisplayName":"Party Cards","CFBundleName":"Cards","CFBundleExecutable":"cards"})");
     folder.write("short/Info.json", R"({"CFBundleName":"Cards","CFBundleExecutable":"../escape"})");
     const Bundle named(folder / "named");
     EXPECT_EQ(named.displayName(), "Party Cards");
@@ -74,7 +75,8 @@ TEST(BundleTests, DeploymentSettingsLayerTheBundleTheUserFileAndTheCommandLine)
     EXPECT_EQ(platform::DeploymentSettings::string("SupportEmail"), "team@example.org");
     EXPECT_EQ(platform::DeploymentSettings::string("Port"), "80");
     EXPECT_EQ(platform::DeploymentSettings::string("Missing"), std::nullopt);
-    EXPECT_EQ(platform::DeploymentSettings::parseAssignment("a=b=c"), (std::pair<std::string, std::string>{"a", "b=c"}));
+    EXPECT_EQ(platform::DeploymentSettings::parseAssignment("a=b=c"),
+              (std::pair<std::string, std::string>{"a", "b=c"}));
     EXPECT_EQ(platform::DeploymentSettings::parseAssignment("=x"), std::nullopt);
 
     platform::AppPaths::setConfigDirectory({});

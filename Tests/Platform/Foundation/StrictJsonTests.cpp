@@ -14,17 +14,19 @@ struct Pack {
 
 Pack decodePack(const JsonReader& reader)
 {
-    return {reader["id"].string(), reader["count"].integer(), reader["enable"].boolean(),
-            reader["data"].stringArray()};
+    return {reader["id"].string(), reader["count"].integer(), reader["enable"].boolean(), reader["data"].stringArray()};
 }
 
-std::vector<Pack> decodePacks(const JsonReader& reader) { return reader.array(decodePack); }
+std::vector<Pack> decodePacks(const JsonReader& reader)
+{
+    return reader.array(decodePack);
+}
 }  // namespace
 
 TEST(StrictJsonTests, DecodesExactTypesAndIgnoresUnknownMembers)
 {
-    const auto decoded = platform::decodeJson(
-        R"([{"id":"a","count":3,"enable":false,"data":["x","y"],"extra":{"z":1}}])", decodePacks);
+    const auto decoded =
+        platform::decodeJson(R"([{"id":"a","count":3,"enable":false,"data":["x","y"],"extra":{"z":1}}])", decodePacks);
     ASSERT_TRUE(decoded.ok()) << decoded.error().description;
     ASSERT_EQ(decoded.value().size(), 1u);
     EXPECT_EQ(decoded.value()[0].id, "a");
@@ -69,9 +71,7 @@ TEST(StrictJsonTests, MalformedTextIsAnErrorNotACrash)
 // brackets inside strings do not count.
 TEST(StrictJsonTests, NestingAndSizeAreLimitedBeforeParsing)
 {
-    const auto nested = [](std::size_t depth) {
-        return std::string(depth, '[') + std::string(depth, ']');
-    };
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     platform::DecodingError error;
     EXPECT_TRUE(platform::parseJson(nested(64), &error)) << error.description;
     EXPECT_FALSE(platform::parseJson(nested(65), &error));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <set>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"

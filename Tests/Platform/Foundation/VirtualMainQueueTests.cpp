@@ -93,8 +93,8 @@ TEST(VirtualMainQueueTests, WallSecondsRoundHalvesAwayFromZero)
         std::int64_t milliseconds;
         std::int64_t seconds;
     };
-    for (const auto& [milliseconds, seconds] : std::vector<Case>{
-             {0, 0}, {499, 0}, {500, 1}, {1499, 1}, {1500, 2}, {-499, 0}, {-500, -1}, {-1500, -2}}) {
+    for (const auto& [milliseconds, seconds] :
+         std::vector<Case>{{0, 0}, {499, 0}, {500, 1}, {1499, 1}, {1500, 2}, {-499, 0}, {-500, -1}, {-1500, -2}}) {
         EXPECT_EQ(platform::Clock::roundedSeconds(milliseconds), seconds) << milliseconds;
     }
 }

@@ -1,5 +1,5 @@
-#include "Platform/Host/HostWindow.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Host/HostWindow.h"
 
 #include "Platform/Host/AccessibilityBridge.h"
 
@@ -32,19 +32,20 @@ using platform::HostWindow;
 
 // The demo application on a virtual queue, shown in a host window off screen.
 class HostWindowTest : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         platform::MainQueue::install(queue_);
         platform::SharedInstances::resetForTesting();
-        platform::Application::shared().setDelegate(
-            std::make_shared<automation_demo::DemoApplicationDelegate>());
+        platform::Application::shared().setDelegate(std::make_shared<automation_demo::DemoApplicationDelegate>());
         platform::Application::shared().launch();
         host_ = std::make_unique<HostWindow>();
         host_->resize(393, 852);
         host_->attachKeyWindow();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         host_.reset();
         platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
@@ -53,28 +54,32 @@ class HostWindowTest : public testing::Test {
 
     // Processes Qt events (where the host's frames are painted) for a bounded real time;
     // answers whether `condition` came true.
-    bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 2000) {
+    bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 2000)
+    {
         return queue_->runUntil(condition, std::chrono::milliseconds(milliseconds));
     }
 
-    platform::View& view(const std::string& identifier) {
+    platform::View& view(const std::string& identifier)
+    {
         return *platform::ViewQuery::byId(identifier).find(*platform::Window::keyWindow());
     }
 
-    void sendMouse(QEvent::Type type, QPointF position) {
+    void sendMouse(QEvent::Type type, QPointF position)
+    {
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, position, host_->mapToGlobal(position), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, position, host_->mapToGlobal(position), Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(host_.get(), &event);
     }
 
-    void sendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+    void sendKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+    {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
         QCoreApplication::sendEvent(host_.get(), &event);
     }
 
     // Waits for the window's events to arrive until it has `size` and reports `chosen`.
-    ::testing::AssertionResult settles(const platform::WindowState& chosen, QSize size) {
+    ::testing::AssertionResult settles(const platform::WindowState& chosen, QSize size)
+    {
         if (processEventsUntil(
                 [&] { return host_->isExposed() && host_->size() == size && host_->chosenState() == chosen; })) {
             return ::testing::AssertionSuccess();
@@ -87,7 +92,8 @@ class HostWindowTest : public testing::Test {
     }
 
     // The lines the window state printed.
-    static std::size_t windowStateLines(const platform::ConsoleCapture& console) {
+    static std::size_t windowStateLines(const platform::ConsoleCapture& console)
+    {
         return std::count_if(console.lines().begin(), console.lines().end(),
                              [](const std::string& line) { return line.starts_with("Window state: "); });
     }
@@ -99,7 +105,8 @@ class HostWindowTest : public testing::Test {
     std::unique_ptr<HostWindow> host_;
 };
 
-TEST_F(HostWindowTest, PaintsOnceWhenShownThenOnlyWhenSomethingChanged) {
+TEST_F(HostWindowTest, PaintsOnceWhenShownThenOnlyWhenSomethingChanged)
+{
     host_->show();
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
     // Letting the events settle shows that nothing asks for more frames.
@@ -117,7 +124,8 @@ TEST_F(HostWindowTest, PaintsOnceWhenShownThenOnlyWhenSomethingChanged) {
     EXPECT_EQ(host_->paintCount(), shown + 1);
 }
 
-TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden) {
+TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden)
+{
     using platform::ApplicationState;
     auto& application = platform::Application::shared();
     EXPECT_EQ(application.state(), ApplicationState::Inactive);
@@ -133,17 +141,16 @@ TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden) {
     EXPECT_TRUE(processEventsUntil([&] { return application.state() == ApplicationState::Background; }));
 }
 
-TEST_F(HostWindowTest, KeepsTheDeviceAspectAndMapsPositionsToWindowPoints) {
+TEST_F(HostWindowTest, KeepsTheDeviceAspectAndMapsPositionsToWindowPoints)
+{
     struct Case {
         QSize size;
         QRectF shown;
     };
-    for (const Case& scenario :
-         {Case{{393, 852}, {0, 0, 393, 852}}, Case{{786, 852}, {196, 0, 393, 852}},
-          Case{{393, 1704}, {0, 426, 393, 852}}, Case{{786, 1704}, {0, 0, 786, 1704}}}) {
+    for (const Case& scenario : {Case{{393, 852}, {0, 0, 393, 852}}, Case{{786, 852}, {196, 0, 393, 852}},
+                                 Case{{393, 1704}, {0, 426, 393, 852}}, Case{{786, 1704}, {0, 0, 786, 1704}}}) {
         host_->resize(scenario.size);
-        EXPECT_EQ(host_->deviceRect(), scenario.shown)
-            << scenario.size.width() << "x" << scenario.size.height();
+        EXPECT_EQ(host_->deviceRect(), scenario.shown) << scenario.size.width() << "x" << scenario.size.height();
     }
     host_->resize(786, 852);
     const platform::Point point = host_->windowPoint({196 + 10, 20});
@@ -155,7 +162,8 @@ TEST_F(HostWindowTest, KeepsTheDeviceAspectAndMapsPositionsToWindowPoints) {
     EXPECT_DOUBLE_EQ(scaled.y, 100);
 }
 
-TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
+TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox)
+{
     host_->resize(786, 1704);
     // The "Next" button's centre, (196, 430) in window points, at twice the size.
     sendMouse(QEvent::MouseButtonPress, {392, 860});
@@ -176,7 +184,8 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox) {
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
-TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform) {
+TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform)
+{
     using platform::Key;
     using platform::KeyModifiers;
     using platform::KeyPress;
@@ -218,7 +227,8 @@ TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform) {
     }
 }
 
-TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens) {
+TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens)
+{
     auto* window = platform::Window::keyWindow();
     ASSERT_NE(window, nullptr);
     int escapes = 0;
@@ -232,7 +242,8 @@ TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens) {
     EXPECT_TRUE(event.isAccepted());
 }
 
-TEST_F(HostWindowTest, F11TogglesFullScreenAndBackToTheWindowItCameFrom) {
+TEST_F(HostWindowTest, F11TogglesFullScreenAndBackToTheWindowItCameFrom)
+{
     using platform::WindowState;
     host_->resize(400, 500);
     host_->show();
@@ -269,7 +280,8 @@ TEST_F(HostWindowTest, F11TogglesFullScreenAndBackToTheWindowItCameFrom) {
     EXPECT_EQ(host_->windowStates(), Qt::WindowMaximized) << "back to the maximised window it came from";
 }
 
-TEST_F(HostWindowTest, TheChosenSizeAndFullScreenComeBackAtTheNextStart) {
+TEST_F(HostWindowTest, TheChosenSizeAndFullScreenComeBackAtTheNextStart)
+{
     using platform::WindowState;
     TemporaryDirectory folder;
     const platform::WindowStateStore store(folder / "WindowState.json");
@@ -311,7 +323,8 @@ TEST_F(HostWindowTest, TheChosenSizeAndFullScreenComeBackAtTheNextStart) {
     ASSERT_TRUE(settles({450, 580, false, false}, {450, 580})) << "back to the size chosen before";
 }
 
-TEST_F(HostWindowTest, ADamagedStateGivesTheDefaultAndOneTooLargeIsCutToTheScreen) {
+TEST_F(HostWindowTest, ADamagedStateGivesTheDefaultAndOneTooLargeIsCutToTheScreen)
+{
     TemporaryDirectory folder;
     const QSize initial = host_->size();
     const platform::WindowStateStore store(folder.write("WindowState.json", "{\"width\": 9"));
@@ -330,7 +343,8 @@ TEST_F(HostWindowTest, ADamagedStateGivesTheDefaultAndOneTooLargeIsCutToTheScree
     EXPECT_TRUE(settles({available.width(), 300, false, false}, {available.width(), 300}));
 }
 
-TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {
+TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast)
+{
     TemporaryDirectory folder;
     ASSERT_TRUE(host_->writeScreenshot(folder / "host.png"));
     const QImage image(QString::fromStdString((folder / "host.png").string()));
@@ -346,18 +360,21 @@ TEST_F(HostWindowTest, WritesAScreenshotOfTheDeviceAtTwiceItsSizeAtLeast) {
 namespace {
 
 // What the bridge told the assistive tools, as "<event> <name>".
-std::vector<std::string>& toldTools() {
+std::vector<std::string>& toldTools()
+{
     static std::vector<std::string> events;
     return events;
 }
 
-void recordEvent(QAccessibleEvent& event) {
+void recordEvent(QAccessibleEvent& event)
+{
     QAccessibleInterface* target = event.accessibleInterface();
     toldTools().push_back(std::to_string(static_cast<int>(event.type())) + " " +
                           (target ? target->text(QAccessible::Name).toStdString() : std::string()));
 }
 
-std::vector<std::string> childNames(QAccessibleInterface* parent) {
+std::vector<std::string> childNames(QAccessibleInterface* parent)
+{
     std::vector<std::string> names;
     for (int index = 0; index < parent->childCount(); ++index) {
         QAccessibleInterface* child = parent->child(index);
@@ -370,7 +387,8 @@ std::vector<std::string> childNames(QAccessibleInterface* parent) {
 
 // Assistive tools listening, with what the bridge tells them recorded.
 struct ListeningTools {
-    ListeningTools() {
+    ListeningTools()
+    {
         toldTools().clear();
         platform::AccessibilityBridge::setListenerForTesting(recordEvent);
     }
@@ -379,7 +397,8 @@ struct ListeningTools {
 
 }  // namespace
 
-TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterfaces) {
+TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterfaces)
+{
     host_->show();
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
     ListeningTools tools;
@@ -411,14 +430,16 @@ TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterf
     const int painted = host_->paintCount();
     host_->update();
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
-    EXPECT_NE(std::find(toldTools().begin(), toldTools().end(), std::to_string(QAccessible::ObjectReorder) + " Zarvish"),
-              toldTools().end())
+    EXPECT_NE(
+        std::find(toldTools().begin(), toldTools().end(), std::to_string(QAccessible::ObjectReorder) + " Zarvish"),
+        toldTools().end())
         << testing::PrintToString(toldTools());
     EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Details", "Present"}));
     EXPECT_FALSE(next->isValid()) << "the old screen's button is no longer on screen";
 }
 
-TEST_F(HostWindowTest, TheBridgeTellsNothingWhileNoToolListens) {
+TEST_F(HostWindowTest, TheBridgeTellsNothingWhileNoToolListens)
+{
     host_->show();
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
     // Qt's own path: no tool is active on this platform, so nothing may be sent.

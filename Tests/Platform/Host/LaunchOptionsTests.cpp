@@ -19,59 +19,57 @@ struct AcceptedCase {
 
 class LaunchOptionsAccepted : public testing::TestWithParam<AcceptedCase> {};
 
-TEST_P(LaunchOptionsAccepted, Parses) {
+TEST_P(LaunchOptionsAccepted, Parses)
+{
     const auto parsed = LaunchOptions::parse(GetParam().arguments);
-    ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed))
-        << std::get<LaunchOptions::Error>(parsed).message;
+    ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed)) << std::get<LaunchOptions::Error>(parsed).message;
     GetParam().check(std::get<LaunchOptions>(parsed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchOptionsAccepted,
-    testing::Values(AcceptedCase{"Nothing",
-                                 {},
-                                 [](const LaunchOptions& options) {
-                                     EXPECT_FALSE(options.automation);
-                                     EXPECT_FALSE(options.virtualTime);
-                                     EXPECT_EQ(options.device, "tall");
-                                     EXPECT_FALSE(options.dataDirectory);
-                                     EXPECT_FALSE(options.url);
-                                     EXPECT_EQ(options.clockStartSeconds(), 1'800'000'000);
-                                 }},
-                    AcceptedCase{"Everything",
-                                 {"--automation", "--virtual-time", "--data-dir", "/tmp/d", "--resources",
-                                  "/tmp/r", "--device", "compact", "--set", "a=1", "--set",
-                                  "clock.start=1900000000", "--tour", "/tmp/t", "zarvish://home"},
-                                 [](const LaunchOptions& options) {
-                                     EXPECT_TRUE(options.automation);
-                                     EXPECT_TRUE(options.virtualTime);
-                                     EXPECT_EQ(options.dataDirectory, std::filesystem::path("/tmp/d"));
-                                     EXPECT_EQ(options.resourcesDirectory, std::filesystem::path("/tmp/r"));
-                                     EXPECT_EQ(options.device, "compact");
-                                     EXPECT_EQ(options.settings.at("a"), "1");
-                                     EXPECT_EQ(options.tourDirectory, std::filesystem::path("/tmp/t"));
-                                     EXPECT_EQ(options.url, "zarvish://home");
-                                     EXPECT_EQ(options.clockStartSeconds(), 1'900'000'000);
-                                 }},
-                    AcceptedCase{"QuitAfterFirstFrame",
-                                 {"--quit-after-first-frame", "250"},
-                                 [](const LaunchOptions& options) {
-                                     EXPECT_EQ(options.quitAfterFirstFrame, 250);
-                                     EXPECT_FALSE(options.automation);
-                                 }},
-                    AcceptedCase{"InlineValuesAndLaterSetWins",
-                                 {"--data-dir=/tmp/x", "--set=k=first", "--set", "k=second=with=equals",
-                                  "--device=tall"},
-                                 [](const LaunchOptions& options) {
-                                     EXPECT_EQ(options.dataDirectory, std::filesystem::path("/tmp/x"));
-                                     EXPECT_EQ(options.settings.at("k"), "second=with=equals");
-                                     EXPECT_EQ(options.device, "tall");
-                                 }},
-                    AcceptedCase{"EmptySettingValue",
-                                 {"--set", "RemoteConfigURL="},
-                                 [](const LaunchOptions& options) {
-                                     EXPECT_EQ(options.settings.at("RemoteConfigURL"), "");
-                                 }}),
+    testing::Values(
+        AcceptedCase{"Nothing",
+                     {},
+                     [](const LaunchOptions& options) {
+                         EXPECT_FALSE(options.automation);
+                         EXPECT_FALSE(options.virtualTime);
+                         EXPECT_EQ(options.device, "tall");
+                         EXPECT_FALSE(options.dataDirectory);
+                         EXPECT_FALSE(options.url);
+                         EXPECT_EQ(options.clockStartSeconds(), 1'800'000'000);
+                     }},
+        AcceptedCase{
+            "Everything",
+            {"--automation", "--virtual-time", "--data-dir", "/tmp/d", "--resources", "/tmp/r", "--device", "compact",
+             "--set", "a=1", "--set", "clock.start=1900000000", "--tour", "/tmp/t", "zarvish://home"},
+            [](const LaunchOptions& options) {
+                EXPECT_TRUE(options.automation);
+                EXPECT_TRUE(options.virtualTime);
+                EXPECT_EQ(options.dataDirectory, std::filesystem::path("/tmp/d"));
+                EXPECT_EQ(options.resourcesDirectory, std::filesystem::path("/tmp/r"));
+                EXPECT_EQ(options.device, "compact");
+                EXPECT_EQ(options.settings.at("a"), "1");
+                EXPECT_EQ(options.tourDirectory, std::filesystem::path("/tmp/t"));
+                EXPECT_EQ(options.url, "zarvish://home");
+                EXPECT_EQ(options.clockStartSeconds(), 1'900'000'000);
+            }},
+        AcceptedCase{"QuitAfterFirstFrame",
+                     {"--quit-after-first-frame", "250"},
+                     [](const LaunchOptions& options) {
+                         EXPECT_EQ(options.quitAfterFirstFrame, 250);
+                         EXPECT_FALSE(options.automation);
+                     }},
+        AcceptedCase{"InlineValuesAndLaterSetWins",
+                     {"--data-dir=/tmp/x", "--set=k=first", "--set", "k=second=with=equals", "--device=tall"},
+                     [](const LaunchOptions& options) {
+                         EXPECT_EQ(options.dataDirectory, std::filesystem::path("/tmp/x"));
+                         EXPECT_EQ(options.settings.at("k"), "second=with=equals");
+                         EXPECT_EQ(options.device, "tall");
+                     }},
+        AcceptedCase{"EmptySettingValue",
+                     {"--set", "RemoteConfigURL="},
+                     [](const LaunchOptions& options) { EXPECT_EQ(options.settings.at("RemoteConfigURL"), ""); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RejectedCase {
@@ -82,7 +80,8 @@ struct RejectedCase {
 
 class LaunchOptionsRejected : public testing::TestWithParam<RejectedCase> {};
 
-TEST_P(LaunchOptionsRejected, SaysWhatIsWrongOnOneLine) {
+TEST_P(LaunchOptionsRejected, SaysWhatIsWrongOnOneLine)
+{
     const auto parsed = LaunchOptions::parse(GetParam().arguments);
     ASSERT_TRUE(std::holds_alternative<LaunchOptions::Error>(parsed));
     const std::string& message = std::get<LaunchOptions::Error>(parsed).message;
@@ -97,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"UnknownShortOption", {"-x"}, "zarvish: unknown option -x (see --help)"},
         RejectedCase{"MissingFolder", {"--automation", "--data-dir"}, "zarvish: --data-dir needs a folder"},
         RejectedCase{"EmptyFolder", {"--resources="}, "zarvish: --resources needs a folder"},
-        RejectedCase{
-            "UnknownDevice", {"--device", "tablet"}, "zarvish: unknown device tablet (tall, compact)"},
+        RejectedCase{"UnknownDevice", {"--device", "tablet"}, "zarvish: unknown device tablet (tall, compact)"},
         RejectedCase{"MissingDevice", {"--device"}, "zarvish: --device needs a name (tall, compact)"},
         RejectedCase{"SetWithoutEquals", {"--set", "novalue"}, "zarvish: --set needs KEY=VALUE, got novalue"},
         RejectedCase{"SetWithoutKey", {"--set", "=1"}, "zarvish: --set needs KEY=VALUE, got =1"},
@@ -121,12 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--set", "clock.start=99999999999999999999"},
                      "zarvish: --set clock.start needs whole seconds since 1970, got 99999999999999999999"},
         RejectedCase{"FlagWithValue", {"--automation=yes"}, "zarvish: --automation takes no value"},
-        RejectedCase{"TwoUrls",
-                     {"zarvish://a", "zarvish://b"},
-                     "zarvish: unexpected argument zarvish://b (one URL at most)"}),
+        RejectedCase{
+            "TwoUrls", {"zarvish://a", "zarvish://b"}, "zarvish: unexpected argument zarvish://b (one URL at most)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LaunchOptionsApply, PointsTheProcessAtTheChosenFoldersDeviceAndSettings) {
+TEST(LaunchOptionsApply, PointsTheProcessAtTheChosenFoldersDeviceAndSettings)
+{
     TemporaryDirectory data;
     TemporaryDirectory resources;
     resources.write("Info.json", R"({"URLScheme":"zarvish","Greeting":"from the bundle"})");
@@ -134,8 +132,8 @@ TEST(LaunchOptionsApply, PointsTheProcessAtTheChosenFoldersDeviceAndSettings) {
     const auto previousData = platform::AppPaths::dataDirectory();
 
     const auto parsed =
-        LaunchOptions::parse({"--data-dir", data.path().string(), "--resources", resources.path().string(),
-                              "--device", "compact", "--set", "URLScheme=other"});
+        LaunchOptions::parse({"--data-dir", data.path().string(), "--resources", resources.path().string(), "--device",
+                              "compact", "--set", "URLScheme=other"});
     std::get<LaunchOptions>(parsed).apply();
 
     EXPECT_EQ(platform::AppPaths::dataDirectory(), data.path());

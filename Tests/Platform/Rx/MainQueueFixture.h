@@ -9,7 +9,7 @@
 
 // Installs a fresh virtual main queue for each test and uninstalls it afterwards.
 class MainQueueFixture : public testing::Test {
-  protected:
+protected:
     void SetUp() override { platform::MainQueue::install(queue); }
     void TearDown() override { platform::MainQueue::install(nullptr); }
 

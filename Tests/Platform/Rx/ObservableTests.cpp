@@ -26,7 +26,8 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-void PrintTo(const Event& event, std::ostream* out) {
+void PrintTo(const Event& event, std::ostream* out)
+{
     *out << event.value << "@" << event.at;
 }
 
@@ -41,7 +42,8 @@ struct ManualSource {
     std::optional<Observer<int>> observer;
     bool disposed = false;
 
-    Observable<int> observable() {
+    Observable<int> observable()
+    {
         return Observable<int>::create([this](Observer<int> o) {
             observer = o;
             return Disposable([this] { disposed = true; });
@@ -53,7 +55,8 @@ struct ManualSource {
 
 class ObservableTests : public MainQueueFixture {};
 
-TEST_F(ObservableTests, ThrottleKeepsTheLatestAndDeliversAtTheWindowsEnd) {
+TEST_F(ObservableTests, ThrottleKeepsTheLatestAndDeliversAtTheWindowsEnd)
+{
     const std::vector<ThrottleCase> cases = {
         {"single tap", {{0, 1}}, {{0, 1}}},
         {"two taps inside the window", {{0, 1}, {100, 2}}, {{0, 1}, {300, 2}}},
@@ -83,7 +86,8 @@ TEST_F(ObservableTests, ThrottleKeepsTheLatestAndDeliversAtTheWindowsEnd) {
     }
 }
 
-TEST_F(ObservableTests, ThrottleDeliversTheHeldValueBeforeCompleting) {
+TEST_F(ObservableTests, ThrottleDeliversTheHeldValueBeforeCompleting)
+{
     ManualSource source;
     std::vector<std::string> log;
     auto subscription = source.observable().throttle(300).subscribe(
@@ -99,7 +103,8 @@ TEST_F(ObservableTests, ThrottleDeliversTheHeldValueBeforeCompleting) {
     EXPECT_EQ(queue->pendingTaskCount(), 0u);
 }
 
-TEST_F(ObservableTests, DisposingAThrottleDropsTheHeldValue) {
+TEST_F(ObservableTests, DisposingAThrottleDropsTheHeldValue)
+{
     PublishRelay<platform::Unit> taps;
     int acted = 0;
     auto subscription = taps.asObservable().throttle(3000).subscribe([&](const platform::Unit&) { ++acted; });
@@ -112,7 +117,8 @@ TEST_F(ObservableTests, DisposingAThrottleDropsTheHeldValue) {
     EXPECT_EQ(queue->pendingTaskCount(), 0u);
 }
 
-TEST_F(ObservableTests, ObserveOnMainPostsValuesAndCompletionInOrder) {
+TEST_F(ObservableTests, ObserveOnMainPostsValuesAndCompletionInOrder)
+{
     ManualSource source;
     std::vector<std::string> log;
     auto subscription = source.observable().observeOnMain().subscribe(
@@ -125,7 +131,8 @@ TEST_F(ObservableTests, ObserveOnMainPostsValuesAndCompletionInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"1", "2", "completed"}));
 }
 
-TEST_F(ObservableTests, DisposingCancelsWhatObserveOnMainHasNotDeliveredYet) {
+TEST_F(ObservableTests, DisposingCancelsWhatObserveOnMainHasNotDeliveredYet)
+{
     ManualSource source;
     std::vector<int> values;
     bool completed = false;
@@ -145,7 +152,8 @@ TEST_F(ObservableTests, DisposingCancelsWhatObserveOnMainHasNotDeliveredYet) {
     EXPECT_TRUE(source.disposed);
 }
 
-TEST_F(ObservableTests, ObserveOnMainAcceptsValuesFromAnotherThread) {
+TEST_F(ObservableTests, ObserveOnMainAcceptsValuesFromAnotherThread)
+{
     ManualSource source;
     std::vector<int> values;
     bool completed = false;
@@ -161,14 +169,15 @@ TEST_F(ObservableTests, ObserveOnMainAcceptsValuesFromAnotherThread) {
     for (int i = 0; i < 200; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)], i);
 }
 
-TEST_F(ObservableTests, MapAndFilterTransformAndPassTheCompletionOn) {
+TEST_F(ObservableTests, MapAndFilterTransformAndPassTheCompletionOn)
+{
     ManualSource source;
     std::vector<std::string> log;
-    auto subscription = source.observable()
-                            .filter([](int value) { return value % 2 == 0; })
-                            .map([](int value) { return "#" + std::to_string(value); })
-                            .subscribe([&](const std::string& value) { log.push_back(value); },
-                                       [&] { log.push_back("completed"); });
+    auto subscription =
+        source.observable()
+            .filter([](int value) { return value % 2 == 0; })
+            .map([](int value) { return "#" + std::to_string(value); })
+            .subscribe([&](const std::string& value) { log.push_back(value); }, [&] { log.push_back("completed"); });
     for (int i = 1; i <= 4; ++i) source.observer->onNext(i);
     source.observer->onCompleted();
     source.observer->onNext(6);  // ignored after the completion

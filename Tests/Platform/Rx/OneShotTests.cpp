@@ -19,7 +19,8 @@ struct ManualResult {
     std::optional<OneShotResolver<bool>> resolver;
     int disposals = 0;
 
-    OneShot<bool> result() {
+    OneShot<bool> result()
+    {
         return OneShot<bool>::create([this](OneShotResolver<bool> r) {
             resolver = r;
             return Disposable([this] { ++disposals; });
@@ -27,7 +28,8 @@ struct ManualResult {
     }
 };
 
-Disposable record(const OneShot<bool>& result, std::vector<std::string>& log) {
+Disposable record(const OneShot<bool>& result, std::vector<std::string>& log)
+{
     return result.subscribe([&log](const bool& value) { log.push_back(value ? "true" : "false"); },
                             [&log] { log.push_back("empty"); });
 }
@@ -36,7 +38,8 @@ Disposable record(const OneShot<bool>& result, std::vector<std::string>& log) {
 
 class OneShotTests : public MainQueueFixture {};
 
-TEST_F(OneShotTests, ThreeOutcomesStayDistinctAndSettleAtMostOnce) {
+TEST_F(OneShotTests, ThreeOutcomesStayDistinctAndSettleAtMostOnce)
+{
     struct Case {
         const char* name;
         void (*settle)(const OneShotResolver<bool>&);
@@ -65,14 +68,16 @@ TEST_F(OneShotTests, ThreeOutcomesStayDistinctAndSettleAtMostOnce) {
     }
 }
 
-TEST_F(OneShotTests, JustAndEmptySettleAtSubscription) {
+TEST_F(OneShotTests, JustAndEmptySettleAtSubscription)
+{
     std::vector<std::string> log;
     record(OneShot<bool>::just(false), log).dispose();
     record(OneShot<bool>::empty(), log).dispose();
     EXPECT_EQ(log, (std::vector<std::string>{"false", "empty"}));
 }
 
-TEST_F(OneShotTests, AResolverKeptAfterTheSubscriberDisposedDeliversNothing) {
+TEST_F(OneShotTests, AResolverKeptAfterTheSubscriberDisposedDeliversNothing)
+{
     ManualResult source;
     std::vector<std::string> log;
     auto direct = record(source.result(), log);

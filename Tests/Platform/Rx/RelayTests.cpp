@@ -18,18 +18,19 @@ using platform::Observable;
 using platform::PublishRelay;
 
 class RelayTests : public MainQueueFixture {
-  protected:
+protected:
     // Subscribes a listener that logs "name:value".
     template <class Relay>
-    Disposable listen(const Relay& relay, const std::string& name) {
-        return relay.subscribe(
-            [this, name](const int& value) { log.push_back(name + ":" + std::to_string(value)); });
+    Disposable listen(const Relay& relay, const std::string& name)
+    {
+        return relay.subscribe([this, name](const int& value) { log.push_back(name + ":" + std::to_string(value)); });
     }
 
     std::vector<std::string> log;
 };
 
-TEST_F(RelayTests, BehaviorRelayReplaysAtSubscriptionThenDeliversInSubscriptionOrder) {
+TEST_F(RelayTests, BehaviorRelayReplaysAtSubscriptionThenDeliversInSubscriptionOrder)
+{
     BehaviorRelay<int> relay(1);
     DisposeBag bag;
     listen(relay, "a").disposed(bag);
@@ -41,7 +42,8 @@ TEST_F(RelayTests, BehaviorRelayReplaysAtSubscriptionThenDeliversInSubscriptionO
     EXPECT_EQ(queue->pendingTaskCount(), 0u);  // nothing went through the main queue
 }
 
-TEST_F(RelayTests, PublishRelayDeliversOnlyWhatComesAfterSubscribing) {
+TEST_F(RelayTests, PublishRelayDeliversOnlyWhatComesAfterSubscribing)
+{
     PublishRelay<int> relay;
     DisposeBag bag;
     relay.accept(1);
@@ -52,7 +54,8 @@ TEST_F(RelayTests, PublishRelayDeliversOnlyWhatComesAfterSubscribing) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:2", "a:3", "b:3"}));
 }
 
-TEST_F(RelayTests, ReleasingTheBagEndsItsListenersButDroppingAHandleDoesNot) {
+TEST_F(RelayTests, ReleasingTheBagEndsItsListenersButDroppingAHandleDoesNot)
+{
     BehaviorRelay<int> relay(0);
     {
         DisposeBag bag;
@@ -71,7 +74,8 @@ TEST_F(RelayTests, ReleasingTheBagEndsItsListenersButDroppingAHandleDoesNot) {
     EXPECT_EQ(log, (std::vector<std::string>{"dropped:2"}));
 }
 
-TEST_F(RelayTests, DisposeIsIdempotentAndEndsTheListener) {
+TEST_F(RelayTests, DisposeIsIdempotentAndEndsTheListener)
+{
     PublishRelay<int> relay;
     auto subscription = listen(relay, "a");
     EXPECT_FALSE(subscription.isDisposed());
@@ -83,7 +87,8 @@ TEST_F(RelayTests, DisposeIsIdempotentAndEndsTheListener) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(RelayTests, ListenersMayDisposeAndSubscribeDuringDelivery) {
+TEST_F(RelayTests, ListenersMayDisposeAndSubscribeDuringDelivery)
+{
     BehaviorRelay<int> relay(0);
     DisposeBag bag;
     Disposable self;
@@ -111,7 +116,8 @@ TEST_F(RelayTests, ListenersMayDisposeAndSubscribeDuringDelivery) {
     EXPECT_EQ(log, (std::vector<std::string>{"killer:2", "newcomer:2"}));
 }
 
-TEST_F(RelayTests, AValueAcceptedDuringDeliveryFollowsTheCurrentOne) {
+TEST_F(RelayTests, AValueAcceptedDuringDeliveryFollowsTheCurrentOne)
+{
     BehaviorRelay<int> relay(0);
     DisposeBag bag;
     relay
@@ -127,7 +133,8 @@ TEST_F(RelayTests, AValueAcceptedDuringDeliveryFollowsTheCurrentOne) {
     EXPECT_EQ(relay.value(), 2);
 }
 
-TEST_F(RelayTests, ObservableOutlivesTheRelay) {
+TEST_F(RelayTests, ObservableOutlivesTheRelay)
+{
     std::optional<BehaviorRelay<int>> relay(std::in_place, 7);
     Observable<int> stream = relay->asObservable();
     auto existing = listen(*relay, "existing");

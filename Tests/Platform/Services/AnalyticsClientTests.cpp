@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/AnalyticsClient.h"
 #include "Support/FileContents.h"
@@ -22,12 +22,13 @@ namespace {
 constexpr auto kNetworkTimeout = std::chrono::seconds(10);
 
 class AnalyticsClientTests : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         previousDataDirectory_ = platform::AppPaths::dataDirectory();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("analytics-tests-" + std::to_string(::getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ =
+            std::filesystem::temp_directory_path() / ("analytics-tests-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(directory_);
         platform::AppPaths::setDataDirectory(directory_);
         platform::MainQueue::install(queue_);
@@ -35,7 +36,8 @@ class AnalyticsClientTests : public testing::Test {
         useCollector("");
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::SharedInstances::resetForTesting();
         platform::MainQueue::install(nullptr);
         platform::DeploymentSettings::load(platform::Bundle::main());
@@ -43,12 +45,14 @@ class AnalyticsClientTests : public testing::Test {
         std::filesystem::remove_all(directory_);
     }
 
-    void useCollector(const std::string& address) {
+    void useCollector(const std::string& address)
+    {
         platform::DeploymentSettings::load(platform::Bundle("/nonexistent-bundle"),
                                            {{"AnalyticsCollectorURL", address}});
     }
 
-    AnalyticsClient::Options options() const {
+    AnalyticsClient::Options options() const
+    {
         AnalyticsClient::Options options;
         options.batchDelay = 5000;
         options.batchSize = 3;
@@ -56,23 +60,26 @@ class AnalyticsClientTests : public testing::Test {
         return options;
     }
 
-    bool waitForRequests(std::size_t count) {
+    bool waitForRequests(std::size_t count)
+    {
         return queue_->runUntil([&] { return server_.requests().size() >= count; }, kNetworkTimeout);
     }
 
-    bool waitUntilIdle(const AnalyticsClient& client) {
+    bool waitUntilIdle(const AnalyticsClient& client)
+    {
         return queue_->runUntil([&] { return !client.isSending(); }, kNetworkTimeout);
     }
 
-    static std::vector<std::string> namesIn(const std::string& body) {
+    static std::vector<std::string> namesIn(const std::string& body)
+    {
         std::vector<std::string> names;
-        for (const auto& event : nlohmann::json::parse(body))
-            names.push_back(event.at("event").get<std::string>());
+        for (const auto& event : nlohmann::json::parse(body)) names.push_back(event.at("event").get<std::string>());
         return names;
     }
 
     // The collector accepts every batch, after answering `statuses_` in turn.
-    static void acceptBatches(testsupport::LocalHttpServer& server, std::vector<int>* statuses = nullptr) {
+    static void acceptBatches(testsupport::LocalHttpServer& server, std::vector<int>* statuses = nullptr)
+    {
         server.setHandler("/collect", [statuses](const testsupport::LocalHttpServer::Request&) {
             if (statuses && !statuses->empty()) {
                 const int status = statuses->front();
@@ -91,7 +98,8 @@ class AnalyticsClientTests : public testing::Test {
 };
 }  // namespace
 
-TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine) {
+TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine)
+{
     {
         AnalyticsClient client(options());
         client.logEvent("zq_first_open");
@@ -99,15 +107,16 @@ TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine) {
         client.logEvent("pack_chosen", {{"pack", "party"}, {"mode", "zarvish"}});
     }
     const auto start = platform::VirtualMainQueue::kDefaultWallStartSeconds * 1000;
-    EXPECT_EQ(AnalyticsClient::readLog(),
-              (std::vector<AnalyticsClient::Event>{
-                  {"zq_first_open", {}, start},
-                  {"pack_chosen", {{"mode", "zarvish"}, {"pack", "party"}}, start + 1500},
-              }));
+    EXPECT_EQ(AnalyticsClient::readLog(), (std::vector<AnalyticsClient::Event>{
+                                              {"zq_first_open", {}, start},
+                                              {"pack_chosen", {{"mode", "zarvish"}, {"pack", "party"}}, start + 1500},
+                                          }));
     EXPECT_FALSE(std::filesystem::exists(AnalyticsClient::outboxFile())) << "no collector, no outbox";
 
     // A crash in the middle of a write leaves a line without its end.
-    { std::ofstream(AnalyticsClient::logFile(), std::ios::app) << R"({"event":"torn","parame)"; }
+    {
+        std::ofstream(AnalyticsClient::logFile(), std::ios::app) << R"({"event":"torn","parame)";
+    }
     AnalyticsClient(options()).logEvent("after_crash");
 
     const auto events = AnalyticsClient::readLog();
@@ -117,7 +126,8 @@ TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine) {
     EXPECT_NE(text.find("\n{\"event\":\"after_crash\""), std::string::npos) << text;
 }
 
-TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull) {
+TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull)
+{
     useCollector(server_.url("/collect"));
     AnalyticsClient client(options());
     client.logEvent("first", {{"key", "value"}});
@@ -151,7 +161,8 @@ TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull) {
     EXPECT_EQ(AnalyticsClient::readLog().size(), 6u);
 }
 
-TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
+TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem)
+{
     useCollector(server_.url("/collect"));
     statuses_ = {500};
     platform::ConsoleCapture console;
@@ -162,8 +173,7 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
     ASSERT_TRUE(waitUntilIdle(client));
     queue_->runDueTasks();
     ASSERT_EQ(client.pendingEvents().size(), 1u);
-    EXPECT_TRUE(
-        console.contains("Analytics: the collector did not take 1 events (status 500); retrying in 30000 ms"))
+    EXPECT_TRUE(console.contains("Analytics: the collector did not take 1 events (status 500); retrying in 30000 ms"))
         << (console.lines().empty() ? "" : console.lines().back());
 
     client.logEvent("during_backoff");
@@ -180,7 +190,8 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem) {
     EXPECT_TRUE(client.pendingEvents().empty());
 }
 
-TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient) {
+TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient)
+{
     useCollector(server_.url("/collect"));
     server_.shutDown();
     {
@@ -205,21 +216,22 @@ TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient) {
     EXPECT_EQ(namesIn(collector.requests()[0].body), (std::vector<std::string>{"before_restart"}));
 }
 
-TEST_F(AnalyticsClientTests, AnUnreadableOutboxIsSetAsideAndTheClientStartsAfresh) {
+TEST_F(AnalyticsClientTests, AnUnreadableOutboxIsSetAsideAndTheClientStartsAfresh)
+{
     useCollector(server_.url("/collect"));
     ASSERT_TRUE(platform::writeFileAtomically(AnalyticsClient::outboxFile(), "[{\"event\":"));
     platform::ConsoleCapture console;
     AnalyticsClient client(options());
     EXPECT_TRUE(client.pendingEvents().empty());
     ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_EQ(console.lines()[0].rfind("Analytics: the outbox " + AnalyticsClient::outboxFile().string(), 0),
-              0u);
+    EXPECT_EQ(console.lines()[0].rfind("Analytics: the outbox " + AnalyticsClient::outboxFile().string(), 0), 0u);
     auto aside = AnalyticsClient::outboxFile();
     aside += ".unreadable-" + std::to_string(platform::VirtualMainQueue::kDefaultWallStartSeconds);
     EXPECT_EQ(fileContents(aside), "[{\"event\":");
 }
 
-TEST_F(AnalyticsClientTests, AnAddressThatIsNotHttpTurnsSendingOff) {
+TEST_F(AnalyticsClientTests, AnAddressThatIsNotHttpTurnsSendingOff)
+{
     useCollector("ftp://collector.example/");
     platform::ConsoleCapture console;
     AnalyticsClient client(options());

@@ -9,24 +9,25 @@
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
-#include "Support/FileContents.h"
 #include "Platform/Services/AppServices.h"
 #include "Platform/Services/CrashReporter.h"
+#include "Support/FileContents.h"
 
 using platform::AppServices;
 
 namespace {
 class CrashReporterTests : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         previousDataDirectory_ = platform::AppPaths::dataDirectory();
-        directory_ =
-            std::filesystem::temp_directory_path() / ("crash-reporter-tests-" + std::to_string(::getpid()));
+        directory_ = std::filesystem::temp_directory_path() / ("crash-reporter-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(directory_);
         platform::AppPaths::setDataDirectory(directory_);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::CrashReporter::uninstall();
         platform::AppPaths::setDataDirectory(previousDataDirectory_);
         std::filesystem::remove_all(directory_);
@@ -37,7 +38,8 @@ class CrashReporterTests : public testing::Test {
 };
 }  // namespace
 
-TEST_F(CrashReporterTests, AFatalSignalLeavesAReportThatTheNextLaunchNamesOnce) {
+TEST_F(CrashReporterTests, AFatalSignalLeavesAReportThatTheNextLaunchNamesOnce)
+{
     // The child configures as a launch does and then dies.
     EXPECT_EXIT(
         {
@@ -66,13 +68,11 @@ TEST_F(CrashReporterTests, AFatalSignalLeavesAReportThatTheNextLaunchNamesOnce) 
     EXPECT_TRUE(console.lines().empty()) << "a report is announced once";
 }
 
-TEST_F(CrashReporterTests, EachFatalSignalIsReportedUnderItsName) {
+TEST_F(CrashReporterTests, EachFatalSignalIsReportedUnderItsName)
+{
     const auto reports = AppServices::crashReportsDirectory();
-    const std::map<int, std::string> signals = {{SIGSEGV, "SIGSEGV"},
-                                                {SIGABRT, "SIGABRT"},
-                                                {SIGBUS, "SIGBUS"},
-                                                {SIGFPE, "SIGFPE"},
-                                                {SIGILL, "SIGILL"}};
+    const std::map<int, std::string> signals = {
+        {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}};
     for (const auto& [signal, name] : signals) {
         EXPECT_EXIT(
             {
@@ -97,11 +97,12 @@ TEST_F(CrashReporterTests, EachFatalSignalIsReportedUnderItsName) {
     for (const auto& [signal, name] : signals) EXPECT_EQ(reportsPerSignal[name], 1) << name;
 }
 
-TEST_F(CrashReporterTests, OnlyTheNewestAnnouncedReportsAreKept) {
+TEST_F(CrashReporterTests, OnlyTheNewestAnnouncedReportsAreKept)
+{
     const auto reports = AppServices::crashReportsDirectory();
     for (int index = 0; index < 14; ++index) {
-        ASSERT_TRUE(platform::writeFileAtomically(
-            reports / ("crash-17000000" + std::to_string(10 + index) + "-1.txt"), "Crash report\n"));
+        ASSERT_TRUE(platform::writeFileAtomically(reports / ("crash-17000000" + std::to_string(10 + index) + "-1.txt"),
+                                                  "Crash report\n"));
     }
     platform::ConsoleCapture console;
     const auto announced = platform::CrashReporter::announceNewReports(reports);

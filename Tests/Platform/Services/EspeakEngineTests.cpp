@@ -14,12 +14,13 @@ using platform::SpeechUtterance;
 namespace {
 
 class EspeakEngineTests : public testing::Test {
-  protected:
+protected:
     void SetUp() override { platform::MainQueue::install(queue); }
     void TearDown() override { platform::MainQueue::install(nullptr); }
 
     // Synthesises `text` to the end and answers its samples.
-    std::vector<std::int16_t> synthesize(const std::string& text, double rate) {
+    std::vector<std::int16_t> synthesize(const std::string& text, double rate)
+    {
         std::vector<std::int16_t> samples;
         bool ended = false;
         bool completed = false;
@@ -40,7 +41,8 @@ class EspeakEngineTests : public testing::Test {
     std::shared_ptr<platform::VirtualMainQueue> queue = std::make_shared<platform::VirtualMainQueue>();
 };
 
-TEST_F(EspeakEngineTests, HelloIsAudibleSpeechOfAPlausibleLength) {
+TEST_F(EspeakEngineTests, HelloIsAudibleSpeechOfAPlausibleLength)
+{
     const int rate = EspeakEngine::shared().sampleRate();
     ASSERT_GT(rate, 0);
     const auto samples = synthesize("hello", SpeechUtterance::kDefaultSpeechRate);
@@ -59,7 +61,8 @@ TEST_F(EspeakEngineTests, HelloIsAudibleSpeechOfAPlausibleLength) {
     EXPECT_GT(rms, 300.0);
 }
 
-TEST_F(EspeakEngineTests, RateIsAFractionOfTheMaximumWithTheDefaultAtANormalPace) {
+TEST_F(EspeakEngineTests, RateIsAFractionOfTheMaximumWithTheDefaultAtANormalPace)
+{
     EXPECT_EQ(EspeakEngine::wordsPerMinute(0.0), 80);
     EXPECT_EQ(EspeakEngine::wordsPerMinute(SpeechUtterance::kDefaultSpeechRate), 175);
     EXPECT_EQ(EspeakEngine::wordsPerMinute(SpeechUtterance::kMaximumSpeechRate), 450);

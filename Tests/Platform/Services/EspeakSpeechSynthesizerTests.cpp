@@ -19,24 +19,28 @@ using platform::SpeechUtterance;
 
 namespace {
 
-std::string longText() {
+std::string longText()
+{
     std::string text;
     for (int i = 0; i < 400; ++i) text += "The quick brown fox jumps over the lazy dog. ";
     return text;
 }
 
 class EspeakSpeechSynthesizerTests : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         platform::MainQueue::install(queue);
         synthesizer->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         synthesizer.reset();
         platform::MainQueue::install(nullptr);
     }
 
-    bool runUntil(const std::function<bool()>& condition) {
+    bool runUntil(const std::function<bool()>& condition)
+    {
         return queue->runUntil(condition, std::chrono::seconds(20));
     }
 
@@ -47,7 +51,8 @@ class EspeakSpeechSynthesizerTests : public testing::Test {
     std::vector<SpeechReport> reports;
 };
 
-TEST_F(EspeakSpeechSynthesizerTests, SpeaksUntilTheOutputHasPlayedTheWholeUtterance) {
+TEST_F(EspeakSpeechSynthesizerTests, SpeaksUntilTheOutputHasPlayedTheWholeUtterance)
+{
     synthesizer->speak(SpeechUtterance{"hello there", "en-US", 0.5});
     EXPECT_TRUE(synthesizer->isSpeaking());
     EXPECT_EQ(output->sampleRate(), platform::EspeakEngine::shared().sampleRate());
@@ -69,7 +74,8 @@ TEST_F(EspeakSpeechSynthesizerTests, SpeaksUntilTheOutputHasPlayedTheWholeUttera
     EXPECT_EQ(reports[0].synthesisedSamples, output->playedSamples());
 }
 
-TEST_F(EspeakSpeechSynthesizerTests, ImmediateStopCutsTheSoundAndAbortsTheSynthesis) {
+TEST_F(EspeakSpeechSynthesizerTests, ImmediateStopCutsTheSoundAndAbortsTheSynthesis)
+{
     synthesizer->speak(SpeechUtterance{longText(), "en-US", 0.5});
     ASSERT_TRUE(runUntil([&] { return output->writes() > 0; }));
 
@@ -89,7 +95,8 @@ TEST_F(EspeakSpeechSynthesizerTests, ImmediateStopCutsTheSoundAndAbortsTheSynthe
     EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST_F(EspeakSpeechSynthesizerTests, WordStopPlaysOnToTheStartOfTheNextWord) {
+TEST_F(EspeakSpeechSynthesizerTests, WordStopPlaysOnToTheStartOfTheNextWord)
+{
     synthesizer->speak(SpeechUtterance{longText(), "en-US", 0.5});
     const auto rate = static_cast<std::uint64_t>(platform::EspeakEngine::shared().sampleRate());
     ASSERT_TRUE(runUntil([&] { return output->queuedSamples() > 2 * rate; }));
@@ -108,7 +115,8 @@ TEST_F(EspeakSpeechSynthesizerTests, WordStopPlaysOnToTheStartOfTheNextWord) {
     EXPECT_EQ(reports[0].end, SpeechEnd::Cancelled);
 }
 
-TEST_F(EspeakSpeechSynthesizerTests, TheRealSynthesizerSpeaksToTheEndWithOrWithoutAnAudioDevice) {
+TEST_F(EspeakSpeechSynthesizerTests, TheRealSynthesizerSpeaksToTheEndWithOrWithoutAnAudioDevice)
+{
     ASSERT_FALSE(platform::RecordingServices::shared().isRecording());
     const auto real = platform::SpeechSynthesizer::make();
     ASSERT_NE(std::dynamic_pointer_cast<platform::EspeakSpeechSynthesizer>(real), nullptr);

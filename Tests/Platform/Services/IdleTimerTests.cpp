@@ -19,21 +19,22 @@ constexpr auto kBusTimeout = std::chrono::seconds(10);
 
 // The desktop's screensaver service, recording what it was asked.
 class RecordingScreenSaver final : public QDBusVirtualObject {
-  public:
+public:
     static constexpr uint kCookie = 4242;
 
-    QString introspect(const QString&) const override {
+    QString introspect(const QString&) const override
+    {
         return "<interface name=\"org.freedesktop.ScreenSaver\">"
                "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
                "<arg type=\"u\" direction=\"out\"/></method>"
                "<method name=\"UnInhibit\"><arg type=\"u\" direction=\"in\"/></method></interface>";
     }
 
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
         if (message.interface() != "org.freedesktop.ScreenSaver") return false;
         calls.push_back(message.member().toStdString());
-        if (message.member() == "Inhibit")
-            return connection.send(message.createReply(QVariant::fromValue(kCookie)));
+        if (message.member() == "Inhibit") return connection.send(message.createReply(QVariant::fromValue(kCookie)));
         if (message.member() == "UnInhibit") {
             releasedCookies.push_back(message.arguments().value(0).toUInt());
             return connection.send(message.createReply());
@@ -47,23 +48,24 @@ class RecordingScreenSaver final : public QDBusVirtualObject {
 
 // A private bus daemon for one test, with the recording service on it.
 class PrivateBus {
-  public:
+public:
     enum class Desktop { WithScreenSaver, WithoutScreenSaver };
 
-    explicit PrivateBus(Desktop desktop = Desktop::WithScreenSaver) {
+    explicit PrivateBus(Desktop desktop = Desktop::WithScreenSaver)
+    {
         const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
         if (daemon.isEmpty()) return;
         process_.start(daemon, {"--session", "--nofork", "--print-address=1"});
         if (!process_.waitForReadyRead(5000)) return;
         address_ = process_.readLine().trimmed().toStdString();
         if (desktop == Desktop::WithoutScreenSaver) return;
-        auto connection =
-            QDBusConnection::connectToBus(QString::fromStdString(address_), "idle-timer-test-desktop");
+        auto connection = QDBusConnection::connectToBus(QString::fromStdString(address_), "idle-timer-test-desktop");
         connection.registerVirtualObject("/org/freedesktop/ScreenSaver", &screenSaver);
         if (!connection.registerService("org.freedesktop.ScreenSaver")) address_.clear();
     }
 
-    ~PrivateBus() {
+    ~PrivateBus()
+    {
         QDBusConnection::disconnectFromBus("idle-timer-test-desktop");
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();
@@ -75,13 +77,14 @@ class PrivateBus {
 
     RecordingScreenSaver screenSaver;
 
-  private:
+private:
     QProcess process_;
     std::string address_;
 };
 }  // namespace
 
-TEST(IdleTimerTests, WithoutABusTheSwitchOnlyKeepsItsState) {
+TEST(IdleTimerTests, WithoutABusTheSwitchOnlyKeepsItsState)
+{
     platform::ConsoleCapture console;
     IdleTimer timer("unix:path=/nonexistent/bus-socket");
     EXPECT_FALSE(timer.isDisabled());
@@ -93,7 +96,8 @@ TEST(IdleTimerTests, WithoutABusTheSwitchOnlyKeepsItsState) {
     EXPECT_TRUE(console.lines().empty());
 }
 
-TEST(IdleTimerTests, KeepsTheScreenAwakeThroughTheDesktopServiceWhileDisabled) {
+TEST(IdleTimerTests, KeepsTheScreenAwakeThroughTheDesktopServiceWhileDisabled)
+{
     PrivateBus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
     auto queue = std::make_shared<platform::VirtualMainQueue>();
@@ -124,7 +128,8 @@ TEST(IdleTimerTests, KeepsTheScreenAwakeThroughTheDesktopServiceWhileDisabled) {
     ASSERT_TRUE(queue->runUntil([&] { return bus.screenSaver.releasedCookies.size() == 3; }, kBusTimeout));
 }
 
-TEST(IdleTimerTests, ABusWithoutTheDesktopServiceChangesNothing) {
+TEST(IdleTimerTests, ABusWithoutTheDesktopServiceChangesNothing)
+{
     PrivateBus bus(PrivateBus::Desktop::WithoutScreenSaver);
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
     auto queue = std::make_shared<platform::VirtualMainQueue>();

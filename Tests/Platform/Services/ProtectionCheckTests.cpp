@@ -11,7 +11,8 @@
 using platform::ProtectionCheck;
 
 namespace {
-ProtectionCheck::Environment environmentOf(std::map<std::string, std::string> variables) {
+ProtectionCheck::Environment environmentOf(std::map<std::string, std::string> variables)
+{
     return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
         const auto found = variables.find(std::string(name));
         if (found == variables.end()) return std::nullopt;
@@ -20,7 +21,8 @@ ProtectionCheck::Environment environmentOf(std::map<std::string, std::string> va
 }
 }  // namespace
 
-TEST(ProtectionCheckTests, JudgesTheAddressAndTheProxyEnvironment) {
+TEST(ProtectionCheckTests, JudgesTheAddressAndTheProxyEnvironment)
+{
     struct Case {
         std::string address;
         std::map<std::string, std::string> environment;
@@ -49,10 +51,7 @@ TEST(ProtectionCheckTests, JudgesTheAddressAndTheProxyEnvironment) {
         {"not a url at all", {}, false, "not a valid address"},
         {"https:///nohost", {}, false, "no host"},
         // A proxy for the address's scheme, or for all schemes, fails the check.
-        {"https://config.example.org/",
-         {{"https_proxy", "http://user:secret@proxy:3128"}},
-         false,
-         "https_proxy"},
+        {"https://config.example.org/", {{"https_proxy", "http://user:secret@proxy:3128"}}, false, "https_proxy"},
         {"https://config.example.org/", {{"HTTPS_PROXY", "http://proxy:3128"}}, false, "HTTPS_PROXY"},
         {"https://config.example.org/", {{"all_proxy", "socks5://proxy:1080"}}, false, "all_proxy"},
         {"https://config.example.org/", {{"ALL_PROXY", "socks5://proxy:1080"}}, false, "ALL_PROXY"},
@@ -63,23 +62,11 @@ TEST(ProtectionCheckTests, JudgesTheAddressAndTheProxyEnvironment) {
         // no_proxy exempts matching hosts.
         {"https://config.example.org/", {{"https_proxy", "p:1"}, {"no_proxy", "example.org"}}, true, ""},
         {"https://config.example.org/", {{"https_proxy", "p:1"}, {"no_proxy", ".example.org"}}, true, ""},
-        {"https://config.example.org/",
-         {{"https_proxy", "p:1"}, {"NO_PROXY", "other.org, *.example.org"}},
-         true,
-         ""},
+        {"https://config.example.org/", {{"https_proxy", "p:1"}, {"NO_PROXY", "other.org, *.example.org"}}, true, ""},
         {"https://config.example.org/", {{"https_proxy", "p:1"}, {"no_proxy", "*"}}, true, ""},
-        {"https://config.example.org/",
-         {{"https_proxy", "p:1"}, {"no_proxy", "ample.org"}},
-         false,
-         "https_proxy"},
-        {"https://config.example.org/",
-         {{"https_proxy", "p:1"}, {"no_proxy", "example.org:8443"}},
-         false,
-         ""},
-        {"https://config.example.org:8443/",
-         {{"https_proxy", "p:1"}, {"no_proxy", "example.org:8443"}},
-         true,
-         ""},
+        {"https://config.example.org/", {{"https_proxy", "p:1"}, {"no_proxy", "ample.org"}}, false, "https_proxy"},
+        {"https://config.example.org/", {{"https_proxy", "p:1"}, {"no_proxy", "example.org:8443"}}, false, ""},
+        {"https://config.example.org:8443/", {{"https_proxy", "p:1"}, {"no_proxy", "example.org:8443"}}, true, ""},
         {"http://127.0.0.1/", {{"http_proxy", "p:1"}, {"no_proxy", "localhost,127.0.0.1"}}, true, ""},
         {"http://127.0.0.9/", {{"http_proxy", "p:1"}, {"no_proxy", "127.0.0.0/8"}}, true, ""},
         {"http://[::1]:9000/", {{"http_proxy", "p:1"}, {"no_proxy", "[::1]"}}, true, ""},
@@ -91,12 +78,12 @@ TEST(ProtectionCheckTests, JudgesTheAddressAndTheProxyEnvironment) {
         EXPECT_EQ(result.reason.empty(), testCase.passes) << testCase.address;
         EXPECT_NE(result.reason.find(testCase.reasonContains), std::string::npos)
             << testCase.address << ": " << result.reason;
-        EXPECT_EQ(result.reason.find("secret"), std::string::npos)
-            << "a proxy's credentials must not be shown";
+        EXPECT_EQ(result.reason.find("secret"), std::string::npos) << "a proxy's credentials must not be shown";
     }
 }
 
-TEST(ProtectionCheckTests, RunReadsTheDeploymentAddress) {
+TEST(ProtectionCheckTests, RunReadsTheDeploymentAddress)
+{
     const platform::Bundle empty("/nonexistent-bundle");
     platform::DeploymentSettings::load(empty, {{"RemoteConfigURL", "http://example.org/config"}});
     EXPECT_FALSE(ProtectionCheck::run());

@@ -5,7 +5,8 @@
 
 #include "Platform/Services/QtAudioSession.h"
 
-TEST(QtAudioSessionTests, ActivatesOnlyWithAnAudioOutputDevice) {
+TEST(QtAudioSessionTests, ActivatesOnlyWithAnAudioOutputDevice)
+{
     platform::QtAudioSession session;
     EXPECT_EQ(session.setCategoryPlayback(), std::nullopt);
 

@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
-#include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Foundation/InFlightInput.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 #include "Platform/Services/RemoteConfigClient.h"
@@ -22,14 +22,16 @@
 namespace platform {
 
 class HttpRemoteConfigServiceTestApi {
-  public:
+public:
     explicit HttpRemoteConfigServiceTestApi(RemoteConfigClient& client)
-        : service_(dynamic_cast<HttpRemoteConfigService&>(client)) {}
+        : service_(dynamic_cast<HttpRemoteConfigService&>(client))
+    {
+    }
     [[nodiscard]] int streamAttempts() const { return service_.streamAttempts_; }
     [[nodiscard]] bool streamOpen() const { return service_.streamReply_ != nullptr; }
     [[nodiscard]] bool streamAnswered() const { return service_.streamOpenedAt_.has_value(); }
 
-  private:
+private:
     HttpRemoteConfigService& service_;
 };
 
@@ -53,15 +55,17 @@ struct Update {
 };
 
 class RemoteConfigClientTests : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         MainQueue::install(queue);
         AppPaths::setDataDirectory(dataFolder.path().toStdString());
         AppPaths::setConfigDirectory(dataFolder.filePath("config").toStdString());
         platform::SharedInstances::resetForTesting();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::SharedInstances::resetForTesting();
         DeploymentSettings::load(Bundle::main());
         AppPaths::setDataDirectory({});
@@ -69,28 +73,31 @@ class RemoteConfigClientTests : public ::testing::Test {
         MainQueue::install(nullptr);
     }
 
-    [[nodiscard]] std::filesystem::path dataPath(const char* name) const {
+    [[nodiscard]] std::filesystem::path dataPath(const char* name) const
+    {
         return dataFolder.filePath(name).toStdString();
     }
 
     std::shared_ptr<RemoteConfigClient> makeHttp(HttpRemoteConfigServiceOptions options = {},
-                                                 const char* cacheName = "RemoteConfigCache.json") {
+                                                 const char* cacheName = "RemoteConfigCache.json")
+    {
         return std::make_shared<HttpRemoteConfigService>(server.url("/config"), server.url("/config/stream"),
                                                          dataPath(cacheName), options);
     }
 
-    FetchResult fetch(RemoteConfigClient& client, std::int64_t expiration) {
+    FetchResult fetch(RemoteConfigClient& client, std::int64_t expiration)
+    {
         FetchResult result;
         client.fetch(expiration, [&result](FetchStatus status, std::optional<std::string> error) {
             result = {true, status, std::move(error)};
         });
         EXPECT_FALSE(result.done) << "a completion must not run inside the call";
-        EXPECT_TRUE(queue->runUntil([&] { return result.done; }, kNetworkWait))
-            << "the fetch never completed";
+        EXPECT_TRUE(queue->runUntil([&] { return result.done; }, kNetworkWait)) << "the fetch never completed";
         return result;
     }
 
-    bool activate(RemoteConfigClient& client) {
+    bool activate(RemoteConfigClient& client)
+    {
         std::optional<bool> changed;
         client.activate([&changed](bool didChange, std::optional<std::string>) { changed = didChange; });
         EXPECT_FALSE(changed.has_value());
@@ -106,12 +113,11 @@ class RemoteConfigClientTests : public ::testing::Test {
     LocalHttpServer server;
 };
 
-const std::string kFirstDocument =
-    R"({"onboarding": "onboarding_v1", "ads_config": {"banner": {"enable": true}}})";
-const std::string kChangedAds =
-    R"({"onboarding": "onboarding_v1", "ads_config": {"banner": {"enable": false}}})";
+const std::string kFirstDocument = R"({"onboarding": "onboarding_v1", "ads_config": {"banner": {"enable": true}}})";
+const std::string kChangedAds = R"({"onboarding": "onboarding_v1", "ads_config": {"banner": {"enable": false}}})";
 
-TEST_F(RemoteConfigClientTests, WithoutAnAddressTheBundledFileServesSensibleDefaults) {
+TEST_F(RemoteConfigClientTests, WithoutAnAddressTheBundledFileServesSensibleDefaults)
+{
     DeploymentSettings::load(Bundle::main());
     auto& client = RemoteConfigClient::shared();
     ASSERT_NE(dynamic_cast<FileRemoteConfigService*>(&client), nullptr);
@@ -138,7 +144,8 @@ TEST_F(RemoteConfigClientTests, WithoutAnAddressTheBundledFileServesSensibleDefa
     EXPECT_TRUE(ads.at("rewarded").at("enable").is_boolean());
 }
 
-TEST_F(RemoteConfigClientTests, TheAddressSettingChoosesTheService) {
+TEST_F(RemoteConfigClientTests, TheAddressSettingChoosesTheService)
+{
     enum class Kind { Bundled, File, Http };
     struct Case {
         std::string address;
@@ -185,7 +192,8 @@ TEST_F(RemoteConfigClientTests, TheAddressSettingChoosesTheService) {
     }
 }
 
-TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates) {
+TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates)
+{
     const auto file = dataPath("remote.json");
     ASSERT_TRUE(writeFileAtomically(file, kFirstDocument));
     auto client = RemoteConfigClient::make("file://" + file.string(), std::nullopt);
@@ -225,7 +233,8 @@ TEST_F(RemoteConfigClientTests, FileServiceReportsChangesOnDiskAsUpdates) {
     registration.remove();
 }
 
-TEST_F(RemoteConfigClientTests, HttpFetchReadsEachKindOfValue) {
+TEST_F(RemoteConfigClientTests, HttpFetchReadsEachKindOfValue)
+{
     server.setResponse("/config", Response::json(R"({
         "onboarding": "onboarding_v2", "ads_config": {"banner": {"enable": true}, "list": [1, 2]},
         "count": 3, "ratio": 0.5, "flag": false, "list": ["a"], "nothing": null})"));
@@ -256,7 +265,8 @@ TEST_F(RemoteConfigClientTests, HttpFetchReadsEachKindOfValue) {
     EXPECT_EQ(request.header("if-none-match"), "");
 }
 
-TEST_F(RemoteConfigClientTests, AnEtagMakesTheNextFetchConditional) {
+TEST_F(RemoteConfigClientTests, AnEtagMakesTheNextFetchConditional)
+{
     server.setHandler("/config", [](const LocalHttpServer::Request& request) {
         if (request.header("if-none-match") == "\"v1\"") return Response::withStatus(304);
         return Response::json(kFirstDocument, "\"v1\"");
@@ -273,7 +283,8 @@ TEST_F(RemoteConfigClientTests, AnEtagMakesTheNextFetchConditional) {
     EXPECT_EQ(client->string("onboarding"), "onboarding_v1");
 }
 
-TEST_F(RemoteConfigClientTests, AFailedFetchReportsWhyAndKeepsThePreviousValues) {
+TEST_F(RemoteConfigClientTests, AFailedFetchReportsWhyAndKeepsThePreviousValues)
+{
     const std::string big = R"({"onboarding": ")" + std::string(2 * 1024 * 1024, 'x') + R"("})";
     auto unannounced = Response::json(big);
     unannounced.announceLength = false;
@@ -315,7 +326,8 @@ TEST_F(RemoteConfigClientTests, AFailedFetchReportsWhyAndKeepsThePreviousValues)
     }
 }
 
-TEST_F(RemoteConfigClientTests, AFetchWithinTheExpirationIsAnsweredFromTheCacheOfAnEarlierLaunch) {
+TEST_F(RemoteConfigClientTests, AFetchWithinTheExpirationIsAnsweredFromTheCacheOfAnEarlierLaunch)
+{
     server.setResponse("/config", Response::json(kFirstDocument, "\"v1\""));
     {
         auto earlier = makeHttp();
@@ -335,12 +347,13 @@ TEST_F(RemoteConfigClientTests, AFetchWithinTheExpirationIsAnsweredFromTheCacheO
     EXPECT_EQ(server.requests()[1].header("if-none-match"), "\"v1\"") << "the ETag persists too";
 
     // A cache of another address is not used.
-    auto elsewhere = std::make_shared<HttpRemoteConfigService>(
-        server.url("/other"), server.url("/other/stream"), dataPath("RemoteConfigCache.json"));
+    auto elsewhere = std::make_shared<HttpRemoteConfigService>(server.url("/other"), server.url("/other/stream"),
+                                                               dataPath("RemoteConfigCache.json"));
     EXPECT_EQ(elsewhere->string("onboarding"), "");
 }
 
-TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored) {
+TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored)
+{
     const auto cache = dataPath("RemoteConfigCache.json");
     ASSERT_TRUE(writeFileAtomically(cache, "{\"version\": 1, \"source\": "));
     ConsoleCapture console;
@@ -358,7 +371,8 @@ TEST_F(RemoteConfigClientTests, AnUnreadableCacheIsMovedAsideAndIgnored) {
 
 // A cache that is a FIFO or a link to an endless device is set aside at once, and the
 // client fetches as if there were none.
-TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside) {
+TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     for (const std::string kind : {"fifo", "/dev/zero"}) {
         SCOPED_TRACE(kind);
@@ -379,7 +393,8 @@ TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside) {
     }
 }
 
-TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
+TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     server.setResponse("/config/stream", Response::stream());
     auto client = RemoteConfigClient::make(server.url("/config"), std::nullopt);
@@ -421,7 +436,8 @@ TEST_F(RemoteConfigClientTests, AStreamEventFetchesAndReportsTheChangedKeys) {
     EXPECT_EQ(api.streamAttempts(), 1);
 }
 
-TEST_F(RemoteConfigClientTests, ALostStreamReconnectsAndCatchesUpWithWhatItMissed) {
+TEST_F(RemoteConfigClientTests, ALostStreamReconnectsAndCatchesUpWithWhatItMissed)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     server.setResponse("/config/stream", Response::stream());
     auto client = makeHttp();
@@ -430,8 +446,8 @@ TEST_F(RemoteConfigClientTests, ALostStreamReconnectsAndCatchesUpWithWhatItMisse
     HttpRemoteConfigServiceTestApi api(*client);
 
     std::vector<Update> updates;
-    auto registration = client->addOnConfigUpdateListener(
-        [&updates](const std::set<std::string>& keys, std::optional<std::string>) {
+    auto registration =
+        client->addOnConfigUpdateListener([&updates](const std::set<std::string>& keys, std::optional<std::string>) {
             updates.push_back({keys, {}});
         });
     ASSERT_TRUE(waitFor([&] { return server.openStreamCount("/config/stream") == 1; }));
@@ -450,7 +466,8 @@ TEST_F(RemoteConfigClientTests, ALostStreamReconnectsAndCatchesUpWithWhatItMisse
     registration.remove();
 }
 
-TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResetsOnSuccess) {
+TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResetsOnSuccess)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     server.setResponse("/config/stream", Response::withStatus(503));
     auto client = makeHttp();
@@ -490,14 +507,15 @@ TEST_F(RemoteConfigClientTests, StreamReconnectionBacksOffExponentiallyAndResets
 
 // A document nested past any sensible depth, and a large one: the first fails with a
 // reason and keeps the values, the second is read off the main thread and applied.
-TEST_F(RemoteConfigClientTests, ADeepDocumentFailsAndALargeOneIsApplied) {
+TEST_F(RemoteConfigClientTests, ADeepDocumentFailsAndALargeOneIsApplied)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     auto client = makeHttp();
     ASSERT_EQ(fetch(*client, 0).status, FetchStatus::Success);
     activate(*client);
 
-    server.setResponse("/config", Response::json("{\"onboarding\":" + std::string(100'000, '[') +
-                                                 std::string(100'000, ']') + "}"));
+    server.setResponse(
+        "/config", Response::json("{\"onboarding\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"));
     const auto deep = fetch(*client, 0);
     EXPECT_EQ(deep.status, FetchStatus::Failure);
     EXPECT_NE(deep.error.value_or("").find("nested deeper than 64 levels"), std::string::npos) << *deep.error;
@@ -514,7 +532,8 @@ TEST_F(RemoteConfigClientTests, ADeepDocumentFailsAndALargeOneIsApplied) {
 
 // A reply that trickles in, a byte now and then, never trips the transfer time-out; the
 // overall deadline ends it, and the next fetch is not held up by it.
-TEST_F(RemoteConfigClientTests, AReplyThatTricklesInFailsAtTheDeadline) {
+TEST_F(RemoteConfigClientTests, AReplyThatTricklesInFailsAtTheDeadline)
+{
     server.setResponse("/config", Response::stream());  // 200, then whatever is pushed
     auto client = makeHttp();
     FetchResult result;
@@ -538,7 +557,8 @@ TEST_F(RemoteConfigClientTests, AReplyThatTricklesInFailsAtTheDeadline) {
 }
 
 // Redirects are followed within the address's own origin only.
-TEST_F(RemoteConfigClientTests, RedirectsAreFollowedOnlyToTheSameOrigin) {
+TEST_F(RemoteConfigClientTests, RedirectsAreFollowedOnlyToTheSameOrigin)
+{
     const auto redirectTo = [](const std::string& location) {
         auto response = Response::withStatus(302);
         response.headers.emplace_back("Location", location);
@@ -567,7 +587,8 @@ TEST_F(RemoteConfigClientTests, RedirectsAreFollowedOnlyToTheSameOrigin) {
 
 // A stream that answers and closes at once, with junk, in a loop: reconnections back off
 // as for any failure, and fetches follow no faster than they do.
-TEST_F(RemoteConfigClientTests, AStreamThatAnswersAndClosesAtOnceBacksOff) {
+TEST_F(RemoteConfigClientTests, AStreamThatAnswersAndClosesAtOnceBacksOff)
+{
     server.setResponse("/config", Response::json(kFirstDocument));
     server.setResponse("/config/stream", Response::json("data: junk\n\ndata: more\n\n:\n\n"));
     auto client = makeHttp();

@@ -15,7 +15,8 @@ struct Case {
     std::vector<std::string> eventTypes;
 };
 
-TEST(ServerSentEventParserTests, TurnsStreamPiecesIntoEvents) {
+TEST(ServerSentEventParserTests, TurnsStreamPiecesIntoEvents)
+{
     const std::vector<Case> cases = {
         {"one event", {"data: v2\n\n"}, {"v2"}, {"message"}},
         {"named event and id", {"event: update\nid: 7\ndata: v3\n\n"}, {"v3"}, {"update"}},
@@ -24,10 +25,7 @@ TEST(ServerSentEventParserTests, TurnsStreamPiecesIntoEvents) {
          {"x"},
          {"message"}},
         {"multi-line data", {"data: a\ndata: b\n\n"}, {"a\nb"}, {"message"}},
-        {"CR LF split between pieces",
-         {"data: a\r", "\n\r", "\ndata: b\r\n\r\n"},
-         {"a", "b"},
-         {"message", "message"}},
+        {"CR LF split between pieces", {"data: a\r", "\n\r", "\ndata: b\r\n\r\n"}, {"a", "b"}, {"message", "message"}},
         {"bare CR line ends", {"data:c\r\r"}, {"c"}, {"message"}},
         {"an unfinished event waits", {"data: a\n", "data: b"}, {}, {}},
     };
@@ -49,7 +47,8 @@ TEST(ServerSentEventParserTests, TurnsStreamPiecesIntoEvents) {
     }
 }
 
-TEST(ServerSentEventParserTests, AnEndlessLineBreaksTheStream) {
+TEST(ServerSentEventParserTests, AnEndlessLineBreaksTheStream)
+{
     ServerSentEventParser parser;
     const std::string chunk(16 * 1024, 'x');
     bool failed = false;

@@ -8,9 +8,9 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/StoreReview.h"
-#include "Platform/UI/Screens/AlertController.h"
-#include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Screens/AlertController.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ScreenFixture.h"
 

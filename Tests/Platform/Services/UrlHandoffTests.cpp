@@ -24,18 +24,19 @@ namespace {
 constexpr auto kTimeout = std::chrono::seconds(10);
 
 class UrlHandoffTests : public testing::Test {
-  protected:
+protected:
     void SetUp() override { platform::MainQueue::install(queue_); }
     void TearDown() override { platform::MainQueue::install(nullptr); }
 
     // Sends from another thread, as a second start of the application would, while this
     // thread serves the listener.
-    bool sendAndServe(const std::string& url) {
+    bool sendAndServe(const std::string& url)
+    {
         auto answer = std::async(std::launch::async, [&] {
             return UrlHandoff::sendToRunningInstance(url, socketPath_, std::chrono::milliseconds(5000));
         });
-        queue_->runUntil(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kTimeout);
+        queue_->runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                         kTimeout);
         const bool taken = answer.get();
         queue_->runDueTasks();
         return taken;
@@ -47,7 +48,8 @@ class UrlHandoffTests : public testing::Test {
 };
 
 // A socket of another user's making: bound and listening, never accepting.
-int listenRaw(const std::string& path) {
+int listenRaw(const std::string& path)
+{
     const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -60,9 +62,9 @@ int listenRaw(const std::string& path) {
 }
 }  // namespace
 
-TEST_F(UrlHandoffTests, TheRunningInstanceReceivesTheUrlOnTheMainQueue) {
-    EXPECT_FALSE(
-        UrlHandoff::sendToRunningInstance("zarvish://home", socketPath_, std::chrono::milliseconds(200)))
+TEST_F(UrlHandoffTests, TheRunningInstanceReceivesTheUrlOnTheMainQueue)
+{
+    EXPECT_FALSE(UrlHandoff::sendToRunningInstance("zarvish://home", socketPath_, std::chrono::milliseconds(200)))
         << "nobody listens yet";
 
     UrlHandoff handoff(socketPath_);
@@ -83,14 +85,15 @@ TEST_F(UrlHandoffTests, TheRunningInstanceReceivesTheUrlOnTheMainQueue) {
     EXPECT_TRUE(handoff.isListening());
 }
 
-TEST_F(UrlHandoffTests, RefusesWhatIsNotOneUrl) {
+TEST_F(UrlHandoffTests, RefusesWhatIsNotOneUrl)
+{
     UrlHandoff handoff(socketPath_);
     std::vector<std::string> received;
     ASSERT_TRUE(handoff.listen([&](const std::string& url) { received.push_back(url); }));
     platform::ConsoleCapture console;
-    for (const std::string& data : {std::string("zarvish://home\nzarvish://home"), std::string("not a url"),
-                                    std::string(""), std::string("zarvish://home\t"),
-                                    "zarvish://home/" + std::string(UrlHandoff::kMaximumUrlLength, 'a')}) {
+    for (const std::string& data :
+         {std::string("zarvish://home\nzarvish://home"), std::string("not a url"), std::string(""),
+          std::string("zarvish://home\t"), "zarvish://home/" + std::string(UrlHandoff::kMaximumUrlLength, 'a')}) {
         EXPECT_FALSE(sendAndServe(data)) << data.substr(0, 40);
     }
     EXPECT_TRUE(received.empty());
@@ -99,7 +102,8 @@ TEST_F(UrlHandoffTests, RefusesWhatIsNotOneUrl) {
     EXPECT_EQ(received, (std::vector<std::string>{"zarvish://home"}));
 }
 
-TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced) {
+TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced)
+{
     // A socket bound and closed without being removed, as after a crash.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -119,7 +123,8 @@ TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced) {
 // When the socket's folder is one that others can reach (the shared temporary folder,
 // say, with the runtime folder unusable), another user may already listen there: nothing
 // is sent to it and nothing listens there.
-TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed) {
+TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed)
+{
     TemporaryDirectory shared;
     std::filesystem::permissions(shared.path(), std::filesystem::perms::all);
     const std::string squatted = (shared / "url-handoff").string();
@@ -131,8 +136,8 @@ TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed) {
     EXPECT_LT(::accept(squatter, nullptr, nullptr), 0) << "the squatter was never connected to";
     EXPECT_FALSE(UrlHandoff(squatted).listen([](const std::string&) {}));
     ASSERT_EQ(console.lines().size(), 2u);
-    EXPECT_EQ(console.lines()[0], "URL hand-off: not handing the link over: " + shared.path().string() +
-                                      " is open to other users");
+    EXPECT_EQ(console.lines()[0],
+              "URL hand-off: not handing the link over: " + shared.path().string() + " is open to other users");
     EXPECT_EQ(console.lines()[1], "URL hand-off: not listening: " + shared.path().string() + " is open to other users");
     ::close(squatter);
 
@@ -151,12 +156,14 @@ TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed) {
 
 // Should another user reach the socket anyway (a folder opened later, a link), the
 // listener checks who connects and refuses anyone but this user.
-TEST_F(UrlHandoffTests, AConnectionFromAnotherUserIsRefused) {
+TEST_F(UrlHandoffTests, AConnectionFromAnotherUserIsRefused)
+{
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
     UrlHandoff handoff(socketPath_);
     std::vector<std::string> received;
     ASSERT_TRUE(handoff.listen([&](const std::string& url) { received.push_back(url); }));
-    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder_.path(),
+                                 std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     std::filesystem::permissions(socketPath_, std::filesystem::perms::all);
     platform::ConsoleCapture console;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Lists/CardStackCell.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Lists/CardStackCell.h"
 
 // One card of the game's deck: a rainbow border 4 scaled points wide around a dark
 // card with the fire icon in its middle and the card's text at its top left.

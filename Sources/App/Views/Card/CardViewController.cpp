@@ -7,13 +7,13 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ShareSheet.h"
-#include "Platform/UI/Core/AccessibilityTree.h"
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/KeyCommand.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Screens/AlertController.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/JsonManager.h"
 #include "Services/RemoteConfigManager.h"
@@ -362,10 +362,9 @@ platform::Size CardViewController::sizeForCard(platform::CardStackView& stack)
     // corners included, is on screen; its bottom edge also stays clear of the footer line,
     // which would otherwise run across it.
     const platform::Rect bounds = view()->bounds();
-    const double footerTop = bounds.height() - platform::Screen::main().layoutMargins().bottom - footerRaise() -
-                             scaled(kFooterHeight);
-    const double aboveFooter =
-        footerTop - scaled(kCardClearanceAboveFooter) - stack.frame().y() - stack.stackOffset();
+    const double footerTop =
+        bounds.height() - platform::Screen::main().layoutMargins().bottom - footerRaise() - scaled(kFooterHeight);
+    const double aboveFooter = footerTop - scaled(kCardClearanceAboveFooter) - stack.frame().y() - stack.stackOffset();
     const double room = std::min(stack.bounds().height() - stack.stackOffset(), aboveFooter);
     const double tallest = bounds.height() * kCardHeightRatio;
     const double height = room > 0 ? std::min(tallest, room) : tallest;
@@ -467,7 +466,10 @@ void CardViewController::requestInterstitial()
 {
     speechManager.stopSpeaking();
     // The result is not used: an interstitial that cannot be shown changes nothing here.
-    InterstitialAdService::shared().showInterstitial(shared_from_this()).subscribe([](const bool&) {}).disposed(disposeBag);
+    InterstitialAdService::shared()
+        .showInterstitial(shared_from_this())
+        .subscribe([](const bool&) {})
+        .disposed(disposeBag);
     platform::MainQueue::main().postAfter(kModalViewHideDelay, [weak = weakSelf()] {
         if (auto self = weak.lock()) self->modalView()->setHidden(true);
     });

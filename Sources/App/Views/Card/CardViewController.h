@@ -11,9 +11,9 @@
 #include "App/Views/Card/CardsViewModel.h"
 #include "App/Views/CustomLabel.h"
 #include "Platform/Rx/Disposable.h"
-#include "Platform/UI/Lists/CardStackView.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/GestureRecognizer.h"
+#include "Platform/UI/Layout/Constraint.h"
+#include "Platform/UI/Lists/CardStackView.h"
 #include "Services/AdsConfigModel.h"
 #include "Services/TextToSpeechService.h"
 

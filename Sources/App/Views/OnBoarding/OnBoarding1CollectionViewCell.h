@@ -6,9 +6,9 @@
 #include "App/Bases/BaseCollectionViewCell.h"
 #include "App/Views/CustomLabel.h"
 #include "App/Views/OnBoarding/OnboardingModel.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 // One onboarding page: a picture, a small title and a large outlined headline over it.
 // The picture has two layouts: full width (the first) or inset from the sides (the

@@ -3,8 +3,8 @@
 #include "App/Views/OnBoarding/OnBoarding1CollectionViewCell.h"
 #include "App/Views/TabBarViewController.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
 
 using platform::Constraint;
 using platform::scaled;

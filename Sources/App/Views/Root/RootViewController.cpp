@@ -4,8 +4,8 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Services/ProtectionCheck.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/AppOpenAdService.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/RemoteConfigManager.h"
@@ -35,7 +35,8 @@ platform::Milliseconds waitLimit()
     // Refused before any conversion: nan, infinities and huge numbers have no whole
     // number of milliseconds.
     if (!(seconds >= 0 && seconds <= kLongestWaitSeconds)) {
-        platform::Console::print("Root: RemoteConfigWaitSeconds \"" + setting + "\" is not a number of seconds from 0 to " +
+        platform::Console::print("Root: RemoteConfigWaitSeconds \"" + setting +
+                                 "\" is not a number of seconds from 0 to " +
                                  std::to_string(static_cast<int>(kLongestWaitSeconds)) + "; waiting 5");
         return kDefaultWaitLimit;
     }

@@ -135,8 +135,7 @@ void SettingViewController::setupViews()
     root->addSubview(settingTableView());
     root->addSubview(navHeader());
 
-    tableTopConstraint_ = settingTableView()->topAnchor().equalTo(
-        navHeader()->bottomAnchor(), bannerGap(ads));
+    tableTopConstraint_ = settingTableView()->topAnchor().equalTo(navHeader()->bottomAnchor(), bannerGap(ads));
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),

@@ -9,20 +9,23 @@ namespace platform {
 
 namespace {
 // The transitions running that hold a view back from touches.
-std::vector<const ViewTransition*>& holdingTransitions() {
+std::vector<const ViewTransition*>& holdingTransitions()
+{
     static std::vector<const ViewTransition*> running;
     return running;
 }
 }  // namespace
 
-bool ViewTransition::isHoldingTouches(const View& view) {
+bool ViewTransition::isHoldingTouches(const View& view)
+{
     for (const ViewTransition* transition : holdingTransitions()) {
         if (transition->heldBack_.lock().get() == &view) return true;
     }
     return false;
 }
 
-std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Milliseconds duration, Steps steps) {
+std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Milliseconds duration, Steps steps)
+{
     std::shared_ptr<ViewTransition> transition(new ViewTransition());
     transition->completion_ = std::move(steps.completion);
     if (steps.prepare) steps.prepare();
@@ -50,11 +53,13 @@ std::shared_ptr<ViewTransition> ViewTransition::start(Animated animated, Millise
     return transition;
 }
 
-ViewTransition::~ViewTransition() {
+ViewTransition::~ViewTransition()
+{
     if (holding_) std::erase(holdingTransitions(), this);
 }
 
-void ViewTransition::finishNow() {
+void ViewTransition::finishNow()
+{
     if (finished_) return;
     // Cancelling drops the queue's hold on this transition.
     const auto keep = shared_from_this();
@@ -65,7 +70,8 @@ void ViewTransition::finishNow() {
     finish();
 }
 
-void ViewTransition::finish() {
+void ViewTransition::finish()
+{
     if (finished_) return;
     finished_ = true;
     if (holding_) {

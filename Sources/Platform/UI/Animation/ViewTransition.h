@@ -21,7 +21,7 @@ class View;
 // The handle may be dropped: the transition still completes. `finishNow` jumps to the
 // end (for a new transition that must not wait for the running one).
 class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
-  public:
+public:
     struct Steps {
         // Puts the views where the transition starts (runs at once).
         std::function<void()> prepare;
@@ -36,8 +36,7 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
         std::function<void()> completion;
     };
 
-    [[nodiscard]] static std::shared_ptr<ViewTransition> start(Animated animated, Milliseconds duration,
-                                                               Steps steps);
+    [[nodiscard]] static std::shared_ptr<ViewTransition> start(Animated animated, Milliseconds duration, Steps steps);
 
     ~ViewTransition();
     ViewTransition(const ViewTransition&) = delete;
@@ -49,7 +48,7 @@ class ViewTransition : public std::enable_shared_from_this<ViewTransition> {
     // Whether a running transition holds `view` back from touches.
     [[nodiscard]] static bool isHoldingTouches(const View& view);
 
-  private:
+private:
     ViewTransition() = default;
     void finish();
 

@@ -8,9 +8,9 @@
 
 #include "Platform/Rx/PublishRelay.h"
 #include "Platform/Rx/Unit.h"
-#include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace platform {
 

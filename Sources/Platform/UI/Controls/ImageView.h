@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace platform {
 

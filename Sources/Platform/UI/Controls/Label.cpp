@@ -340,7 +340,8 @@ bool Label::isHiddenByBackground() const
     const Rect area = frame();
     for (const View* sibling : subviewsInDrawingOrder(*parent)) {
         if (sibling == this) return true;
-        if (!sibling->isHidden() && sibling->presentedAlpha() > 0.001 && sibling->frame().intersects(area)) return false;
+        if (!sibling->isHidden() && sibling->presentedAlpha() > 0.001 && sibling->frame().intersects(area))
+            return false;
     }
     return false;
 }
@@ -351,8 +352,8 @@ void Label::drawContent(GraphicsContext& context) const
     const Rect bounds = presentedBounds();
     QPainter& painter = QtGraphicsContext::painterOf(context);
     const QTransform device = painter.deviceTransform();
-    const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 && std::abs(device.m12() + device.m21()) < 1e-9 &&
-                            device.type() <= QTransform::TxRotate;
+    const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 &&
+                            std::abs(device.m12() + device.m21()) < 1e-9 && device.type() <= QTransform::TxRotate;
     // Rounded, so that the float noise of a rotation does not miss the backing store.
     const double scale = std::round(std::sqrt(std::abs(device.determinant())) * 4096) / 4096;
     const Rect extent = drawingExtent();

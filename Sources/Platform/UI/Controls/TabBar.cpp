@@ -1,15 +1,17 @@
 #include "Platform/UI/Controls/TabBar.h"
 
-#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Controls/TabBarButton.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 
-TabBar::TabBar() {
+TabBar::TabBar()
+{
     setBackgroundColor(Color::hex(0xF7F7F7));
 }
 
-void TabBar::setItems(const std::vector<TabBarItem>& items) {
+void TabBar::setItems(const std::vector<TabBarItem>& items)
+{
     for (const auto& button : buttons_) button->removeFromSuperview();
     buttons_.clear();
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -24,28 +26,33 @@ void TabBar::setItems(const std::vector<TabBarItem>& items) {
     setNeedsLayout();
 }
 
-TabBarButton* TabBar::button(std::size_t index) const {
+TabBarButton* TabBar::button(std::size_t index) const
+{
     return index < buttons_.size() ? buttons_[index].get() : nullptr;
 }
 
-void TabBar::setSelectedIndex(std::size_t index) {
+void TabBar::setSelectedIndex(std::size_t index)
+{
     selectedIndex_ = index;
     refresh();
 }
 
-void TabBar::setTintColor(const Color& color) {
+void TabBar::setTintColor(const Color& color)
+{
     if (color == tintColor_) return;
     tintColor_ = color;
     refresh();
 }
 
-void TabBar::setUnselectedItemTintColor(const Color& color) {
+void TabBar::setUnselectedItemTintColor(const Color& color)
+{
     if (color == unselectedItemTintColor_) return;
     unselectedItemTintColor_ = color;
     refresh();
 }
 
-void TabBar::refresh() {
+void TabBar::refresh()
+{
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         buttons_[index]->setSelected(index == selectedIndex_);
         buttons_[index]->setTintColors(tintColor_, unselectedItemTintColor_);
@@ -54,7 +61,8 @@ void TabBar::refresh() {
     }
 }
 
-void TabBar::layoutSubviews() {
+void TabBar::layoutSubviews()
+{
     if (buttons_.empty()) return;
     const Rect area = bounds();
     const double width = area.width() / static_cast<double>(buttons_.size());

@@ -17,7 +17,7 @@ class TabBarButton;
 // the tab bar items' shared title attributes, coloured like template images when no
 // colour is shared.
 class TabBar : public View {
-  public:
+public:
     static constexpr double kHeight = 49;
 
     TabBar();
@@ -42,12 +42,10 @@ class TabBar : public View {
 
     void layoutSubviews() override;
 
-  protected:
-    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override {
-        return AccessibilityRole::PageTabList;
-    }
+protected:
+    [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::PageTabList; }
 
-  private:
+private:
     void refresh();
 
     std::vector<std::shared_ptr<TabBarButton>> buttons_;

@@ -6,7 +6,8 @@ namespace platform {
 
 namespace {
 // A tab bar draws Automatic images as templates.
-Image imageFor(const std::string& name, ImageRenderingMode mode) {
+Image imageFor(const std::string& name, ImageRenderingMode mode)
+{
     if (name.empty()) return {};
     return Image::named(name).withRenderingMode(
         mode == ImageRenderingMode::Automatic ? ImageRenderingMode::AlwaysTemplate : mode);
@@ -15,7 +16,8 @@ constexpr double kImageTop = 4;
 constexpr double kTitleGap = 2;
 }  // namespace
 
-TabBarButton::TabBarButton(TabBarItem item) : item_(std::move(item)) {
+TabBarButton::TabBarButton(TabBarItem item) : item_(std::move(item))
+{
     image_ = imageFor(item_.imageName, item_.imageRenderingMode);
     selectedImage_ = item_.selectedImageName.empty()
                          ? imageFor(item_.imageName, item_.selectedImageRenderingMode)
@@ -23,40 +25,47 @@ TabBarButton::TabBarButton(TabBarItem item) : item_(std::move(item)) {
     setAccessibilityIdentifier(item_.title);
 }
 
-void TabBarButton::setSelected(bool selected) {
+void TabBarButton::setSelected(bool selected)
+{
     if (selected == selected_) return;
     selected_ = selected;
     setNeedsDisplay();
 }
 
-void TabBarButton::setTintColors(const Color& selected, const Color& unselected) {
+void TabBarButton::setTintColors(const Color& selected, const Color& unselected)
+{
     if (selected == selectedTint_ && unselected == unselectedTint_) return;
     selectedTint_ = selected;
     unselectedTint_ = unselected;
     setNeedsDisplay();
 }
 
-const std::string& TabBarButton::currentImageName() const {
+const std::string& TabBarButton::currentImageName() const
+{
     return selected_ && !item_.selectedImageName.empty() ? item_.selectedImageName : item_.imageName;
 }
 
-std::optional<Color> TabBarButton::currentImageTint() const {
+std::optional<Color> TabBarButton::currentImageTint() const
+{
     if (!currentImage().isTintable()) return std::nullopt;
     return selected_ ? selectedTint_ : unselectedTint_;
 }
 
-Color TabBarButton::currentTitleColor() const {
+Color TabBarButton::currentTitleColor() const
+{
     const auto& shared = TabBarItem::appearanceTitleAttributes();
     if (shared.color) return *shared.color;
     return selected_ ? selectedTint_ : unselectedTint_;
 }
 
-Font TabBarButton::titleFont() const {
+Font TabBarButton::titleFont() const
+{
     const auto& shared = TabBarItem::appearanceTitleAttributes();
     return shared.font.value_or(Font::system(kDefaultTitleSize, FontWeight::Medium));
 }
 
-void TabBarButton::drawContent(GraphicsContext& context) const {
+void TabBarButton::drawContent(GraphicsContext& context) const
+{
     const Rect area = bounds();
     const Rect imageRect{area.midX() - kImageSize / 2, area.y() + kImageTop, kImageSize, kImageSize};
     context.drawImage(currentImage(), imageRect, currentImageTint());
@@ -68,11 +77,13 @@ void TabBarButton::drawContent(GraphicsContext& context) const {
     context.showText(item_.title, font, titleRect, TextAlignment::Center);
 }
 
-void TabBarButton::touchesEnded(const Touch& touch) {
+void TabBarButton::touchesEnded(const Touch& touch)
+{
     if (pointInside(convertFromWindow(touch.locationInWindow)) && onTap) onTap();
 }
 
-bool TabBarButton::performTap() {
+bool TabBarButton::performTap()
+{
     if (!onTap || !isReachableByTouch()) return false;
     const auto handler = onTap;
     handler();

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Controls/TabBarItem.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace platform {
 
@@ -12,7 +12,7 @@ namespace platform {
 // title. Its accessibility identifier is the item's title, so the automation driver
 // finds it by that.
 class TabBarButton : public View {
-  public:
+public:
     static constexpr double kImageSize = 28;
     static constexpr double kDefaultTitleSize = 10;
 
@@ -42,14 +42,15 @@ class TabBarButton : public View {
     void drawContent(GraphicsContext& context) const override;
     void touchesEnded(const Touch& touch) override;
 
-  protected:
+protected:
     [[nodiscard]] AccessibilityRole defaultAccessibilityRole() const override { return AccessibilityRole::PageTab; }
     [[nodiscard]] std::string defaultAccessibilityLabel() const override { return item_.title; }
-    [[nodiscard]] AccessibilityTraits defaultAccessibilityTraits() const override {
+    [[nodiscard]] AccessibilityTraits defaultAccessibilityTraits() const override
+    {
         return selected_ ? AccessibilityTraits::Checked : AccessibilityTraits::None;
     }
 
-  private:
+private:
     TabBarItem item_;
     Image image_;
     Image selectedImage_;

@@ -3,21 +3,25 @@
 namespace platform {
 
 namespace {
-TabBarItem::TitleAttributes& sharedAttributes() {
+TabBarItem::TitleAttributes& sharedAttributes()
+{
     static TabBarItem::TitleAttributes attributes;
     return attributes;
 }
 }  // namespace
 
-void TabBarItem::setAppearanceTitleAttributes(std::optional<Font> font, std::optional<Color> color) {
+void TabBarItem::setAppearanceTitleAttributes(std::optional<Font> font, std::optional<Color> color)
+{
     sharedAttributes() = {std::move(font), color};
 }
 
-const TabBarItem::TitleAttributes& TabBarItem::appearanceTitleAttributes() {
+const TabBarItem::TitleAttributes& TabBarItem::appearanceTitleAttributes()
+{
     return sharedAttributes();
 }
 
-void TabBarItem::resetAppearance() {
+void TabBarItem::resetAppearance()
+{
     sharedAttributes() = {};
 }
 

@@ -8,7 +8,10 @@ namespace platform {
 namespace {
 }  // namespace
 
-std::vector<Window*> WindowScene::windows() const { return Window::windows(); }
+std::vector<Window*> WindowScene::windows() const
+{
+    return Window::windows();
+}
 
 Application& Application::shared()
 {
@@ -38,8 +41,14 @@ void Application::enterBackground()
     didEnterBackground_.accept(Unit{});
 }
 
-bool Application::openUrl(const Url& url) { return delegate_ && delegate_->openUrl(url); }
+bool Application::openUrl(const Url& url)
+{
+    return delegate_ && delegate_->openUrl(url);
+}
 
-std::vector<std::shared_ptr<WindowScene>> Application::connectedScenes() const { return {scene_}; }
+std::vector<std::shared_ptr<WindowScene>> Application::connectedScenes() const
+{
+    return {scene_};
+}
 
 }  // namespace platform

@@ -42,10 +42,7 @@ public:
 
     // Fires after the delegate has handled each becoming active.
     [[nodiscard]] Observable<Unit> didBecomeActiveNotification() const { return didBecomeActive_.asObservable(); }
-    [[nodiscard]] Observable<Unit> didEnterBackgroundNotification() const
-    {
-        return didEnterBackground_.asObservable();
-    }
+    [[nodiscard]] Observable<Unit> didEnterBackgroundNotification() const { return didEnterBackground_.asObservable(); }
 
     [[nodiscard]] std::vector<std::shared_ptr<WindowScene>> connectedScenes() const;
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
 #include "Platform/UI/Layout/LayoutStrength.h"
-#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 

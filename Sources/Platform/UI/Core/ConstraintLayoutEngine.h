@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Layout/ConstraintSolver.h"
-#include "Platform/UI/Core/Window.h"
 
 namespace platform {
 

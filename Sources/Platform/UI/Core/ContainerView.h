@@ -10,9 +10,10 @@ namespace platform {
 // pass that lays this view out. Containers (navigation, tabs, alerts) use it for the
 // views they own.
 class ContainerView : public View {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "View"; }
-    void layoutSubviews() override {
+    void layoutSubviews() override
+    {
         if (onLayoutSubviews) onLayoutSubviews(*this);
     }
 

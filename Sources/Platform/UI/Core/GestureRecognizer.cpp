@@ -4,15 +4,18 @@
 
 namespace platform {
 
-Point GestureRecognizer::locationInView(const View* view) const {
+Point GestureRecognizer::locationInView(const View* view) const
+{
     return view ? view->convertFromWindow(lastLocationInWindow_) : lastLocationInWindow_;
 }
 
-bool GestureRecognizer::waitsForFailureOf(const GestureRecognizer&) const {
+bool GestureRecognizer::waitsForFailureOf(const GestureRecognizer&) const
+{
     return false;
 }
 
-void GestureRecognizer::setState(GestureState state) {
+void GestureRecognizer::setState(GestureState state)
+{
     const bool reportable = state == GestureState::Began || state == GestureState::Changed ||
                             state == GestureState::Ended || state == GestureState::Cancelled;
     if (state == state_ && state != GestureState::Changed) return;

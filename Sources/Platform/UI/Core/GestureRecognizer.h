@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Core/Touch.h"
+#include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed, Re
 // the window's touch dispatch (TouchDispatcher) decides between them: the first
 // recogniser of a touch to recognise wins and every other one of that touch fails.
 class GestureRecognizer {
-  public:
+public:
     virtual ~GestureRecognizer() = default;
 
     [[nodiscard]] View* view() const { return view_; }
@@ -52,14 +52,14 @@ class GestureRecognizer {
     // Back to Possible; the dispatcher calls it before each new touch sequence.
     virtual void reset() { state_ = GestureState::Possible; }
 
-  protected:
+protected:
     // Moves to `state`; a move to Began, Changed, Ended or Cancelled (or Changed again)
     // makes the dispatcher run `onAction` once the touch has been handled.
     void setState(GestureState state);
     // False while a recogniser this one waits for is still possible: stay Possible.
     [[nodiscard]] bool mayBegin() const { return mayBegin_; }
 
-  private:
+private:
     friend class View;
     friend class TouchDispatcher;
     View* view_ = nullptr;

@@ -256,8 +256,7 @@ void drawBody(const View& view, QtGraphicsContext& context)
     const Color borderColor = view.presentedBorderColor();
     if (borderWidth > 0 && !borderColor.isClear()) {
         QPainterPath ring = rounded;
-        ring.addPath(
-            roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
+        ring.addPath(roundedRectPath(bounds.insetBy(borderWidth, borderWidth), std::max(0.0, radius - borderWidth)));
         ring.setFillRule(Qt::OddEvenFill);
         painter.fillPath(ring, toQColor(borderColor));
     }

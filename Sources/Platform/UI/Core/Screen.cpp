@@ -19,7 +19,10 @@ std::optional<DevicePreset> DevicePreset::named(std::string_view name)
     return std::nullopt;
 }
 
-const DevicePreset& DevicePreset::defaultPreset() { return all().front(); }
+const DevicePreset& DevicePreset::defaultPreset()
+{
+    return all().front();
+}
 
 namespace {
 Screen*& mainScreen()

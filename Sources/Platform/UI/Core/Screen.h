@@ -43,6 +43,9 @@ private:
 };
 
 // s(x) on the main screen.
-[[nodiscard]] inline double scaled(double length) { return Screen::main().scaled(length); }
+[[nodiscard]] inline double scaled(double length)
+{
+    return Screen::main().scaled(length);
+}
 
 }  // namespace platform

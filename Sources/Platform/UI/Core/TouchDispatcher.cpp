@@ -10,19 +10,22 @@
 namespace platform {
 
 namespace {
-bool isActive(const GestureRecognizer& recognizer) {
+bool isActive(const GestureRecognizer& recognizer)
+{
     const GestureState state = recognizer.state();
     return state == GestureState::Possible || state == GestureState::Began || state == GestureState::Changed;
 }
 }  // namespace
 
-View* TouchDispatcher::hitView() const {
+View* TouchDispatcher::hitView() const
+{
     if (!sequence_) return nullptr;
     if (sequence_->hitIsWindow) return &window_;
     return sequence_->hitView.lock().get();
 }
 
-void TouchDispatcher::send(const Touch& touch) {
+void TouchDispatcher::send(const Touch& touch)
+{
     if (touch.phase == TouchPhase::Began) {
         if (sequence_) cancelCurrent();
         begin(touch);
@@ -32,11 +35,11 @@ void TouchDispatcher::send(const Touch& touch) {
 
     feedRecognizers(touch);
     deliverToView(touch);
-    if (sequence_ && (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled))
-        sequence_.reset();
+    if (sequence_ && (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled)) sequence_.reset();
 }
 
-void TouchDispatcher::begin(const Touch& touch) {
+void TouchDispatcher::begin(const Touch& touch)
+{
     if (window_.isIgnoringInteraction()) return;
     window_.layoutIfNeeded();
     View* hit = window_.hitTest(window_.convertFromWindow(touch.locationInWindow));
@@ -55,11 +58,10 @@ void TouchDispatcher::begin(const Touch& touch) {
     // failure earlier in the same touch frees them at once. The test looks at a copy:
     // the partition moves elements out of the vector while it runs.
     const auto collected = sequence.recognizers;
-    std::stable_partition(
-        sequence.recognizers.begin(), sequence.recognizers.end(), [&](const auto& candidate) {
-            return std::none_of(collected.begin(), collected.end(),
-                                [&](const auto& other) { return candidate->waitsForFailureOf(*other); });
-        });
+    std::stable_partition(sequence.recognizers.begin(), sequence.recognizers.end(), [&](const auto& candidate) {
+        return std::none_of(collected.begin(), collected.end(),
+                            [&](const auto& other) { return candidate->waitsForFailureOf(*other); });
+    });
     for (const auto& recognizer : sequence.recognizers) {
         recognizer->reset();
         recognizer->pendingActions_.clear();
@@ -70,7 +72,8 @@ void TouchDispatcher::begin(const Touch& touch) {
     deliverToView(touch);
 }
 
-void TouchDispatcher::feedRecognizers(const Touch& touch) {
+void TouchDispatcher::feedRecognizers(const Touch& touch)
+{
     // A copy: an action may end the sequence or change the tree.
     const auto recognizers = sequence_->recognizers;
     for (const auto& recognizer : recognizers) {
@@ -88,7 +91,8 @@ void TouchDispatcher::feedRecognizers(const Touch& touch) {
     }
 }
 
-void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch) {
+void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch)
+{
     recognizer.lastLocationInWindow_ = touch.locationInWindow;
     switch (touch.phase) {
         case TouchPhase::Began:
@@ -138,7 +142,8 @@ void TouchDispatcher::feed(GestureRecognizer& recognizer, const Touch& touch) {
     if (recognizer.state_ == reported.back()) recognizer.state_ = finalState;
 }
 
-void TouchDispatcher::deliverToView(const Touch& touch) {
+void TouchDispatcher::deliverToView(const Touch& touch)
+{
     if (!sequence_ || !sequence_->viewReceivesTouches) return;
     View* view = hitView();
     if (!view) return;
@@ -161,7 +166,8 @@ void TouchDispatcher::deliverToView(const Touch& touch) {
     }
 }
 
-void TouchDispatcher::cancelCurrent() {
+void TouchDispatcher::cancelCurrent()
+{
     if (!sequence_) return;
     Touch cancelled;
     cancelled.id = sequence_->touchId;

@@ -24,7 +24,7 @@ class Window;
 // Touches that begin while the window ignores interaction are dropped as a whole
 // sequence. Main thread only.
 class TouchDispatcher {
-  public:
+public:
     explicit TouchDispatcher(Window& window) : window_(window) {}
 
     void send(const Touch& touch);
@@ -32,7 +32,7 @@ class TouchDispatcher {
     void cancelCurrent();
     [[nodiscard]] bool isTracking() const { return sequence_.has_value(); }
 
-  private:
+private:
     struct Sequence {
         std::uint64_t touchId = 0;
         std::weak_ptr<View> hitView;

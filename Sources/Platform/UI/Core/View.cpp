@@ -19,8 +19,14 @@ AnimationRecorder*& currentRecorder()
 }
 }  // namespace
 
-AnimationRecorder* AnimationRecorder::current() { return currentRecorder(); }
-void AnimationRecorder::setCurrent(AnimationRecorder* recorder) { currentRecorder() = recorder; }
+AnimationRecorder* AnimationRecorder::current()
+{
+    return currentRecorder();
+}
+void AnimationRecorder::setCurrent(AnimationRecorder* recorder)
+{
+    currentRecorder() = recorder;
+}
 
 View::View() = default;
 
@@ -54,30 +60,36 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
 
 void View::detachChild(const View& view)
 {
-    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
-                                    [&](const auto& child) { return child.get() == &view; });
+    const auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &view; });
     if (found == subviews_.end()) return;
     (*found)->superview_ = nullptr;
     subviews_.erase(found);
 }
 
-void View::addSubview(std::shared_ptr<View> view) { attach(std::move(view), subviews_.size()); }
+void View::addSubview(std::shared_ptr<View> view)
+{
+    attach(std::move(view), subviews_.size());
+}
 
-void View::insertSubview(std::shared_ptr<View> view, std::size_t index) { attach(std::move(view), index); }
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
+{
+    attach(std::move(view), index);
+}
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View& sibling)
 {
-    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
-                                    [&](const auto& child) { return child.get() == &sibling; });
+    const auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &sibling; });
     attach(std::move(view), static_cast<std::size_t>(found - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View& sibling)
 {
-    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
-                                    [&](const auto& child) { return child.get() == &sibling; });
-    const auto index = found == subviews_.end() ? subviews_.size()
-                                                : static_cast<std::size_t>(found - subviews_.begin()) + 1;
+    const auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &sibling; });
+    const auto index =
+        found == subviews_.end() ? subviews_.size() : static_cast<std::size_t>(found - subviews_.begin()) + 1;
     attach(std::move(view), index);
 }
 
@@ -101,8 +113,8 @@ void View::removeFromSuperview()
 
 void View::bringSubviewToFront(const View& view)
 {
-    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
-                                    [&](const auto& child) { return child.get() == &view; });
+    const auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &view; });
     if (found == subviews_.end() || found + 1 == subviews_.end()) return;
     auto child = *found;
     subviews_.erase(found);
@@ -112,8 +124,8 @@ void View::bringSubviewToFront(const View& view)
 
 void View::sendSubviewToBack(const View& view)
 {
-    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
-                                    [&](const auto& child) { return child.get() == &view; });
+    const auto found =
+        std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &view; });
     if (found == subviews_.end() || found == subviews_.begin()) return;
     auto child = *found;
     subviews_.erase(found);
@@ -129,9 +141,15 @@ bool View::isDescendant(const View& ancestor) const
     return false;
 }
 
-Window* View::window() const { return superview_ ? superview_->window() : nullptr; }
+Window* View::window() const
+{
+    return superview_ ? superview_->window() : nullptr;
+}
 
-ViewTreeHost* View::treeHost() const { return superview_ ? superview_->treeHost() : nullptr; }
+ViewTreeHost* View::treeHost() const
+{
+    return superview_ ? superview_->treeHost() : nullptr;
+}
 
 void View::notifyWindowChanged()
 {
@@ -147,10 +165,9 @@ Rect View::frame() const
         return {center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2, bounds_.width(), bounds_.height()};
     }
     const AffineTransform toSuperview = transformToSuperview();
-    const Point corners[] = {toSuperview.apply({bounds_.minX(), bounds_.minY()}),
-                             toSuperview.apply({bounds_.maxX(), bounds_.minY()}),
-                             toSuperview.apply({bounds_.minX(), bounds_.maxY()}),
-                             toSuperview.apply({bounds_.maxX(), bounds_.maxY()})};
+    const Point corners[] = {
+        toSuperview.apply({bounds_.minX(), bounds_.minY()}), toSuperview.apply({bounds_.maxX(), bounds_.minY()}),
+        toSuperview.apply({bounds_.minX(), bounds_.maxY()}), toSuperview.apply({bounds_.maxX(), bounds_.maxY()})};
     double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
     for (const Point& corner : corners) {
         left = std::min(left, corner.x);
@@ -204,7 +221,10 @@ AffineTransform toSuperviewTransform(Point center, const Rect& bounds, const Aff
 }
 }  // namespace
 
-AffineTransform View::transformToSuperview() const { return toSuperviewTransform(center_, bounds_, transform_); }
+AffineTransform View::transformToSuperview() const
+{
+    return toSuperviewTransform(center_, bounds_, transform_);
+}
 
 AffineTransform View::presentedTransformToSuperview() const
 {
@@ -223,7 +243,8 @@ Point View::convertFromWindow(Point point) const
 {
     std::vector<const View*> chain;
     for (const View* view = this; view && view->superview_; view = view->superview_) chain.push_back(view);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) point = (*it)->transformToSuperview().inverted().apply(point);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        point = (*it)->transformToSuperview().inverted().apply(point);
     return point;
 }
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Platform/UI/Core/AccessibilityRole.h"
+#include "Platform/UI/Core/Touch.h"
 #include "Platform/UI/Graphics/BezierPath.h"
 #include "Platform/UI/Graphics/Color.h"
-#include "Platform/UI/Graphics/GradientLayer.h"
 #include "Platform/UI/Graphics/Geometry.h"
+#include "Platform/UI/Graphics/GradientLayer.h"
 #include "Platform/UI/Layout/LayoutAnchor.h"
-#include "Platform/UI/Core/Touch.h"
 
 namespace platform {
 

@@ -9,20 +9,24 @@
 namespace platform {
 
 namespace {
-std::vector<Window*>& allWindows() {
+std::vector<Window*>& allWindows()
+{
     static std::vector<Window*> windows;
     return windows;
 }
-Window*& keyWindowSlot() {
+Window*& keyWindowSlot()
+{
     static Window* key = nullptr;
     return key;
 }
-std::vector<Window::TouchHold>& touchHolds() {
+std::vector<Window::TouchHold>& touchHolds()
+{
     static std::vector<Window::TouchHold> holds;
     return holds;
 }
 
-void layoutSubtree(View& view) {
+void layoutSubtree(View& view)
+{
     if (view.needsLayout()) {
         view.markLaidOut();
         view.layoutSubviews();
@@ -32,12 +36,14 @@ void layoutSubtree(View& view) {
 }  // namespace
 
 Window::Window()
-    : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)), layoutEngine_(std::make_unique<ConstraintLayoutEngine>())
+    : touchDispatcher_(std::make_unique<TouchDispatcher>(*this)),
+      layoutEngine_(std::make_unique<ConstraintLayoutEngine>())
 {
     allWindows().push_back(this);
 }
 
-Window::~Window() {
+Window::~Window()
+{
     touchDispatcher_.reset();
     onNeedsDisplay = nullptr;
     root_.reset();
@@ -45,13 +51,15 @@ Window::~Window() {
     if (keyWindowSlot() == this) keyWindowSlot() = nullptr;
 }
 
-void Window::makeKeyAndVisible() {
+void Window::makeKeyAndVisible()
+{
     keyWindowSlot() = this;
     setHidden(false);
     requestDisplay();
 }
 
-void Window::setRoot(std::shared_ptr<WindowRoot> root) {
+void Window::setRoot(std::shared_ptr<WindowRoot> root)
+{
     if (root == root_) return;
     auto old = std::move(root_);
     root_ = std::move(root);
@@ -71,11 +79,13 @@ void Window::setRoot(std::shared_ptr<WindowRoot> root) {
     }
 }
 
-void Window::sendTouch(const Touch& touch) {
+void Window::sendTouch(const Touch& touch)
+{
     touchDispatcher_->send(touch);
 }
 
-bool Window::sendKey(const KeyPress& press) {
+bool Window::sendKey(const KeyPress& press)
+{
     if (isIgnoringInteraction()) return false;
     layoutIfNeeded();
     // Held, so that a command may replace the root meanwhile.
@@ -88,42 +98,51 @@ bool Window::sendKey(const KeyPress& press) {
     return false;
 }
 
-bool Window::isIgnoringInteraction() const {
+bool Window::isIgnoringInteraction() const
+{
     return ignoringInteraction_ > 0;
 }
 
-void Window::addTouchHold(TouchHold hold) {
+void Window::addTouchHold(TouchHold hold)
+{
     auto& holds = touchHolds();
     if (std::find(holds.begin(), holds.end(), hold) == holds.end()) holds.push_back(hold);
 }
 
-bool Window::isHeldFromTouches(const View& view) {
+bool Window::isHeldFromTouches(const View& view)
+{
     const auto& holds = touchHolds();
     return std::any_of(holds.begin(), holds.end(), [&](TouchHold isHolding) { return isHolding(view); });
 }
 
-bool Window::isKeyWindow() const {
+bool Window::isKeyWindow() const
+{
     return keyWindowSlot() == this;
 }
 
-Window* Window::keyWindow() {
+Window* Window::keyWindow()
+{
     return keyWindowSlot();
 }
 
-const std::vector<Window*>& Window::windows() {
+const std::vector<Window*>& Window::windows()
+{
     return allWindows();
 }
 
-void Window::requestDisplay() {
+void Window::requestDisplay()
+{
     if (onNeedsDisplay) onNeedsDisplay();
 }
 
-void Window::setNeedsLayoutPass() {
+void Window::setNeedsLayoutPass()
+{
     needsLayoutPass_ = true;
     requestDisplay();
 }
 
-void Window::layoutIfNeeded() {
+void Window::layoutIfNeeded()
+{
     if (inLayoutPass_) return;
     inLayoutPass_ = true;
     // A layoutSubviews may change constraints or frames again; settle within a few rounds.

@@ -15,7 +15,7 @@ class TouchDispatcher;
 // The root of a view tree on the screen. The host shows the key window and redraws it
 // when `onNeedsDisplay` fires; the layout pass of the tree runs before each frame.
 class Window : public View, public ViewTreeHost {
-  public:
+public:
     Window();
     ~Window() override;
 
@@ -51,7 +51,8 @@ class Window : public View, public ViewTreeHost {
     static void addTouchHold(TouchHold hold);
     [[nodiscard]] static bool isHeldFromTouches(const View& view);
     void beginIgnoringInteraction() { ++ignoringInteraction_; }
-    void endIgnoringInteraction() {
+    void endIgnoringInteraction()
+    {
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
@@ -76,14 +77,14 @@ class Window : public View, public ViewTreeHost {
 
     // The constraint engine of this window's tree; a ConstraintLayoutEngine unless replaced.
     class LayoutEngine {
-      public:
+    public:
         virtual ~LayoutEngine() = default;
         virtual void layout(Window& window) = 0;
     };
     void setLayoutEngine(std::unique_ptr<LayoutEngine> engine) { layoutEngine_ = std::move(engine); }
     [[nodiscard]] LayoutEngine* layoutEngine() const { return layoutEngine_.get(); }
 
-  private:
+private:
     std::shared_ptr<WindowRoot> root_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::vector<KeyCommand> keyCommands_;

@@ -2,34 +2,39 @@
 
 #include <cmath>
 
-#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 
 namespace platform {
 
 namespace {
 // Maps a window-space vector into `view`'s coordinates (direction and length only).
-Point vectorInView(Point vector, const View* view) {
+Point vectorInView(Point vector, const View* view)
+{
     if (!view) return vector;
     return view->convertFromWindow(vector) - view->convertFromWindow({0, 0});
 }
-Point vectorToWindow(Point vector, const View* view) {
+Point vectorToWindow(Point vector, const View* view)
+{
     if (!view) return vector;
     return view->convertToWindow(vector) - view->convertToWindow({0, 0});
 }
 }  // namespace
 
-Point PanGestureRecognizer::translationInView(const View* view) const {
+Point PanGestureRecognizer::translationInView(const View* view) const
+{
     if (samples_.empty()) return {};
     return vectorInView(samples_.back().location - origin_, view);
 }
 
-void PanGestureRecognizer::setTranslation(Point translation, const View* view) {
+void PanGestureRecognizer::setTranslation(Point translation, const View* view)
+{
     const Point current = samples_.empty() ? start_ : samples_.back().location;
     origin_ = current - vectorToWindow(translation, view);
 }
 
-Point PanGestureRecognizer::velocityInView(const View* view) const {
+Point PanGestureRecognizer::velocityInView(const View* view) const
+{
     if (samples_.size() < 2) return {};
     const Sample& last = samples_.back();
     const Sample* first = &samples_.front();
@@ -45,29 +50,34 @@ Point PanGestureRecognizer::velocityInView(const View* view) const {
     return vectorInView((last.location - first->location) * (1.0 / seconds), view);
 }
 
-bool PanGestureRecognizer::waitsForFailureOf(const GestureRecognizer& other) const {
+bool PanGestureRecognizer::waitsForFailureOf(const GestureRecognizer& other) const
+{
     return dynamic_cast<const SwipeGestureRecognizer*>(&other) != nullptr;
 }
 
-void PanGestureRecognizer::reset() {
+void PanGestureRecognizer::reset()
+{
     GestureRecognizer::reset();
     samples_.clear();
     origin_ = start_ = {};
 }
 
-void PanGestureRecognizer::addSample(const Touch& touch) {
+void PanGestureRecognizer::addSample(const Touch& touch)
+{
     samples_.push_back({touch.locationInWindow, touch.timestamp});
     // Keep one sample older than the window, so that a slow last stretch still has a base.
     while (samples_.size() > 2 && touch.timestamp - samples_[1].time > kVelocityWindow) samples_.pop_front();
 }
 
-void PanGestureRecognizer::touchesBegan(const Touch& touch) {
+void PanGestureRecognizer::touchesBegan(const Touch& touch)
+{
     samples_.clear();
     start_ = origin_ = touch.locationInWindow;
     addSample(touch);
 }
 
-void PanGestureRecognizer::touchesMoved(const Touch& touch) {
+void PanGestureRecognizer::touchesMoved(const Touch& touch)
+{
     addSample(touch);
     switch (state()) {
         case GestureState::Possible: {
@@ -84,7 +94,8 @@ void PanGestureRecognizer::touchesMoved(const Touch& touch) {
     }
 }
 
-void PanGestureRecognizer::touchesEnded(const Touch& touch) {
+void PanGestureRecognizer::touchesEnded(const Touch& touch)
+{
     addSample(touch);
     // A drag held back by a swipe that failed only at the lift still counts.
     const Point moved = touch.locationInWindow - start_;
@@ -98,7 +109,8 @@ void PanGestureRecognizer::touchesEnded(const Touch& touch) {
     }
 }
 
-void PanGestureRecognizer::touchesCancelled(const Touch&) {
+void PanGestureRecognizer::touchesCancelled(const Touch&)
+{
     if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Cancelled);
     } else if (state() == GestureState::Possible) {

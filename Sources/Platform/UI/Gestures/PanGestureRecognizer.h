@@ -11,7 +11,7 @@ namespace platform {
 // the finger lifts. Translation is measured from where the touch went down, so the
 // content under the finger can follow it exactly.
 class PanGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     static constexpr double kMinimumDistance = 10;
     // Velocity is taken over the samples of this last stretch of time.
     static constexpr Milliseconds kVelocityWindow = 100;
@@ -32,7 +32,7 @@ class PanGestureRecognizer : public GestureRecognizer {
     void touchesCancelled(const Touch& touch) override;
     void reset() override;
 
-  private:
+private:
     struct Sample {
         Point location;
         Milliseconds time;

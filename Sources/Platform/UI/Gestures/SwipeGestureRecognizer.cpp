@@ -11,24 +11,27 @@ namespace {
 // "Mostly along one axis": the stroke stays within about 30 degrees of it.
 constexpr double kMaximumCrossRatio = 0.6;
 
-SwipeDirection dominantDirection(Point moved) {
-    if (std::abs(moved.x) >= std::abs(moved.y))
-        return moved.x >= 0 ? SwipeDirection::Right : SwipeDirection::Left;
+SwipeDirection dominantDirection(Point moved)
+{
+    if (std::abs(moved.x) >= std::abs(moved.y)) return moved.x >= 0 ? SwipeDirection::Right : SwipeDirection::Left;
     return moved.y >= 0 ? SwipeDirection::Down : SwipeDirection::Up;
 }
 }  // namespace
 
-void SwipeGestureRecognizer::reset() {
+void SwipeGestureRecognizer::reset()
+{
     GestureRecognizer::reset();
     direction_ = SwipeDirection::None;
 }
 
-void SwipeGestureRecognizer::touchesBegan(const Touch& touch) {
+void SwipeGestureRecognizer::touchesBegan(const Touch& touch)
+{
     start_ = touch.locationInWindow;
     startTime_ = touch.timestamp;
 }
 
-void SwipeGestureRecognizer::evaluate(const Touch& touch) {
+void SwipeGestureRecognizer::evaluate(const Touch& touch)
+{
     if (state() != GestureState::Possible) return;
     const Point moved = touch.locationInWindow - start_;
     const double major = std::max(std::abs(moved.x), std::abs(moved.y));
@@ -48,20 +51,24 @@ void SwipeGestureRecognizer::evaluate(const Touch& touch) {
     }
 }
 
-void SwipeGestureRecognizer::touchesMoved(const Touch& touch) {
+void SwipeGestureRecognizer::touchesMoved(const Touch& touch)
+{
     evaluate(touch);
 }
 
-void SwipeGestureRecognizer::touchesEnded(const Touch& touch) {
+void SwipeGestureRecognizer::touchesEnded(const Touch& touch)
+{
     evaluate(touch);
     if (state() == GestureState::Possible) setState(GestureState::Failed);
 }
 
-void SwipeGestureRecognizer::touchesCancelled(const Touch&) {
+void SwipeGestureRecognizer::touchesCancelled(const Touch&)
+{
     if (state() == GestureState::Possible) setState(GestureState::Failed);
 }
 
-bool SwipeGestureRecognizer::performSwipe(View& view, SwipeDirection direction) {
+bool SwipeGestureRecognizer::performSwipe(View& view, SwipeDirection direction)
+{
     if (!view.isReachableByTouch()) return false;
     for (View* candidate = &view; candidate; candidate = candidate->superview()) {
         for (const auto& recognizer : candidate->gestureRecognizers()) {

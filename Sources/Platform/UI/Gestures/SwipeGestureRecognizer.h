@@ -9,24 +9,33 @@ namespace platform {
 // A set of swipe directions (flags), or one recognised direction.
 enum class SwipeDirection : std::uint8_t { None = 0, Right = 1, Left = 2, Up = 4, Down = 8 };
 
-[[nodiscard]] constexpr SwipeDirection operator|(SwipeDirection a, SwipeDirection b) {
+[[nodiscard]] constexpr SwipeDirection operator|(SwipeDirection a, SwipeDirection b)
+{
     return static_cast<SwipeDirection>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
-[[nodiscard]] constexpr SwipeDirection operator&(SwipeDirection a, SwipeDirection b) {
+[[nodiscard]] constexpr SwipeDirection operator&(SwipeDirection a, SwipeDirection b)
+{
     return static_cast<SwipeDirection>(static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(b));
 }
-[[nodiscard]] constexpr bool contains(SwipeDirection set, SwipeDirection direction) {
+[[nodiscard]] constexpr bool contains(SwipeDirection set, SwipeDirection direction)
+{
     return direction != SwipeDirection::None && (set & direction) == direction;
 }
 
 // "left", "right", "up" or "down" for a single direction, "none" otherwise.
-[[nodiscard]] constexpr const char* swipeDirectionName(SwipeDirection direction) {
+[[nodiscard]] constexpr const char* swipeDirectionName(SwipeDirection direction)
+{
     switch (direction) {
-        case SwipeDirection::Left: return "left";
-        case SwipeDirection::Right: return "right";
-        case SwipeDirection::Up: return "up";
-        case SwipeDirection::Down: return "down";
-        default: return "none";
+        case SwipeDirection::Left:
+            return "left";
+        case SwipeDirection::Right:
+            return "right";
+        case SwipeDirection::Up:
+            return "up";
+        case SwipeDirection::Down:
+            return "down";
+        default:
+            return "none";
     }
 }
 
@@ -35,7 +44,7 @@ enum class SwipeDirection : std::uint8_t { None = 0, Right = 1, Left = 2, Up = 4
 // down. It fails as soon as the stroke heads in a direction that is not allowed or takes
 // too long.
 class SwipeGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     static constexpr double kMinimumDistance = 50;
     static constexpr double kDirectionDecisionDistance = 10;
     static constexpr Milliseconds kMaximumDuration = 500;
@@ -59,7 +68,7 @@ class SwipeGestureRecognizer : public GestureRecognizer {
     void touchesCancelled(const Touch& touch) override;
     void reset() override;
 
-  private:
+private:
     void evaluate(const Touch& touch);
 
     SwipeDirection allowed_;

@@ -7,7 +7,7 @@ namespace platform {
 // Recognises a single tap: a touch that stays within kAllowableMovement points of where
 // it began and ends within kMaximumDuration.
 class TapGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     static constexpr double kAllowableMovement = 10;
     static constexpr Milliseconds kMaximumDuration = 500;
 
@@ -16,7 +16,7 @@ class TapGestureRecognizer : public GestureRecognizer {
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
 
-  private:
+private:
     [[nodiscard]] bool staysATap(const Touch& touch) const;
 
     Point start_;

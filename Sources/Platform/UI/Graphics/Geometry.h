@@ -97,8 +97,12 @@ struct AffineTransform {
     // This transform followed by `next`.
     [[nodiscard]] AffineTransform concatenating(const AffineTransform& next) const
     {
-        return {a * next.a + b * next.c,   a * next.b + b * next.d,   c * next.a + d * next.c,
-                c * next.b + d * next.d,   tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty};
+        return {a * next.a + b * next.c,
+                a * next.b + b * next.d,
+                c * next.a + d * next.c,
+                c * next.b + d * next.d,
+                tx * next.a + ty * next.c + next.tx,
+                tx * next.b + ty * next.d + next.ty};
     }
     [[nodiscard]] AffineTransform translatedBy(double x, double y) const
     {

@@ -183,7 +183,10 @@ Image Image::fromFile(const std::filesystem::path& path)
     return image;
 }
 
-std::string Image::name() const { return data_ ? data_->name : std::string(); }
+std::string Image::name() const
+{
+    return data_ ? data_->name : std::string();
+}
 
 Size Image::size() const
 {

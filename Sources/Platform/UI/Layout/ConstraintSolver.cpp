@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kEpsilon = 1.0e-8;
 
-bool nearZero(double value) {
+bool nearZero(double value)
+{
     return std::abs(value) < kEpsilon;
 }
 
@@ -44,7 +45,7 @@ struct Cell {
 // `basic = constant + sum(coefficient * symbol)`, cells sorted by symbol id so that rows
 // combine by merging and every scan visits symbols in creation order.
 class Row {
-  public:
+public:
     Row() = default;
     explicit Row(double constant) : constant_(constant) {}
 
@@ -53,12 +54,14 @@ class Row {
 
     double add(double value) { return constant_ += value; }
 
-    [[nodiscard]] double coefficientFor(Symbol symbol) const {
+    [[nodiscard]] double coefficientFor(Symbol symbol) const
+    {
         const auto it = lowerBound(symbol);
         return it != cells_.end() && it->symbol == symbol ? it->coefficient : 0.0;
     }
 
-    void insert(Symbol symbol, double coefficient) {
+    void insert(Symbol symbol, double coefficient)
+    {
         const auto it = lowerBound(symbol);
         if (it != cells_.end() && it->symbol == symbol) {
             it->coefficient += coefficient;
@@ -69,7 +72,8 @@ class Row {
     }
 
     // Adds `other` times `factor`.
-    void insert(const Row& other, double factor) {
+    void insert(const Row& other, double factor)
+    {
         constant_ += other.constant_ * factor;
         if (other.cells_.size() == 1) {
             insert(other.cells_.front().symbol, other.cells_.front().coefficient * factor);
@@ -96,19 +100,22 @@ class Row {
         cells_.swap(merged);
     }
 
-    void remove(Symbol symbol) {
+    void remove(Symbol symbol)
+    {
         const auto it = lowerBound(symbol);
         if (it != cells_.end() && it->symbol == symbol) cells_.erase(it);
     }
 
-    void reverseSign() {
+    void reverseSign()
+    {
         constant_ = -constant_;
         for (auto& cell : cells_) cell.coefficient = -cell.coefficient;
     }
 
     // Turns `0 = constant + c * symbol + rest` into `symbol = -(constant + rest) / c`; the
     // row's basic symbol becomes `symbol`. `symbol` must be in the row.
-    void solveFor(Symbol symbol) {
+    void solveFor(Symbol symbol)
+    {
         const auto it = lowerBound(symbol);
         const double factor = -1.0 / it->coefficient;
         cells_.erase(it);
@@ -117,13 +124,15 @@ class Row {
     }
 
     // Turns `lhs = row` into `rhs = ...`, with `lhs` moved into the row.
-    void solveFor(Symbol lhs, Symbol rhs) {
+    void solveFor(Symbol lhs, Symbol rhs)
+    {
         insert(lhs, -1.0);
         solveFor(rhs);
     }
 
     // Replaces `symbol` by the expression `row` stands for.
-    void substitute(Symbol symbol, const Row& row) {
+    void substitute(Symbol symbol, const Row& row)
+    {
         const auto it = lowerBound(symbol);
         if (it == cells_.end() || !(it->symbol == symbol)) return;
         const double coefficient = it->coefficient;
@@ -131,12 +140,14 @@ class Row {
         insert(row, coefficient);
     }
 
-  private:
-    [[nodiscard]] std::vector<Cell>::iterator lowerBound(Symbol symbol) {
+private:
+    [[nodiscard]] std::vector<Cell>::iterator lowerBound(Symbol symbol)
+    {
         return std::lower_bound(cells_.begin(), cells_.end(), symbol,
                                 [](const Cell& cell, Symbol s) { return cell.symbol < s; });
     }
-    [[nodiscard]] std::vector<Cell>::const_iterator lowerBound(Symbol symbol) const {
+    [[nodiscard]] std::vector<Cell>::const_iterator lowerBound(Symbol symbol) const
+    {
         return std::lower_bound(cells_.begin(), cells_.end(), symbol,
                                 [](const Cell& cell, Symbol s) { return cell.symbol < s; });
     }
@@ -163,7 +174,8 @@ struct EditInfo {
     double constant = 0.0;
 };
 
-bool isFinite(const LayoutExpression& expression) {
+bool isFinite(const LayoutExpression& expression)
+{
     if (!std::isfinite(expression.constant())) return false;
     return std::all_of(expression.terms().begin(), expression.terms().end(),
                        [](const LayoutTerm& term) { return std::isfinite(term.coefficient); });
@@ -184,19 +196,22 @@ struct ConstraintSolver::State {
 
     Symbol makeSymbol(SymbolKind kind) { return Symbol{nextId++, kind}; }
 
-    Symbol symbolFor(const LayoutVariable& variable) {
+    Symbol symbolFor(const LayoutVariable& variable)
+    {
         auto [it, inserted] = variables.try_emplace(variable);
         if (inserted) it->second.symbol = makeSymbol(SymbolKind::External);
         return it->second.symbol;
     }
 
-    void retainVariables(const LayoutConstraint& constraint) {
+    void retainVariables(const LayoutConstraint& constraint)
+    {
         for (const auto& term : constraint.expression().terms()) ++variables.at(term.variable).references;
     }
 
     // Forgets the variables of `constraint` that nothing refers to any more. A forgotten
     // variable that is basic takes its row along: no other row mentions a basic symbol.
-    void releaseVariables(const LayoutConstraint& constraint, bool wasRetained) {
+    void releaseVariables(const LayoutConstraint& constraint, bool wasRetained)
+    {
         for (const auto& term : constraint.expression().terms()) {
             const auto it = variables.find(term.variable);
             if (it == variables.end()) continue;
@@ -209,7 +224,8 @@ struct ConstraintSolver::State {
 
     // The constraint as a row in terms of the current non-basic symbols, with its slack,
     // error or dummy symbols added and its errors weighed into the objective.
-    Row createRow(const LayoutConstraint& constraint, Tag& tag) {
+    Row createRow(const LayoutConstraint& constraint, Tag& tag)
+    {
         const LayoutExpression& expression = constraint.expression();
         Row row(expression.constant());
         for (const auto& term : expression.terms()) {
@@ -257,7 +273,8 @@ struct ConstraintSolver::State {
 
     // The symbol to make basic for a new row: an external variable if there is one, else
     // the constraint's own slack or error when it has a negative coefficient.
-    static Symbol chooseSubject(const Row& row, const Tag& tag) {
+    static Symbol chooseSubject(const Row& row, const Tag& tag)
+    {
         for (const auto& cell : row.cells()) {
             if (cell.symbol.kind == SymbolKind::External) return cell.symbol;
         }
@@ -266,12 +283,14 @@ struct ConstraintSolver::State {
         return {};
     }
 
-    static bool allDummies(const Row& row) {
+    static bool allDummies(const Row& row)
+    {
         return std::all_of(row.cells().begin(), row.cells().end(),
                            [](const Cell& cell) { return cell.symbol.kind == SymbolKind::Dummy; });
     }
 
-    void substitute(Symbol symbol, const Row& row) {
+    void substitute(Symbol symbol, const Row& row)
+    {
         for (auto& [basic, other] : rows) {
             other.substitute(symbol, row);
             if (basic.kind != SymbolKind::External && other.constant() < 0.0 && !nearZero(other.constant())) {
@@ -282,7 +301,8 @@ struct ConstraintSolver::State {
         if (artificial) artificial->substitute(symbol, row);
     }
 
-    void pivot(std::map<Symbol, Row>::iterator leavingRow, Symbol entering) {
+    void pivot(std::map<Symbol, Row>::iterator leavingRow, Symbol entering)
+    {
         const Symbol leaving = leavingRow->first;
         Row row = std::move(leavingRow->second);
         rows.erase(leavingRow);
@@ -292,10 +312,10 @@ struct ConstraintSolver::State {
     }
 
     // Bland's rule: the first symbol in creation order that improves the objective.
-    static Symbol enteringSymbol(const Row& objectiveRow) {
+    static Symbol enteringSymbol(const Row& objectiveRow)
+    {
         for (const auto& cell : objectiveRow.cells()) {
-            if (cell.symbol.kind != SymbolKind::Dummy && cell.coefficient < 0.0 &&
-                !nearZero(cell.coefficient)) {
+            if (cell.symbol.kind != SymbolKind::Dummy && cell.coefficient < 0.0 && !nearZero(cell.coefficient)) {
                 return cell.symbol;
             }
         }
@@ -303,7 +323,8 @@ struct ConstraintSolver::State {
     }
 
     // The restricted row that limits `entering` first; the earliest such row among ties.
-    std::map<Symbol, Row>::iterator leavingRow(Symbol entering) {
+    std::map<Symbol, Row>::iterator leavingRow(Symbol entering)
+    {
         double ratio = std::numeric_limits<double>::infinity();
         auto found = rows.end();
         for (auto it = rows.begin(); it != rows.end(); ++it) {
@@ -320,7 +341,8 @@ struct ConstraintSolver::State {
     }
 
     // Primal simplex on `objectiveRow` (the objective or the artificial one).
-    void optimize(const Row& objectiveRow) {
+    void optimize(const Row& objectiveRow)
+    {
         for (;;) {
             const Symbol entering = enteringSymbol(objectiveRow);
             if (!entering.valid()) return;
@@ -333,7 +355,8 @@ struct ConstraintSolver::State {
     }
 
     // Dual simplex: restores feasibility after a suggestion while keeping optimality.
-    void dualOptimize() {
+    void dualOptimize()
+    {
         while (!infeasibleRows.empty()) {
             const Symbol leaving = infeasibleRows.back();
             infeasibleRows.pop_back();
@@ -345,7 +368,8 @@ struct ConstraintSolver::State {
         }
     }
 
-    Symbol dualEnteringSymbol(const Row& row) const {
+    Symbol dualEnteringSymbol(const Row& row) const
+    {
         double ratio = std::numeric_limits<double>::infinity();
         Symbol entering;
         for (const auto& cell : row.cells()) {
@@ -362,7 +386,8 @@ struct ConstraintSolver::State {
     // Adds a row that has no obvious subject through a temporary artificial variable that
     // must be driven to zero. On failure the row is dropped and every other row still
     // describes the same system, only in another basis.
-    bool addWithArtificialVariable(const Row& row) {
+    bool addWithArtificialVariable(const Row& row)
+    {
         const Symbol art = makeSymbol(SymbolKind::Slack);
         rows.emplace(art, row);
         artificial = row;
@@ -390,7 +415,8 @@ struct ConstraintSolver::State {
         return success;
     }
 
-    void removeMarkerEffects(Symbol marker, double strength) {
+    void removeMarkerEffects(Symbol marker, double strength)
+    {
         if (const auto it = rows.find(marker); it != rows.end()) {
             objective.insert(it->second, -strength);
         } else {
@@ -400,7 +426,8 @@ struct ConstraintSolver::State {
 
     // The row to pivot a non-basic marker into the basis with when its constraint goes:
     // the most restrictive restricted row, else any restricted row, else an external one.
-    std::map<Symbol, Row>::iterator markerLeavingRow(Symbol marker) {
+    std::map<Symbol, Row>::iterator markerLeavingRow(Symbol marker)
+    {
         const double infinity = std::numeric_limits<double>::infinity();
         double negativeRatio = infinity;
         double positiveRatio = infinity;
@@ -431,7 +458,8 @@ struct ConstraintSolver::State {
         return third;
     }
 
-    bool add(const LayoutConstraint& constraint) {
+    bool add(const LayoutConstraint& constraint)
+    {
         if (constraints.contains(constraint)) return false;
         if (std::isnan(constraint.strength()) || !isFinite(constraint.expression())) return false;
 
@@ -465,7 +493,8 @@ struct ConstraintSolver::State {
         return true;
     }
 
-    bool remove(const LayoutConstraint& constraint) {
+    bool remove(const LayoutConstraint& constraint)
+    {
         const auto found = constraints.find(constraint);
         if (found == constraints.end()) return false;
         const Tag tag = found->second;
@@ -492,7 +521,8 @@ struct ConstraintSolver::State {
         return true;
     }
 
-    void suggest(EditInfo& info, double value) {
+    void suggest(EditInfo& info, double value)
+    {
         const double delta = value - info.constant;
         info.constant = value;
 
@@ -503,8 +533,7 @@ struct ConstraintSolver::State {
         } else {
             for (auto& [basic, row] : rows) {
                 const double coefficient = row.coefficientFor(info.tag.marker);
-                if (coefficient != 0.0 && row.add(delta * coefficient) < 0.0 &&
-                    basic.kind != SymbolKind::External) {
+                if (coefficient != 0.0 && row.add(delta * coefficient) < 0.0 && basic.kind != SymbolKind::External) {
                     infeasibleRows.push_back(basic);
                 }
             }
@@ -518,19 +547,23 @@ ConstraintSolver::~ConstraintSolver() = default;
 ConstraintSolver::ConstraintSolver(ConstraintSolver&&) noexcept = default;
 ConstraintSolver& ConstraintSolver::operator=(ConstraintSolver&&) noexcept = default;
 
-bool ConstraintSolver::addConstraint(const LayoutConstraint& constraint) {
+bool ConstraintSolver::addConstraint(const LayoutConstraint& constraint)
+{
     return state_->add(constraint);
 }
 
-bool ConstraintSolver::removeConstraint(const LayoutConstraint& constraint) {
+bool ConstraintSolver::removeConstraint(const LayoutConstraint& constraint)
+{
     return state_->remove(constraint);
 }
 
-bool ConstraintSolver::hasConstraint(const LayoutConstraint& constraint) const {
+bool ConstraintSolver::hasConstraint(const LayoutConstraint& constraint) const
+{
     return state_->constraints.contains(constraint);
 }
 
-bool ConstraintSolver::addEditVariable(const LayoutVariable& variable, double strength) {
+bool ConstraintSolver::addEditVariable(const LayoutVariable& variable, double strength)
+{
     if (state_->edits.contains(variable)) return false;
     if (!std::isfinite(strength) || strength <= 0.0 || LayoutStrength::isRequired(strength)) return false;
     LayoutConstraint constraint(variable, LayoutRelation::Equal, 0.0, strength);
@@ -539,7 +572,8 @@ bool ConstraintSolver::addEditVariable(const LayoutVariable& variable, double st
     return true;
 }
 
-bool ConstraintSolver::removeEditVariable(const LayoutVariable& variable) {
+bool ConstraintSolver::removeEditVariable(const LayoutVariable& variable)
+{
     const auto it = state_->edits.find(variable);
     if (it == state_->edits.end()) return false;
     const LayoutConstraint constraint = it->second.constraint;
@@ -548,18 +582,21 @@ bool ConstraintSolver::removeEditVariable(const LayoutVariable& variable) {
     return true;
 }
 
-bool ConstraintSolver::hasEditVariable(const LayoutVariable& variable) const {
+bool ConstraintSolver::hasEditVariable(const LayoutVariable& variable) const
+{
     return state_->edits.contains(variable);
 }
 
-bool ConstraintSolver::suggestValue(const LayoutVariable& variable, double value) {
+bool ConstraintSolver::suggestValue(const LayoutVariable& variable, double value)
+{
     const auto it = state_->edits.find(variable);
     if (it == state_->edits.end() || !std::isfinite(value)) return false;
     state_->suggest(it->second, value);
     return true;
 }
 
-void ConstraintSolver::updateVariables() {
+void ConstraintSolver::updateVariables()
+{
     for (const auto& [variable, info] : state_->variables) {
         const auto row = state_->rows.find(info.symbol);
         // Adding zero turns a negative zero into a positive one.
@@ -567,15 +604,18 @@ void ConstraintSolver::updateVariables() {
     }
 }
 
-void ConstraintSolver::reset() {
+void ConstraintSolver::reset()
+{
     state_ = std::make_unique<State>();
 }
 
-std::size_t ConstraintSolver::rowCount() const {
+std::size_t ConstraintSolver::rowCount() const
+{
     return state_->rows.size();
 }
 
-std::size_t ConstraintSolver::variableCount() const {
+std::size_t ConstraintSolver::variableCount() const
+{
     return state_->variables.size();
 }
 

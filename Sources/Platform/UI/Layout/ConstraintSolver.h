@@ -27,7 +27,7 @@ namespace platform {
 // Values are written into the variables only by `updateVariables`. Variables no longer
 // used by any constraint or edit are forgotten (and keep their last value).
 class ConstraintSolver {
-  public:
+public:
     ConstraintSolver();
     ~ConstraintSolver();
     ConstraintSolver(ConstraintSolver&&) noexcept;
@@ -66,7 +66,7 @@ class ConstraintSolver {
     // Forgets every constraint, edit and variable. Variables keep their last values.
     void reset();
 
-  private:
+private:
     friend class ConstraintSolverTestApi;
 
     struct State;

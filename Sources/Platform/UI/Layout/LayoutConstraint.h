@@ -16,7 +16,7 @@ enum class LayoutRelation { LessOrEqual, Equal, GreaterOrEqual };
 // are still two constraints. To change a constant, remove the constraint from the
 // solver and add a new one; the solver does that incrementally.
 class LayoutConstraint {
-  public:
+public:
     // The strength is clamped into [0, LayoutStrength::required]; NaN is kept and makes the
     // solver refuse the constraint.
     LayoutConstraint(LayoutExpression lhs, LayoutRelation relation, LayoutExpression rhs,
@@ -37,11 +37,9 @@ class LayoutConstraint {
     // Whether the variables' current values satisfy the constraint within `tolerance`.
     [[nodiscard]] bool isSatisfied(double tolerance = 1.0e-6) const;
 
-    friend bool operator==(const LayoutConstraint& a, const LayoutConstraint& b) {
-        return a.data_ == b.data_;
-    }
+    friend bool operator==(const LayoutConstraint& a, const LayoutConstraint& b) { return a.data_ == b.data_; }
 
-  private:
+private:
     friend struct std::hash<LayoutConstraint>;
 
     struct Data {
@@ -59,7 +57,8 @@ class LayoutConstraint {
 
 template <>
 struct std::hash<platform::LayoutConstraint> {
-    std::size_t operator()(const platform::LayoutConstraint& constraint) const noexcept {
+    std::size_t operator()(const platform::LayoutConstraint& constraint) const noexcept
+    {
         return std::hash<const void*>{}(constraint.data_.get());
     }
 };

@@ -18,12 +18,14 @@ struct LayoutTerm {
 // several terms; the solver adds them up. Only linear forms exist: there is no
 // variable times variable.
 class LayoutExpression {
-  public:
+public:
     LayoutExpression(double constant = 0.0) : constant_(constant) {}
     LayoutExpression(const LayoutVariable& variable) : terms_{LayoutTerm{variable, 1.0}} {}
     LayoutExpression(LayoutTerm term) : terms_{std::move(term)} {}
     explicit LayoutExpression(std::vector<LayoutTerm> terms, double constant = 0.0)
-        : terms_(std::move(terms)), constant_(constant) {}
+        : terms_(std::move(terms)), constant_(constant)
+    {
+    }
 
     [[nodiscard]] const std::vector<LayoutTerm>& terms() const { return terms_; }
     [[nodiscard]] double constant() const { return constant_; }
@@ -36,7 +38,7 @@ class LayoutExpression {
     LayoutExpression& operator*=(double factor);
     LayoutExpression& operator/=(double divisor) { return *this *= 1.0 / divisor; }
 
-  private:
+private:
     std::vector<LayoutTerm> terms_;
     double constant_ = 0.0;
 };

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/Graphics/Geometry.h"
 #include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Layout/LayoutAnchor.h"
 #include "Platform/UI/Layout/LayoutExpression.h"
 #include "Platform/UI/Layout/LayoutVariable.h"
-#include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
 

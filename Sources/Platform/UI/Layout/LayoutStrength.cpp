@@ -4,7 +4,8 @@
 
 namespace platform {
 
-double LayoutStrength::fromPriority(float priority) {
+double LayoutStrength::fromPriority(float priority)
+{
     if (priority >= 1000.0f) return required;
     const double clamped = priority >= 1.0f ? static_cast<double>(priority) : 1.0;
     return std::pow(10.0, 9.0 * clamped / 1000.0);

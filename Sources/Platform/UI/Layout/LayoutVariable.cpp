@@ -4,7 +4,6 @@
 
 namespace platform {
 
-LayoutVariable::LayoutVariable(std::string name)
-    : data_(std::make_shared<Data>(Data{std::move(name), 0.0})) {}
+LayoutVariable::LayoutVariable(std::string name) : data_(std::make_shared<Data>(Data{std::move(name), 0.0})) {}
 
 }  // namespace platform

@@ -12,7 +12,7 @@ namespace platform {
 // by identity, never by name. The value is what the last `ConstraintSolver::updateVariables`
 // that knew the variable wrote into it (0 until then).
 class LayoutVariable {
-  public:
+public:
     // The name is only for debugging and need not be unique.
     explicit LayoutVariable(std::string name = {});
 
@@ -21,7 +21,7 @@ class LayoutVariable {
 
     friend bool operator==(const LayoutVariable& a, const LayoutVariable& b) { return a.data_ == b.data_; }
 
-  private:
+private:
     friend class ConstraintSolver;
     friend struct std::hash<LayoutVariable>;
 
@@ -39,7 +39,8 @@ class LayoutVariable {
 
 template <>
 struct std::hash<platform::LayoutVariable> {
-    std::size_t operator()(const platform::LayoutVariable& variable) const noexcept {
+    std::size_t operator()(const platform::LayoutVariable& variable) const noexcept
+    {
         return std::hash<const void*>{}(variable.data_.get());
     }
 };

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Platform/UI/Lists/CardStackView.h"
 #include "Platform/UI/Gestures/PanGestureRecognizer.h"
+#include "Platform/UI/Lists/CardStackView.h"
 
 namespace platform {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Platform/UI/Animation/Animated.h"
+#include "Platform/UI/Core/View.h"
 #include "Platform/UI/Lists/CardStackCell.h"
 #include "Platform/UI/Lists/CardStackViewDataSource.h"
 #include "Platform/UI/Lists/CardStackViewDelegate.h"
-#include "Platform/UI/Core/View.h"
 
 namespace platform {
 

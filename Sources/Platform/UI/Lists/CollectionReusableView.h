@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "Platform/UI/Lists/IndexPath.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Lists/IndexPath.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ class CollectionView;
 // identifier, once it has left the screen: section headers, and (as CollectionViewCell)
 // the cells. A reused view keeps its subviews and state until it is configured again.
 class CollectionReusableView : public View {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "CollectionReusableView"; }
 
     // The identifier it was registered and dequeued under ("" before its first dequeue).
@@ -22,12 +22,12 @@ class CollectionReusableView : public View {
     // The index path it was last dequeued or shown for.
     [[nodiscard]] const std::optional<IndexPath>& indexPath() const { return indexPath_; }
 
-  protected:
+protected:
     // Runs when the view comes out of the reuse pool, before the data source configures
     // it for its new index path. The default does nothing: the view keeps its state.
     virtual void prepareForReuse() {}
 
-  private:
+private:
     friend class CollectionView;
     template <typename>
     friend class ReuseRegistry;

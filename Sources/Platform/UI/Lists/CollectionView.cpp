@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Lists/ListCellPlacement.h"
 #include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Lists/ListCellPlacement.h"
 
 namespace platform {
 
@@ -19,7 +19,8 @@ CollectionView::CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout)
                     },
                 .sizeChanged = [this] { return laidOutSize_ != visibleSize(); },
                 .layout = [this] { computeLayout(); },
-                .place = [this] { placeViews(); }}) {
+                .place = [this] { placeViews(); }})
+{
     layout_->onInvalidate = [this] { invalidateLayout(); };
     // The tap only watches: controls inside a cell still get their touches.
     tap_->setCancelsTouchesInView(false);
@@ -29,92 +30,110 @@ CollectionView::CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout)
     addGestureRecognizer(tap_);
 }
 
-CollectionView::~CollectionView() {
+CollectionView::~CollectionView()
+{
     layout_->onInvalidate = nullptr;
 }
 
-void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource) {
+void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource)
+{
     dataSource_ = std::move(dataSource);
     reloadData();
 }
 
-void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
+void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
+{
     delegate_ = std::move(delegate);
     reloadData();
 }
 
 // --- Reuse ------------------------------------------------------------------------------
 
-void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
+void CollectionView::registerCell(const std::string& identifier, CellFactory factory)
+{
     cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(SupplementaryKind, const std::string& identifier,
-                                               SupplementaryFactory factory) {
+                                               SupplementaryFactory factory)
+{
     headerRegistry_.registerFactory(identifier, std::move(factory));
 }
 
-void CollectionView::reportWrongClass(const std::string& identifier) const {
-    Console::print("CollectionView: the view registered as \"" + identifier +
-                   "\" is not of the class asked for");
+void CollectionView::reportWrongClass(const std::string& identifier) const
+{
+    Console::print("CollectionView: the view registered as \"" + identifier + "\" is not of the class asked for");
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
-                                                                        IndexPath indexPath) {
+                                                                        IndexPath indexPath)
+{
     return cellRegistry_.dequeue(identifier, indexPath);
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
-    SupplementaryKind, const std::string& identifier, IndexPath indexPath) {
+std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(SupplementaryKind,
+                                                                                         const std::string& identifier,
+                                                                                         IndexPath indexPath)
+{
     return headerRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
 
-void CollectionView::reloadData() {
+void CollectionView::reloadData()
+{
     updates_.setNeedsReload();
     setNeedsLayout();
 }
 
-void CollectionView::invalidateLayout() {
+void CollectionView::invalidateLayout()
+{
     updates_.invalidateLayout();
     setNeedsLayout();
 }
 
-int CollectionView::numberOfSections() {
+int CollectionView::numberOfSections()
+{
     updateIfNeeded();
     return static_cast<int>(itemCounts_.size());
 }
 
-int CollectionView::numberOfItems(int section) {
+int CollectionView::numberOfItems(int section)
+{
     updateIfNeeded();
     if (section < 0 || section >= static_cast<int>(itemCounts_.size())) return 0;
     return itemCounts_[static_cast<std::size_t>(section)];
 }
 
-bool CollectionView::contains(IndexPath indexPath) const {
-    return indexPath.section >= 0 && indexPath.section < static_cast<int>(itemCounts_.size()) &&
-           indexPath.item >= 0 && indexPath.item < itemCounts_[static_cast<std::size_t>(indexPath.section)];
+bool CollectionView::contains(IndexPath indexPath) const
+{
+    return indexPath.section >= 0 && indexPath.section < static_cast<int>(itemCounts_.size()) && indexPath.item >= 0 &&
+           indexPath.item < itemCounts_[static_cast<std::size_t>(indexPath.section)];
 }
 
-Size CollectionView::visibleSize() const {
+Size CollectionView::visibleSize() const
+{
     const EdgeInsets& inset = contentInset();
     return {bounds().width() - inset.left - inset.right, bounds().height() - inset.top - inset.bottom};
 }
 
-void CollectionView::layoutSubviews() {
+void CollectionView::layoutSubviews()
+{
     updateIfNeeded();
 }
 
-void CollectionView::contentOffsetDidChange() {
+void CollectionView::contentOffsetDidChange()
+{
     updateIfNeeded();
 }
 
-void CollectionView::updateIfNeeded() {
+void CollectionView::updateIfNeeded()
+{
     updates_.update();
 }
 
-void CollectionView::reloadCounts() {
+void CollectionView::reloadCounts()
+{
     itemCounts_.clear();
     auto dataSource = dataSource_.lock();
     if (!dataSource) return;
@@ -125,7 +144,8 @@ void CollectionView::reloadCounts() {
     if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
-void CollectionView::computeLayout() {
+void CollectionView::computeLayout()
+{
     laidOutSize_ = visibleSize();
     auto delegate = delegate_.lock();
     std::vector<CollectionViewFlowLayout::SectionInput> sections(itemCounts_.size());
@@ -142,13 +162,15 @@ void CollectionView::computeLayout() {
     setContentSize(frames_.contentSize);
 }
 
-void CollectionView::enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell) {
+void CollectionView::enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell)
+{
     cell->removeFromSuperview();
     cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
-void CollectionView::enqueueAll() {
+void CollectionView::enqueueAll()
+{
     for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
@@ -158,7 +180,8 @@ void CollectionView::enqueueAll() {
     }
 }
 
-void CollectionView::placeViews() {
+void CollectionView::placeViews()
+{
     const Rect visible = bounds();
     const auto frameOf = [&](IndexPath indexPath) -> std::optional<Rect> {
         if (!contains(indexPath)) return std::nullopt;
@@ -190,11 +213,10 @@ void CollectionView::placeViews() {
         const int sectionIndex = static_cast<int>(section);
         if (sectionFrames.header && sectionFrames.header->intersects(visible)) {
             auto shown = visibleHeaders_.find(sectionIndex);
-            std::shared_ptr<CollectionReusableView> header =
-                shown != visibleHeaders_.end() ? shown->second : nullptr;
+            std::shared_ptr<CollectionReusableView> header = shown != visibleHeaders_.end() ? shown->second : nullptr;
             if (!header && dataSource) {
-                header = dataSource->viewForSupplementaryElement(*this, SupplementaryKind::SectionHeader,
-                                                                 {sectionIndex, 0});
+                header =
+                    dataSource->viewForSupplementaryElement(*this, SupplementaryKind::SectionHeader, {sectionIndex, 0});
                 if (header) {
                     header->indexPath_ = IndexPath{sectionIndex, 0};
                     visibleHeaders_[sectionIndex] = header;
@@ -228,53 +250,59 @@ void CollectionView::placeViews() {
 
 // --- Queries ----------------------------------------------------------------------------
 
-std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath) {
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath)
+{
     updateIfNeeded();
     return visibleCells_.find(indexPath);
 }
 
-std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells()
+{
     updateIfNeeded();
     return visibleCells_.cells();
 }
 
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
+{
     updateIfNeeded();
     return visibleCells_.indexPaths();
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(SupplementaryKind,
-                                                                          IndexPath indexPath) {
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(SupplementaryKind, IndexPath indexPath)
+{
     updateIfNeeded();
     auto found = visibleHeaders_.find(indexPath.section);
     return found == visibleHeaders_.end() ? nullptr : found->second;
 }
 
-std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
+std::optional<IndexPath> CollectionView::indexPathForItem(Point point)
+{
     updateIfNeeded();
     for (std::size_t section = 0; section < frames_.sections.size(); ++section) {
         const auto& items = frames_.sections[section].items;
         for (std::size_t item = 0; item < items.size(); ++item) {
-            if (items[item].contains(point))
-                return IndexPath{static_cast<int>(section), static_cast<int>(item)};
+            if (items[item].contains(point)) return IndexPath{static_cast<int>(section), static_cast<int>(item)};
         }
     }
     return std::nullopt;
 }
 
-std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell)
+{
     updateIfNeeded();
     return visibleCells_.indexPathOf(cell);
 }
 
-std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath) {
+std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath)
+{
     updateIfNeeded();
     if (!contains(indexPath)) return std::nullopt;
     return frames_.sections[static_cast<std::size_t>(indexPath.section)]
         .items[static_cast<std::size_t>(indexPath.item)];
 }
 
-void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated) {
+void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated)
+{
     const auto frame = frameForItem(indexPath);
     if (!frame) {
         Console::print("CollectionView: cannot scroll to " + indexPath.description() + ", which does not exist");
@@ -285,24 +313,27 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
 
 // --- Selection --------------------------------------------------------------------------
 
-void CollectionView::setAllowsSelection(bool allows) {
+void CollectionView::setAllowsSelection(bool allows)
+{
     allowsSelection_ = allows;
     if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
-void CollectionView::selectItem(std::optional<IndexPath> indexPath, Animated animated,
-                                ScrollPosition position) {
+void CollectionView::selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position)
+{
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
     visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToItem(*indexPath, position, animated);
 }
 
-void CollectionView::deselectItem(IndexPath indexPath, Animated) {
+void CollectionView::deselectItem(IndexPath indexPath, Animated)
+{
     if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
-void CollectionView::handleTap(TapGestureRecognizer& tap) {
+void CollectionView::handleTap(TapGestureRecognizer& tap)
+{
     // A tap on moving content only stops it, as a finger on a moving list does.
     if (isDecelerating() || isScrollAnimating()) {
         stopScrolling();
@@ -314,7 +345,8 @@ void CollectionView::handleTap(TapGestureRecognizer& tap) {
     selectTappedItem(*indexPath);
 }
 
-bool CollectionView::tapItem(IndexPath indexPath) {
+bool CollectionView::tapItem(IndexPath indexPath)
+{
     const auto cell = cellForItem(indexPath);
     if (!cell || !cell->isReachableByTouch()) return false;
     if (isDecelerating() || isScrollAnimating()) {
@@ -326,7 +358,8 @@ bool CollectionView::tapItem(IndexPath indexPath) {
     return true;
 }
 
-void CollectionView::selectTappedItem(IndexPath tapped) {
+void CollectionView::selectTappedItem(IndexPath tapped)
+{
     const std::optional<IndexPath> indexPath = tapped;
     const auto previous = visibleCells_.selected();
     visibleCells_.setSelected(indexPath);

@@ -37,7 +37,7 @@ class TapGestureRecognizer;
 // item was selected already. Data source and delegate are observed weakly.
 // Main thread only.
 class CollectionView : public ScrollView {
-  public:
+public:
     using CellFactory = std::function<std::shared_ptr<CollectionViewCell>()>;
     using SupplementaryFactory = std::function<std::shared_ptr<CollectionReusableView>()>;
 
@@ -58,13 +58,14 @@ class CollectionView : public ScrollView {
     // Registers the class made for `identifier` when its reuse pool is empty.
     void registerCell(const std::string& identifier, CellFactory factory);
     template <typename Cell>
-    void registerCell(const std::string& identifier) {
+    void registerCell(const std::string& identifier)
+    {
         registerCell(identifier, [] { return std::make_shared<Cell>(); });
     }
-    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier,
-                                   SupplementaryFactory factory);
+    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier, SupplementaryFactory factory);
     template <typename Header>
-    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier) {
+    void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier)
+    {
         registerSupplementaryView(kind, identifier, [] { return std::make_shared<Header>(); });
     }
 
@@ -76,8 +77,8 @@ class CollectionView : public ScrollView {
     // As above, as the registered class; nothing (and a console line) when the
     // identifier's class is not a `Cell`.
     template <typename Cell>
-    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier,
-                                                            IndexPath indexPath) {
+    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier, IndexPath indexPath)
+    {
         auto cell = std::dynamic_pointer_cast<Cell>(dequeueReusableCell(identifier, indexPath));
         if (!cell) reportWrongClass(identifier);
         return cell;
@@ -87,9 +88,9 @@ class CollectionView : public ScrollView {
     template <typename Header>
     [[nodiscard]] std::shared_ptr<Header> dequeueReusableSupplementaryView(SupplementaryKind kind,
                                                                            const std::string& identifier,
-                                                                           IndexPath indexPath) {
-        auto header =
-            std::dynamic_pointer_cast<Header>(dequeueReusableSupplementaryView(kind, identifier, indexPath));
+                                                                           IndexPath indexPath)
+    {
+        auto header = std::dynamic_pointer_cast<Header>(dequeueReusableSupplementaryView(kind, identifier, indexPath));
         if (!header) reportWrongClass(identifier);
         return header;
     }
@@ -133,10 +134,10 @@ class CollectionView : public ScrollView {
 
     void layoutSubviews() override;
 
-  protected:
+protected:
     void contentOffsetDidChange() override;
 
-  private:
+private:
     void reportWrongClass(const std::string& identifier) const;
     void invalidateLayout();
     void updateIfNeeded();

@@ -11,7 +11,7 @@ namespace platform {
 // the collection's selected item; highlight is only ever set by code);
 // `selectionStateDidChange` is the one override point for showing them.
 class CollectionViewCell : public CollectionReusableView {
-  public:
+public:
     CollectionViewCell();
 
     [[nodiscard]] std::string typeName() const override { return "CollectionViewCell"; }
@@ -25,11 +25,11 @@ class CollectionViewCell : public CollectionReusableView {
 
     void layoutSubviews() override;
 
-  protected:
+protected:
     // Runs after isSelected or isHighlighted changed. The default does nothing.
     virtual void selectionStateDidChange() {}
 
-  private:
+private:
     std::shared_ptr<View> contentView_;
     bool selected_ = false;
     bool highlighted_ = false;

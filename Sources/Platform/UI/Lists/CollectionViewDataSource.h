@@ -15,7 +15,7 @@ enum class SupplementaryKind { SectionHeader };
 // What a collection view shows. The collection view observes its data source weakly
 // and asks it again after reloadData and whenever items come into view.
 class CollectionViewDataSource {
-  public:
+public:
     virtual ~CollectionViewDataSource() = default;
 
     [[nodiscard]] virtual int numberOfSections(CollectionView&) { return 1; }
@@ -28,7 +28,8 @@ class CollectionViewDataSource {
     // size; normally from CollectionView::dequeueReusableSupplementaryView. Nothing
     // shows no header.
     [[nodiscard]] virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElement(
-        CollectionView& /*collectionView*/, SupplementaryKind /*kind*/, IndexPath /*indexPath*/) {
+        CollectionView& /*collectionView*/, SupplementaryKind /*kind*/, IndexPath /*indexPath*/)
+    {
         return nullptr;
     }
 };

@@ -13,7 +13,7 @@ class CollectionViewCell;
 // What a collection view tells about user actions and display, and the sizes a flow
 // layout may take per item. Every method is optional. Observed weakly.
 class CollectionViewDelegate {
-  public:
+public:
     virtual ~CollectionViewDelegate() = default;
 
     // After a tap selected the item (again, when it was already selected).
@@ -21,20 +21,24 @@ class CollectionViewDelegate {
     // After a tap on another item took the selection from this one.
     virtual void didDeselectItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) {}
     // Just after the cell was placed in the collection for `indexPath`.
-    virtual void willDisplay(CollectionView& /*collectionView*/, CollectionViewCell& /*cell*/,
-                             IndexPath /*indexPath*/) {}
+    virtual void willDisplay(CollectionView& /*collectionView*/, CollectionViewCell& /*cell*/, IndexPath /*indexPath*/)
+    {
+    }
     // Just after the cell left the screen (or a reload took it away).
     virtual void didEndDisplaying(CollectionView& /*collectionView*/, CollectionViewCell& /*cell*/,
-                                  IndexPath /*indexPath*/) {}
+                                  IndexPath /*indexPath*/)
+    {
+    }
 
     // Nothing: the flow layout's itemSize.
-    [[nodiscard]] virtual std::optional<Size> sizeForItemAt(CollectionView& /*collectionView*/,
-                                                            IndexPath /*indexPath*/) {
+    [[nodiscard]] virtual std::optional<Size> sizeForItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/)
+    {
         return std::nullopt;
     }
     // Nothing: the flow layout's headerReferenceSize.
-    [[nodiscard]] virtual std::optional<Size> referenceSizeForHeaderInSection(
-        CollectionView& /*collectionView*/, int /*section*/) {
+    [[nodiscard]] virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView& /*collectionView*/,
+                                                                              int /*section*/)
+    {
         return std::nullopt;
     }
 };

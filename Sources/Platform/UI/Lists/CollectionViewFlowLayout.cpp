@@ -17,61 +17,71 @@ struct Extent {
 struct Axes {
     bool vertical = true;
 
-    [[nodiscard]] Extent extent(Size size) const {
+    [[nodiscard]] Extent extent(Size size) const
+    {
         return vertical ? Extent{size.width, size.height} : Extent{size.height, size.width};
     }
-    [[nodiscard]] Rect rect(double cross, double main, Extent extent) const {
-        return vertical ? Rect{cross, main, extent.cross, extent.main}
-                        : Rect{main, cross, extent.main, extent.cross};
+    [[nodiscard]] Rect rect(double cross, double main, Extent extent) const
+    {
+        return vertical ? Rect{cross, main, extent.cross, extent.main} : Rect{main, cross, extent.main, extent.cross};
     }
-    [[nodiscard]] Size size(Extent extent) const {
+    [[nodiscard]] Size size(Extent extent) const
+    {
         return vertical ? Size{extent.cross, extent.main} : Size{extent.main, extent.cross};
     }
 };
 }  // namespace
 
-void CollectionViewFlowLayout::invalidate() const {
+void CollectionViewFlowLayout::invalidate() const
+{
     if (onInvalidate) onInvalidate();
 }
 
-void CollectionViewFlowLayout::setScrollDirection(ScrollDirection direction) {
+void CollectionViewFlowLayout::setScrollDirection(ScrollDirection direction)
+{
     if (direction == scrollDirection_) return;
     scrollDirection_ = direction;
     invalidate();
 }
 
-void CollectionViewFlowLayout::setItemSize(Size size) {
+void CollectionViewFlowLayout::setItemSize(Size size)
+{
     if (size == itemSize_) return;
     itemSize_ = size;
     invalidate();
 }
 
-void CollectionViewFlowLayout::setMinimumLineSpacing(double spacing) {
+void CollectionViewFlowLayout::setMinimumLineSpacing(double spacing)
+{
     if (spacing == minimumLineSpacing_) return;
     minimumLineSpacing_ = spacing;
     invalidate();
 }
 
-void CollectionViewFlowLayout::setMinimumInteritemSpacing(double spacing) {
+void CollectionViewFlowLayout::setMinimumInteritemSpacing(double spacing)
+{
     if (spacing == minimumInteritemSpacing_) return;
     minimumInteritemSpacing_ = spacing;
     invalidate();
 }
 
-void CollectionViewFlowLayout::setSectionInset(const EdgeInsets& inset) {
+void CollectionViewFlowLayout::setSectionInset(const EdgeInsets& inset)
+{
     if (inset == sectionInset_) return;
     sectionInset_ = inset;
     invalidate();
 }
 
-void CollectionViewFlowLayout::setHeaderReferenceSize(Size size) {
+void CollectionViewFlowLayout::setHeaderReferenceSize(Size size)
+{
     if (size == headerReferenceSize_) return;
     headerReferenceSize_ = size;
     invalidate();
 }
 
-CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(
-    Size visibleSize, const std::vector<SectionInput>& sections) const {
+CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(Size visibleSize,
+                                                                  const std::vector<SectionInput>& sections) const
+{
     const Axes axes{scrollDirection_ == ScrollDirection::Vertical};
     const Extent view = axes.extent(visibleSize);
     const double crossStart = axes.vertical ? sectionInset_.left : sectionInset_.top;
@@ -101,8 +111,7 @@ CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(
             double lineLength = 0;
             while (end < input.itemSizes.size()) {
                 const Extent item = axes.extent(input.itemSizes[end]);
-                const double needed =
-                    end == first ? item.cross : used + minimumInteritemSpacing_ + item.cross;
+                const double needed = end == first ? item.cross : used + minimumInteritemSpacing_ + item.cross;
                 if (end > first && needed > available + kFitTolerance) break;
                 used = needed;
                 lineLength = std::max(lineLength, item.main);
@@ -110,11 +119,11 @@ CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(
             }
             const std::size_t count = end - first;
             const double lastCross = axes.extent(input.itemSizes[end - 1]).cross;
-            const bool full = end < input.itemSizes.size() ||
-                              used + minimumInteritemSpacing_ + lastCross > available + kFitTolerance;
-            const double spacing = full && count > 1 ? minimumInteritemSpacing_ +
-                                                           (available - used) / static_cast<double>(count - 1)
-                                                     : minimumInteritemSpacing_;
+            const bool full =
+                end < input.itemSizes.size() || used + minimumInteritemSpacing_ + lastCross > available + kFitTolerance;
+            const double spacing = full && count > 1
+                                       ? minimumInteritemSpacing_ + (available - used) / static_cast<double>(count - 1)
+                                       : minimumInteritemSpacing_;
 
             if (!firstLine) main += minimumLineSpacing_;
             double cross = crossStart;

@@ -24,7 +24,7 @@ enum class ScrollDirection { Vertical, Horizontal };
 //
 // A pure value: `layout` is a function of the properties and its arguments.
 class CollectionViewFlowLayout {
-  public:
+public:
     struct SectionInput {
         std::vector<Size> itemSizes;
         // Nothing: headerReferenceSize.
@@ -64,7 +64,7 @@ class CollectionViewFlowLayout {
     // content insets) is `visibleSize`.
     [[nodiscard]] Result layout(Size visibleSize, const std::vector<SectionInput>& sections) const;
 
-  private:
+private:
     void invalidate() const;
 
     ScrollDirection scrollDirection_ = ScrollDirection::Vertical;

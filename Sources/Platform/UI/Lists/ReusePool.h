@@ -13,15 +13,17 @@ namespace platform {
 // subviews and state it had. Main thread only.
 template <typename T>
 class ReusePool {
-  public:
-    void enqueue(const std::string& identifier, std::shared_ptr<T> view) {
+public:
+    void enqueue(const std::string& identifier, std::shared_ptr<T> view)
+    {
         if (view) pooled_[identifier].push_back(std::move(view));
     }
 
     // Takes a pooled view of `identifier`: the most recently pooled one that `prefer`
     // accepts, else the most recently pooled one; nothing when the pool has none.
     [[nodiscard]] std::shared_ptr<T> dequeue(const std::string& identifier,
-                                             const std::function<bool(const T&)>& prefer = {}) {
+                                             const std::function<bool(const T&)>& prefer = {})
+    {
         auto found = pooled_.find(identifier);
         if (found == pooled_.end() || found->second.empty()) return nullptr;
         auto& views = found->second;
@@ -39,14 +41,15 @@ class ReusePool {
         return view;
     }
 
-    [[nodiscard]] std::size_t count(const std::string& identifier) const {
+    [[nodiscard]] std::size_t count(const std::string& identifier) const
+    {
         auto found = pooled_.find(identifier);
         return found == pooled_.end() ? 0 : found->second.size();
     }
 
     void clear() { pooled_.clear(); }
 
-  private:
+private:
     std::map<std::string, std::vector<std::shared_ptr<T>>> pooled_;
 };
 

@@ -12,17 +12,20 @@ constexpr double kRubberBandResistance = 0.5;
 // Lengths closer than this count as equal (layout arithmetic is not exact).
 constexpr double kEpsilon = 1e-6;
 
-Milliseconds now() {
+Milliseconds now()
+{
     return MainQueue::main().clock().monotonicMilliseconds();
 }
 
-double rubberBanded(double value, double minimum, double maximum, bool bounces) {
+double rubberBanded(double value, double minimum, double maximum, bool bounces)
+{
     if (value < minimum) return bounces ? minimum - (minimum - value) * kRubberBandResistance : minimum;
     if (value > maximum) return bounces ? maximum + (value - maximum) * kRubberBandResistance : maximum;
     return value;
 }
 
-double pageTarget(double offset, double pageLength, double fingerSpeed, double minimum, double maximum) {
+double pageTarget(double offset, double pageLength, double fingerSpeed, double minimum, double maximum)
+{
     if (pageLength <= 0) return offset;
     const double position = offset / pageLength;
     double page = std::round(position);
@@ -35,50 +38,59 @@ double pageTarget(double offset, double pageLength, double fingerSpeed, double m
 }
 }  // namespace
 
-ScrollView::ScrollView() : pan_(std::make_shared<PanGestureRecognizer>()) {
+ScrollView::ScrollView() : pan_(std::make_shared<PanGestureRecognizer>())
+{
     setClipsToBounds(true);
     pan_->onAction = [this](GestureRecognizer&) { handlePan(); };
     addGestureRecognizer(pan_);
 }
 
-ScrollView::~ScrollView() {
+ScrollView::~ScrollView()
+{
     if (motion_) MainQueue::main().cancel(motion_->tick);
 }
 
-void ScrollView::setContentSize(Size size) {
+void ScrollView::setContentSize(Size size)
+{
     if (size == contentSize_) return;
     contentSize_ = size;
     setNeedsLayout();
 }
 
-void ScrollView::setContentInset(const EdgeInsets& inset) {
+void ScrollView::setContentInset(const EdgeInsets& inset)
+{
     if (inset == contentInset_) return;
     contentInset_ = inset;
     setNeedsLayout();
 }
 
-void ScrollView::setScrollEnabled(bool enabled) {
+void ScrollView::setScrollEnabled(bool enabled)
+{
     scrollEnabled_ = enabled;
     pan_->setEnabled(enabled);
 }
 
-Point ScrollView::minimumContentOffset() const {
+Point ScrollView::minimumContentOffset() const
+{
     return {-contentInset_.left, -contentInset_.top};
 }
 
-Point ScrollView::maximumContentOffset() const {
+Point ScrollView::maximumContentOffset() const
+{
     const Point minimum = minimumContentOffset();
     return {std::max(minimum.x, contentSize_.width + contentInset_.right - bounds().width()),
             std::max(minimum.y, contentSize_.height + contentInset_.bottom - bounds().height())};
 }
 
-Point ScrollView::clampedOffset(Point offset) const {
+Point ScrollView::clampedOffset(Point offset) const
+{
     const Point minimum = minimumContentOffset();
     const Point maximum = maximumContentOffset();
     return {std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
 }
 
-Point ScrollView::contentOffsetShowing(const Rect& rect, ScrollPosition position) const {
+Point ScrollView::contentOffsetShowing(const Rect& rect, ScrollPosition position) const
+{
     Point offset = contentOffset();
     const Size size = bounds().size;
     switch (position) {
@@ -106,17 +118,20 @@ Point ScrollView::contentOffsetShowing(const Rect& rect, ScrollPosition position
     return clampedOffset(offset);
 }
 
-bool ScrollView::scrollsHorizontally() const {
+bool ScrollView::scrollsHorizontally() const
+{
     return contentSize_.width + contentInset_.left + contentInset_.right > bounds().width() + kEpsilon ||
            (bounces_ && alwaysBounceHorizontal_);
 }
 
-bool ScrollView::scrollsVertically() const {
+bool ScrollView::scrollsVertically() const
+{
     return contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height() + kEpsilon ||
            (bounces_ && alwaysBounceVertical_);
 }
 
-void ScrollView::setContentOffset(Point offset, Animated animated) {
+void ScrollView::setContentOffset(Point offset, Animated animated)
+{
     stopScrolling();
     if (!isAnimated(animated) || offset == contentOffset()) {
         applyContentOffset(offset);
@@ -128,20 +143,23 @@ void ScrollView::setContentOffset(Point offset, Animated animated) {
     startMotion(motion);
 }
 
-void ScrollView::applyContentOffset(Point offset) {
+void ScrollView::applyContentOffset(Point offset)
+{
     if (offset == contentOffset()) return;
     setBounds({offset, bounds().size});
     contentOffsetDidChange();
     if (onScroll) onScroll(*this);
 }
 
-void ScrollView::stopScrolling() {
+void ScrollView::stopScrolling()
+{
     if (!motion_) return;
     MainQueue::main().cancel(motion_->tick);
     motion_.reset();
 }
 
-void ScrollView::handlePan() {
+void ScrollView::handlePan()
+{
     switch (pan_->state()) {
         case GestureState::Began:
             stopScrolling();
@@ -173,19 +191,20 @@ void ScrollView::handlePan() {
     }
 }
 
-Point ScrollView::pageOffset(Point fingerVelocity) const {
+Point ScrollView::pageOffset(Point fingerVelocity) const
+{
     const Point offset = contentOffset();
     const Point minimum = minimumContentOffset();
     const Point maximum = maximumContentOffset();
     Point target = clampedOffset(offset);
     if (scrollsHorizontally())
         target.x = pageTarget(offset.x, bounds().width(), fingerVelocity.x, minimum.x, maximum.x);
-    if (scrollsVertically())
-        target.y = pageTarget(offset.y, bounds().height(), fingerVelocity.y, minimum.y, maximum.y);
+    if (scrollsVertically()) target.y = pageTarget(offset.y, bounds().height(), fingerVelocity.y, minimum.y, maximum.y);
     return target;
 }
 
-void ScrollView::endDrag(Point fingerVelocity) {
+void ScrollView::endDrag(Point fingerVelocity)
+{
     dragging_ = false;
     const Point offset = contentOffset();
     Motion motion;
@@ -197,16 +216,16 @@ void ScrollView::endDrag(Point fingerVelocity) {
         motion.to = clamped;
     } else {
         motion.decaying = true;
-        motion.velocity = {scrollsHorizontally() ? -fingerVelocity.x : 0,
-                           scrollsVertically() ? -fingerVelocity.y : 0};
+        motion.velocity = {scrollsHorizontally() ? -fingerVelocity.x : 0, scrollsVertically() ? -fingerVelocity.y : 0};
     }
-    const bool moves = motion.decaying ? std::hypot(motion.velocity.x, motion.velocity.y) >= kMinimumSpeed
-                                       : motion.to != offset;
+    const bool moves =
+        motion.decaying ? std::hypot(motion.velocity.x, motion.velocity.y) >= kMinimumSpeed : motion.to != offset;
     if (moves) startMotion(motion);
     if (onEndDragging) onEndDragging(*this, moves);
 }
 
-void ScrollView::startMotion(Motion motion) {
+void ScrollView::startMotion(Motion motion)
+{
     stopScrolling();
     const std::weak_ptr<View> weak = weak_from_this();
     if (weak.expired()) {
@@ -221,7 +240,8 @@ void ScrollView::startMotion(Motion motion) {
     motion_ = motion;
 }
 
-void ScrollView::tick() {
+void ScrollView::tick()
+{
     if (!motion_) return;
     // A hook may replace this motion with another; only this one's end is handled here.
     const TaskId running = motion_->tick;
@@ -247,11 +267,11 @@ void ScrollView::tick() {
     if (clamped.y != offset.y) velocity.y = 0;
     motion_->velocity = velocity * std::pow(kDecelerationRate, elapsed);
     applyContentOffset(clamped);
-    if (stillRunning() && std::hypot(motion_->velocity.x, motion_->velocity.y) < kMinimumSpeed)
-        finishMotion();
+    if (stillRunning() && std::hypot(motion_->velocity.x, motion_->velocity.y) < kMinimumSpeed) finishMotion();
 }
 
-void ScrollView::finishMotion() {
+void ScrollView::finishMotion()
+{
     const bool afterDrag = motion_->afterDrag;
     stopScrolling();
     if (afterDrag) {

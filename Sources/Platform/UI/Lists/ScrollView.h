@@ -27,7 +27,7 @@ enum class ScrollPosition { None, Top, CenteredVertically, Bottom, Left, Centere
 //
 // Hooks run on the main queue; each may change the content offset again.
 class ScrollView : public View {
-  public:
+public:
     static constexpr Milliseconds kTickInterval = 16;
     // How long an animated setContentOffset, a page snap and a spring back take.
     static constexpr Milliseconds kScrollAnimationDuration = 300;
@@ -109,12 +109,12 @@ class ScrollView : public View {
     // When an animated setContentOffset has arrived.
     std::function<void(ScrollView&)> onEndScrollingAnimation;
 
-  protected:
+protected:
     // Runs after every change of the content offset, before onScroll: the place for
     // subclasses to bring the content in view up to date.
     virtual void contentOffsetDidChange() {}
 
-  private:
+private:
     struct Motion {
         bool afterDrag = false;
         // Either an eased move from `from` to `to`, or (decaying) a free deceleration.

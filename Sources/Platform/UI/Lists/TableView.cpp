@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Lists/ListCellPlacement.h"
 #include "Platform/UI/Gestures/TapGestureRecognizer.h"
+#include "Platform/UI/Lists/ListCellPlacement.h"
 
 namespace platform {
 
@@ -18,7 +18,8 @@ TableView::TableView(TableViewStyle style)
                     },
                 .sizeChanged = [this] { return laidOutWidth_ != bounds().width(); },
                 .layout = [this] { computeLayout(); },
-                .place = [this] { placeViews(); }}) {
+                .place = [this] { placeViews(); }})
+{
     // The tap only watches: controls inside a row still get their touches.
     tap_->setCancelsTouchesInView(false);
     tap_->onAction = [this](GestureRecognizer& recognizer) {
@@ -29,29 +30,34 @@ TableView::TableView(TableViewStyle style)
 
 TableView::~TableView() = default;
 
-void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource)
+{
     dataSource_ = std::move(dataSource);
     reloadData();
 }
 
-void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
+{
     delegate_ = std::move(delegate);
     reloadData();
 }
 
-void TableView::setRowHeight(double height) {
+void TableView::setRowHeight(double height)
+{
     if (height == rowHeight_) return;
     rowHeight_ = height;
     invalidateLayout();
 }
 
-void TableView::setSectionHeaderHeight(double height) {
+void TableView::setSectionHeaderHeight(double height)
+{
     if (height == sectionHeaderHeight_) return;
     sectionHeaderHeight_ = height;
     invalidateLayout();
 }
 
-void TableView::setSectionFooterHeight(double height) {
+void TableView::setSectionFooterHeight(double height)
+{
     if (height == sectionFooterHeight_) return;
     sectionFooterHeight_ = height;
     invalidateLayout();
@@ -59,60 +65,71 @@ void TableView::setSectionFooterHeight(double height) {
 
 // --- Reuse ------------------------------------------------------------------------------
 
-void TableView::registerCell(const std::string& identifier, CellFactory factory) {
+void TableView::registerCell(const std::string& identifier, CellFactory factory)
+{
     cellRegistry_.registerFactory(identifier, std::move(factory));
 }
 
-void TableView::reportWrongClass(const std::string& identifier) const {
+void TableView::reportWrongClass(const std::string& identifier) const
+{
     Console::print("TableView: the cell registered as \"" + identifier + "\" is not of the class asked for");
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
-                                                              IndexPath indexPath) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, IndexPath indexPath)
+{
     return cellRegistry_.dequeue(identifier, indexPath);
 }
 
 // --- Data and layout --------------------------------------------------------------------
 
-void TableView::reloadData() {
+void TableView::reloadData()
+{
     updates_.setNeedsReload();
     setNeedsLayout();
 }
 
-void TableView::invalidateLayout() {
+void TableView::invalidateLayout()
+{
     updates_.invalidateLayout();
     setNeedsLayout();
 }
 
-int TableView::numberOfSections() {
+int TableView::numberOfSections()
+{
     updateIfNeeded();
     return static_cast<int>(rowCounts_.size());
 }
 
-int TableView::numberOfRows(int section) {
+int TableView::numberOfRows(int section)
+{
     updateIfNeeded();
     if (section < 0 || section >= static_cast<int>(rowCounts_.size())) return 0;
     return rowCounts_[static_cast<std::size_t>(section)];
 }
 
-bool TableView::contains(IndexPath indexPath) const {
-    return indexPath.section >= 0 && indexPath.section < static_cast<int>(rowCounts_.size()) &&
-           indexPath.row() >= 0 && indexPath.row() < rowCounts_[static_cast<std::size_t>(indexPath.section)];
+bool TableView::contains(IndexPath indexPath) const
+{
+    return indexPath.section >= 0 && indexPath.section < static_cast<int>(rowCounts_.size()) && indexPath.row() >= 0 &&
+           indexPath.row() < rowCounts_[static_cast<std::size_t>(indexPath.section)];
 }
 
-void TableView::layoutSubviews() {
+void TableView::layoutSubviews()
+{
     updateIfNeeded();
 }
 
-void TableView::contentOffsetDidChange() {
+void TableView::contentOffsetDidChange()
+{
     updateIfNeeded();
 }
 
-void TableView::updateIfNeeded() {
+void TableView::updateIfNeeded()
+{
     updates_.update();
 }
 
-void TableView::reloadCounts() {
+void TableView::reloadCounts()
+{
     rowCounts_.clear();
     auto dataSource = dataSource_.lock();
     if (!dataSource) return;
@@ -123,7 +140,8 @@ void TableView::reloadCounts() {
     if (visibleCells_.selected() && !contains(*visibleCells_.selected())) visibleCells_.forgetSelection();
 }
 
-void TableView::computeLayout() {
+void TableView::computeLayout()
+{
     const double width = bounds().width();
     laidOutWidth_ = width;
     auto delegate = delegate_.lock();
@@ -146,13 +164,15 @@ void TableView::computeLayout() {
     setContentSize({width, y});
 }
 
-void TableView::enqueueCell(IndexPath indexPath, const std::shared_ptr<TableViewCell>& cell) {
+void TableView::enqueueCell(IndexPath indexPath, const std::shared_ptr<TableViewCell>& cell)
+{
     cell->removeFromSuperview();
     cellRegistry_.enqueue(cell);
     if (auto delegate = delegate_.lock()) delegate->didEndDisplaying(*this, *cell, indexPath);
 }
 
-void TableView::enqueueAll() {
+void TableView::enqueueAll()
+{
     for (const auto& [indexPath, cell] : visibleCells_.takeAll()) enqueueCell(indexPath, cell);
     auto headers = std::move(visibleHeaders_);
     visibleHeaders_.clear();
@@ -161,12 +181,12 @@ void TableView::enqueueAll() {
     }
 }
 
-void TableView::placeViews() {
+void TableView::placeViews()
+{
     const Rect visible = bounds();
     const auto rowFrame = [&](IndexPath indexPath) -> std::optional<Rect> {
         if (!contains(indexPath)) return std::nullopt;
-        return frames_[static_cast<std::size_t>(indexPath.section)]
-            .rows[static_cast<std::size_t>(indexPath.row())];
+        return frames_[static_cast<std::size_t>(indexPath.section)].rows[static_cast<std::size_t>(indexPath.row())];
     };
     const auto headerShows = [&](int section) {
         return section < static_cast<int>(frames_.size()) &&
@@ -233,53 +253,59 @@ void TableView::placeViews() {
 
 // --- Queries ----------------------------------------------------------------------------
 
-std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) {
+std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath)
+{
     updateIfNeeded();
     return visibleCells_.find(indexPath);
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells()
+{
     updateIfNeeded();
     return visibleCells_.cells();
 }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+std::vector<IndexPath> TableView::indexPathsForVisibleRows()
+{
     updateIfNeeded();
     return visibleCells_.indexPaths();
 }
 
-std::shared_ptr<View> TableView::headerView(int section) {
+std::shared_ptr<View> TableView::headerView(int section)
+{
     updateIfNeeded();
     auto found = visibleHeaders_.find(section);
     return found == visibleHeaders_.end() ? nullptr : found->second;
 }
 
-std::optional<IndexPath> TableView::indexPathForRow(Point point) {
+std::optional<IndexPath> TableView::indexPathForRow(Point point)
+{
     updateIfNeeded();
     for (std::size_t section = 0; section < frames_.size(); ++section) {
         const auto& rows = frames_[section].rows;
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            if (rows[row].contains(point))
-                return IndexPath::forRow(static_cast<int>(row), static_cast<int>(section));
+            if (rows[row].contains(point)) return IndexPath::forRow(static_cast<int>(row), static_cast<int>(section));
         }
     }
     return std::nullopt;
 }
 
-std::optional<Rect> TableView::rectForRow(IndexPath indexPath) {
+std::optional<Rect> TableView::rectForRow(IndexPath indexPath)
+{
     updateIfNeeded();
     if (!contains(indexPath)) return std::nullopt;
-    return frames_[static_cast<std::size_t>(indexPath.section)]
-        .rows[static_cast<std::size_t>(indexPath.row())];
+    return frames_[static_cast<std::size_t>(indexPath.section)].rows[static_cast<std::size_t>(indexPath.row())];
 }
 
-std::optional<Rect> TableView::rectForHeader(int section) {
+std::optional<Rect> TableView::rectForHeader(int section)
+{
     updateIfNeeded();
     if (section < 0 || section >= static_cast<int>(frames_.size())) return std::nullopt;
     return frames_[static_cast<std::size_t>(section)].header;
 }
 
-void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animated animated) {
+void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animated animated)
+{
     const auto frame = rectForRow(indexPath);
     if (!frame) {
         Console::print("TableView: cannot scroll to " + indexPath.description() + ", which does not exist");
@@ -290,23 +316,27 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, Animat
 
 // --- Selection --------------------------------------------------------------------------
 
-void TableView::setAllowsSelection(bool allows) {
+void TableView::setAllowsSelection(bool allows)
+{
     allowsSelection_ = allows;
     if (!allows) visibleCells_.setSelected(std::nullopt);
 }
 
-void TableView::selectRow(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position) {
+void TableView::selectRow(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position)
+{
     updateIfNeeded();
     if (indexPath && !contains(*indexPath)) return;
     visibleCells_.setSelected(indexPath);
     if (indexPath && position != ScrollPosition::None) scrollToRow(*indexPath, position, animated);
 }
 
-void TableView::deselectRow(IndexPath indexPath, Animated) {
+void TableView::deselectRow(IndexPath indexPath, Animated)
+{
     if (visibleCells_.selected() == indexPath) visibleCells_.setSelected(std::nullopt);
 }
 
-void TableView::handleTap(TapGestureRecognizer& tap) {
+void TableView::handleTap(TapGestureRecognizer& tap)
+{
     // A tap on moving content only stops it, as a finger on a moving list does.
     if (isDecelerating() || isScrollAnimating()) {
         stopScrolling();

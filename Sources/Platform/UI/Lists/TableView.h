@@ -34,7 +34,7 @@ enum class TableViewStyle { Plain, Grouped };
 //
 // Data source and delegate are observed weakly. Main thread only.
 class TableView : public ScrollView {
-  public:
+public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
 
     explicit TableView(TableViewStyle style = TableViewStyle::Plain);
@@ -57,7 +57,8 @@ class TableView : public ScrollView {
     // --- Reuse ----------------------------------------------------------------------
     void registerCell(const std::string& identifier, CellFactory factory);
     template <typename Cell>
-    void registerCell(const std::string& identifier) {
+    void registerCell(const std::string& identifier)
+    {
         registerCell(identifier, [] { return std::make_shared<Cell>(); });
     }
     // A cell of `identifier` for `indexPath`: a pooled one (preferably the one that last
@@ -68,8 +69,8 @@ class TableView : public ScrollView {
     // As above, as the registered class; nothing (and a console line) when the
     // identifier's class is not a `Cell`.
     template <typename Cell>
-    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier,
-                                                            IndexPath indexPath) {
+    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier, IndexPath indexPath)
+    {
         auto cell = std::dynamic_pointer_cast<Cell>(dequeueReusableCell(identifier, indexPath));
         if (!cell) reportWrongClass(identifier);
         return cell;
@@ -109,10 +110,10 @@ class TableView : public ScrollView {
 
     void layoutSubviews() override;
 
-  protected:
+protected:
     void contentOffsetDidChange() override;
 
-  private:
+private:
     struct SectionFrames {
         Rect header;
         std::vector<Rect> rows;

@@ -3,7 +3,8 @@
 namespace platform {
 
 TableViewCell::TableViewCell()
-    : selectedBackgroundView_(std::make_shared<View>()), contentView_(std::make_shared<View>()) {
+    : selectedBackgroundView_(std::make_shared<View>()), contentView_(std::make_shared<View>())
+{
     selectedBackgroundView_->setBackgroundColor(kSelectedBackgroundColor);
     selectedBackgroundView_->setHidden(true);
     selectedBackgroundView_->setUserInteractionEnabled(false);
@@ -11,36 +12,42 @@ TableViewCell::TableViewCell()
     addSubview(contentView_);
 }
 
-void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
+{
     if (style == selectionStyle_) return;
     selectionStyle_ = style;
     updateSelectedBackground();
 }
 
-void TableViewCell::setSelected(bool selected) {
+void TableViewCell::setSelected(bool selected)
+{
     if (selected == selected_) return;
     selected_ = selected;
     updateSelectedBackground();
     selectionStateDidChange();
 }
 
-void TableViewCell::setHighlighted(bool highlighted) {
+void TableViewCell::setHighlighted(bool highlighted)
+{
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
     updateSelectedBackground();
     selectionStateDidChange();
 }
 
-void TableViewCell::updateSelectedBackground() {
+void TableViewCell::updateSelectedBackground()
+{
     selectedBackgroundView_->setHidden(selectionStyle_ == TableViewCellSelectionStyle::None ||
                                        !(selected_ || highlighted_));
 }
 
-void TableViewCell::layoutSubviews() {
+void TableViewCell::layoutSubviews()
+{
     fillWithContent();
 }
 
-void TableViewCell::fillWithContent() {
+void TableViewCell::fillWithContent()
+{
     const Rect filled{0, 0, bounds().width(), bounds().height()};
     selectedBackgroundView_->setFrame(filled);
     contentView_->setFrame(filled);

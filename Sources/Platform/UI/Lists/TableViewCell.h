@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "Platform/UI/Core/View.h"
 #include "Platform/UI/Graphics/Color.h"
 #include "Platform/UI/Lists/IndexPath.h"
-#include "Platform/UI/Core/View.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ enum class TableViewCellSelectionStyle { None, Default };
 // comes out. `selectionStateDidChange` is the one override point for showing
 // selection and highlight (the table sets them; highlight only ever by code).
 class TableViewCell : public View {
-  public:
+public:
     static inline const Color kSelectedBackgroundColor = Color::hex(0xD1D1D6);
 
     TableViewCell();
@@ -43,12 +43,12 @@ class TableViewCell : public View {
 
     void layoutSubviews() override;
 
-  protected:
+protected:
     virtual void prepareForReuse() {}
     // Runs after isSelected or isHighlighted changed. The default does nothing.
     virtual void selectionStateDidChange() {}
 
-  private:
+private:
     friend class TableView;
     template <typename>
     friend class ReuseRegistry;

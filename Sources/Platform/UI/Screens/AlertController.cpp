@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Platform/UI/Controls/Button.h"
-#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Controls/Label.h"
+#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Core/Screen.h"
 
 namespace platform {
@@ -26,27 +26,31 @@ constexpr double kMessageSize = 13;
 }  // namespace
 
 AlertController::AlertController(std::string title, std::string message)
-    : title_(std::move(title)), message_(std::move(message)) {
+    : title_(std::move(title)), message_(std::move(message))
+{
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
     addKeyCommand({Key::Return, KeyModifiers::None, [this] { return tapActionButton(preferredActionIndex()); }});
     addKeyCommand({Key::Escape, KeyModifiers::None, [this] { return tapActionButton(cancelActionIndex()); }});
 }
 
-std::optional<std::size_t> AlertController::preferredActionIndex() const {
+std::optional<std::size_t> AlertController::preferredActionIndex() const
+{
     for (std::size_t index = 0; index < actions_.size(); ++index) {
         if (actions_[index].style == AlertActionStyle::Default) return index;
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> AlertController::cancelActionIndex() const {
+std::optional<std::size_t> AlertController::cancelActionIndex() const
+{
     for (std::size_t index = 0; index < actions_.size(); ++index) {
         if (actions_[index].style == AlertActionStyle::Cancel) return index;
     }
     return std::nullopt;
 }
 
-bool AlertController::tapActionButton(std::optional<std::size_t> actionIndex) {
+bool AlertController::tapActionButton(std::optional<std::size_t> actionIndex)
+{
     if (!actionIndex) return false;
     const auto order = displayOrder();
     const auto shown = std::find(order.begin(), order.end(), *actionIndex);
@@ -57,38 +61,40 @@ bool AlertController::tapActionButton(std::optional<std::size_t> actionIndex) {
     return button->performTap();
 }
 
-AlertController::~AlertController() {
+AlertController::~AlertController()
+{
     // The view may outlive this screen (a transition still holds it); its hooks must not.
     if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
     for (const auto& button : buttons_) button->onTouchUpInside = nullptr;
 }
 
-void AlertController::addAction(AlertAction action) {
+void AlertController::addAction(AlertAction action)
+{
     actions_.push_back(std::move(action));
 }
 
-std::vector<std::size_t> AlertController::displayOrder() const {
+std::vector<std::size_t> AlertController::displayOrder() const
+{
     std::vector<std::size_t> order(actions_.size());
     for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
-    const auto isCancel = [&](std::size_t index) {
-        return actions_[index].style == AlertActionStyle::Cancel;
-    };
+    const auto isCancel = [&](std::size_t index) { return actions_[index].style == AlertActionStyle::Cancel; };
     if (actions_.size() == 2) {
         std::stable_partition(order.begin(), order.end(), isCancel);
     } else {
-        std::stable_partition(order.begin(), order.end(),
-                              [&](std::size_t index) { return !isCancel(index); });
+        std::stable_partition(order.begin(), order.end(), [&](std::size_t index) { return !isCancel(index); });
     }
     return order;
 }
 
-std::vector<Button*> AlertController::actionButtons() const {
+std::vector<Button*> AlertController::actionButtons() const
+{
     std::vector<Button*> buttons;
     for (const auto& button : buttons_) buttons.push_back(button.get());
     return buttons;
 }
 
-void AlertController::loadView() {
+void AlertController::loadView()
+{
     auto root = std::make_shared<ContainerView>();
     root->setFrame(Screen::main().bounds());
     root->setBackgroundColor(kBackdropColor);
@@ -126,8 +132,8 @@ void AlertController::loadView() {
         button->setTitle(action.title);
         button->setTitleColor(kActionColor);
         button->setTitleColor(kActionColor.withAlpha(0.5), ControlState::Highlighted);
-        button->setTitleFont(Font::system(
-            17, action.style == AlertActionStyle::Cancel ? FontWeight::Semibold : FontWeight::Regular));
+        button->setTitleFont(
+            Font::system(17, action.style == AlertActionStyle::Cancel ? FontWeight::Semibold : FontWeight::Regular));
         button->onTouchUpInside = [this, index] { choose(index); };
         if (index == preferredActionIndex()) button->setAccessibilityTraits(AccessibilityTraits::Default);
         card_->addSubview(button);
@@ -136,7 +142,8 @@ void AlertController::loadView() {
     setView(std::move(root));
 }
 
-void AlertController::layoutCard(ContainerView& root) {
+void AlertController::layoutCard(ContainerView& root)
+{
     const double textWidth = kCardWidth - 2 * kTextInset;
     double y = kTitleTop;
     const Size titleSize = title_.empty() ? Size{} : titleLabel_->sizeThatFits(textWidth);
@@ -152,27 +159,28 @@ void AlertController::layoutCard(ContainerView& root) {
         if (sideBySide) {
             const double half = kCardWidth / 2;
             buttons_[slot]->setFrame({half * static_cast<double>(slot), y, half, kButtonHeight});
-            separators_[slot]->setFrame(
-                slot == 0 ? Rect{0, y - kSeparatorWidth, kCardWidth, kSeparatorWidth}
-                          : Rect{half - kSeparatorWidth / 2, y, kSeparatorWidth, kButtonHeight});
+            separators_[slot]->setFrame(slot == 0
+                                            ? Rect{0, y - kSeparatorWidth, kCardWidth, kSeparatorWidth}
+                                            : Rect{half - kSeparatorWidth / 2, y, kSeparatorWidth, kButtonHeight});
         } else {
             const double top = y + kButtonHeight * static_cast<double>(slot);
             buttons_[slot]->setFrame({0, top, kCardWidth, kButtonHeight});
             separators_[slot]->setFrame({0, top - kSeparatorWidth, kCardWidth, kSeparatorWidth});
         }
     }
-    const double buttonsHeight =
-        sideBySide ? kButtonHeight : kButtonHeight * static_cast<double>(buttons_.size());
+    const double buttonsHeight = sideBySide ? kButtonHeight : kButtonHeight * static_cast<double>(buttons_.size());
     const double height = y + buttonsHeight;
     const Rect bounds = root.bounds();
     card_->setFrame({bounds.midX() - kCardWidth / 2, bounds.midY() - height / 2, kCardWidth, height});
 }
 
-void AlertController::applyPresentationState(View& view, bool onScreen) {
+void AlertController::applyPresentationState(View& view, bool onScreen)
+{
     view.setAlpha(onScreen ? 1 : 0);
 }
 
-void AlertController::choose(std::size_t index) {
+void AlertController::choose(std::size_t index)
+{
     if (chosen_ || index >= actions_.size()) return;
     chosen_ = true;
     auto handler = actions_[index].handler;

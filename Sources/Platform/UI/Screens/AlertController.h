@@ -31,7 +31,7 @@ struct AlertAction {
 // (no disappearance callbacks). To assistive tools the card is a modal dialog named
 // after the title.
 class AlertController : public ViewController {
-  public:
+public:
     static constexpr double kCardWidth = 270;
     static constexpr double kButtonHeight = 44;
 
@@ -55,12 +55,12 @@ class AlertController : public ViewController {
     [[nodiscard]] std::optional<std::size_t> preferredActionIndex() const;
     [[nodiscard]] std::optional<std::size_t> cancelActionIndex() const;
 
-  protected:
+protected:
     void loadView() override;
     [[nodiscard]] Milliseconds presentationDuration() const override { return 200; }
     void applyPresentationState(View& view, bool onScreen) override;
 
-  private:
+private:
     void choose(std::size_t index);
     bool tapActionButton(std::optional<std::size_t> actionIndex);
     void layoutCard(ContainerView& root);

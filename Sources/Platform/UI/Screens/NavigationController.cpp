@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Animation/ViewTransition.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 
@@ -11,22 +11,25 @@ namespace {
 const Color kBarColor = Color::hex(0xF9F9F9);
 constexpr double kUnderlapFactor = 0.3;  // how far the screen below moves while covered
 
-bool containsController(const std::vector<std::shared_ptr<ViewController>>& list,
-                        const ViewController* controller) {
+bool containsController(const std::vector<std::shared_ptr<ViewController>>& list, const ViewController* controller)
+{
     return std::any_of(list.begin(), list.end(), [&](const auto& held) { return held.get() == controller; });
 }
 }  // namespace
 
-NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+NavigationController::NavigationController(std::shared_ptr<ViewController> root)
+{
     if (root) stack_.push_back(std::move(root));
 }
 
-NavigationController::~NavigationController() {
+NavigationController::~NavigationController()
+{
     // The view may outlive this screen (a transition still holds it); its hooks must not.
     if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
 }
 
-void NavigationController::loadView() {
+void NavigationController::loadView()
+{
     auto container = std::make_shared<ContainerView>();
     container->setFrame(Screen::main().bounds());
     container->onLayoutSubviews = [this](ContainerView& view) { layoutContent(view); };
@@ -37,14 +40,16 @@ void NavigationController::loadView() {
     setView(std::move(container));
 }
 
-void NavigationController::adoptStack() {
+void NavigationController::adoptStack()
+{
     // The root given at construction becomes a child once this object is shared.
     for (const auto& controller : stack_) {
         if (controller->parent() != this) addChild(controller);
     }
 }
 
-void NavigationController::viewDidLoad() {
+void NavigationController::viewDidLoad()
+{
     adoptStack();
     if (ViewController* top = topViewController()) {
         const auto& topView = top->view();
@@ -53,24 +58,28 @@ void NavigationController::viewDidLoad() {
     }
 }
 
-View& NavigationController::navigationBar() {
+View& NavigationController::navigationBar()
+{
     loadViewIfNeeded();
     return *bar_;
 }
 
-std::vector<ViewController*> NavigationController::childrenForAppearance() const {
+std::vector<ViewController*> NavigationController::childrenForAppearance() const
+{
     if (ViewController* top = topViewController()) return {top};
     return {};
 }
 
-Rect NavigationController::contentFrame() const {
+Rect NavigationController::contentFrame() const
+{
     const Rect bounds = viewIfLoaded() ? viewIfLoaded()->bounds() : Screen::main().bounds();
     if (barHidden_) return bounds;
     const double barBottom = Screen::main().layoutMargins().top + kBarHeight;
     return {bounds.x(), bounds.y() + barBottom, bounds.width(), std::max(0.0, bounds.height() - barBottom)};
 }
 
-void NavigationController::layoutContent(ContainerView& container) {
+void NavigationController::layoutContent(ContainerView& container)
+{
     const Rect bounds = container.bounds();
     bar_->setFrame({bounds.x(), bounds.y(), bounds.width(), Screen::main().layoutMargins().top + kBarHeight});
     for (const auto& child : container.subviews()) {
@@ -78,7 +87,8 @@ void NavigationController::layoutContent(ContainerView& container) {
     }
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, Animated) {
+void NavigationController::setNavigationBarHidden(bool hidden, Animated)
+{
     if (hidden == barHidden_) return;
     barHidden_ = hidden;
     if (!isViewLoaded()) return;
@@ -86,13 +96,15 @@ void NavigationController::setNavigationBarHidden(bool hidden, Animated) {
     view()->setNeedsLayout();
 }
 
-void NavigationController::finishTransition() {
+void NavigationController::finishTransition()
+{
     // The completion may start the next transition, which must survive this call.
     auto running = std::move(transition_);
     if (running) running->finishNow();
 }
 
-void NavigationController::push(std::shared_ptr<ViewController> controller, Animated animated) {
+void NavigationController::push(std::shared_ptr<ViewController> controller, Animated animated)
+{
     adoptStack();
     if (!controller || containsController(stack_, controller.get())) return;
     finishTransition();
@@ -102,7 +114,8 @@ void NavigationController::push(std::shared_ptr<ViewController> controller, Anim
     showTop(from, Direction::Forward, animated, {});
 }
 
-std::shared_ptr<ViewController> NavigationController::pop(Animated animated) {
+std::shared_ptr<ViewController> NavigationController::pop(Animated animated)
+{
     adoptStack();
     if (stack_.size() < 2) return nullptr;
     finishTransition();
@@ -113,7 +126,8 @@ std::shared_ptr<ViewController> NavigationController::pop(Animated animated) {
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRoot(Animated animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRoot(Animated animated)
+{
     adoptStack();
     if (stack_.size() < 2) return {};
     finishTransition();
@@ -126,12 +140,12 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToRoot(Ani
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
-                                              Animated animated) {
+                                              Animated animated)
+{
     adoptStack();
     std::vector<std::shared_ptr<ViewController>> unique;
     for (auto& controller : controllers) {
-        if (controller && !containsController(unique, controller.get()))
-            unique.push_back(std::move(controller));
+        if (controller && !containsController(unique, controller.get())) unique.push_back(std::move(controller));
     }
     const bool topChanges = (unique.empty() ? nullptr : unique.back().get()) != topViewController();
     // With the same top a running transition may go on; otherwise it ends first.
@@ -142,9 +156,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     for (const auto& controller : stack_) {
         if (!containsController(unique, controller.get())) leaving.push_back(controller);
     }
-    const Direction direction = !unique.empty() && containsController(stack_, unique.back().get())
-                                    ? Direction::Back
-                                    : Direction::Forward;
+    const Direction direction =
+        !unique.empty() && containsController(stack_, unique.back().get()) ? Direction::Back : Direction::Forward;
     for (const auto& controller : leaving) removeChild(*controller);
     for (const auto& controller : unique) addChild(controller);
     stack_ = std::move(unique);
@@ -159,7 +172,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 }
 
 void NavigationController::showTop(ViewController* from, Direction direction, Animated animated,
-                                   std::vector<std::shared_ptr<ViewController>> leaving) {
+                                   std::vector<std::shared_ptr<ViewController>> leaving)
+{
     ViewController* to = topViewController();
     leaving_.insert(leaving_.end(), leaving.begin(), leaving.end());
     if (!isViewLoaded() || from == to) {
@@ -168,8 +182,7 @@ void NavigationController::showTop(ViewController* from, Direction direction, An
     }
     View& container = *view();
     std::shared_ptr<View> fromView =
-        from && from->isViewLoaded() && from->viewIfLoaded()->superview() == &container ? from->view()
-                                                                                        : nullptr;
+        from && from->isViewLoaded() && from->viewIfLoaded()->superview() == &container ? from->view() : nullptr;
     std::shared_ptr<View> toView = to ? to->view() : nullptr;
     if (toView) {
         toView->setFrame(contentFrame());
@@ -193,8 +206,7 @@ void NavigationController::showTop(ViewController* from, Direction direction, An
         {.prepare =
              [&] {
                  if (isAnimated(animated) && toView) {
-                     toView->setTransform(
-                         AffineTransform::translation(forward ? width : -width * kUnderlapFactor, 0));
+                     toView->setTransform(AffineTransform::translation(forward ? width : -width * kUnderlapFactor, 0));
                  }
              },
          .animations =

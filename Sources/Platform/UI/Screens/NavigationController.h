@@ -20,7 +20,7 @@ class ViewTransition;
 // The stack always answers the latest state, even during a transition. Screens that
 // leave the stack are released after their transition, on the main queue.
 class NavigationController : public ViewController {
-  public:
+public:
     static constexpr Milliseconds kTransitionDuration = 350;
     static constexpr double kBarHeight = 44;
 
@@ -39,12 +39,8 @@ class NavigationController : public ViewController {
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, Animated animated);
 
     // Bottom first.
-    [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
-        return stack_;
-    }
-    [[nodiscard]] ViewController* topViewController() const {
-        return stack_.empty() ? nullptr : stack_.back().get();
-    }
+    [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+    [[nodiscard]] ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
 
     // A shown bar is a plain strip across the top (the status area plus kBarHeight);
     // the screens' views start below it. Hidden, the screens fill the container.
@@ -54,13 +50,16 @@ class NavigationController : public ViewController {
 
     [[nodiscard]] ViewController* childForKeys() const override { return topViewController(); }
 
-  protected:
+protected:
     void loadView() override;
     void viewDidLoad() override;
     [[nodiscard]] std::vector<ViewController*> childrenForAppearance() const override;
 
-  private:
-    [[nodiscard]] NavigationController* asNavigationController() const override { return const_cast<NavigationController*>(this); }
+private:
+    [[nodiscard]] NavigationController* asNavigationController() const override
+    {
+        return const_cast<NavigationController*>(this);
+    }
 
     enum class Direction { Forward, Back };
 

@@ -1,18 +1,20 @@
 #include "Platform/UI/Screens/TabBarController.h"
 
-#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Controls/TabBarButton.h"
+#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 
 TabBarController::TabBarController() = default;
-TabBarController::~TabBarController() {
+TabBarController::~TabBarController()
+{
     // The view may outlive this screen (a transition still holds it); its hooks must not.
     if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
     if (tabBar_) tabBar_->onSelect = nullptr;
 }
 
-void TabBarController::loadView() {
+void TabBarController::loadView()
+{
     auto container = std::make_shared<ContainerView>();
     container->setFrame(Screen::main().bounds());
     container->onLayoutSubviews = [this](ContainerView& view) { layoutContent(view); };
@@ -31,21 +33,25 @@ void TabBarController::loadView() {
     }
 }
 
-TabBar& TabBarController::tabBar() {
+TabBar& TabBarController::tabBar()
+{
     loadViewIfNeeded();
     return *tabBar_;
 }
 
-ViewController* TabBarController::selectedViewController() const {
+ViewController* TabBarController::selectedViewController() const
+{
     return selectedIndex_ < tabs_.size() ? tabs_[selectedIndex_].get() : nullptr;
 }
 
-std::vector<ViewController*> TabBarController::childrenForAppearance() const {
+std::vector<ViewController*> TabBarController::childrenForAppearance() const
+{
     if (ViewController* selected = selectedViewController()) return {selected};
     return {};
 }
 
-void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers)
+{
     ViewController* old = selectedViewController();
     const bool onScreen = isAppearingOrAppeared();
     if (old && onScreen) old->beginAppearanceTransition(false, false);
@@ -72,7 +78,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     }
 }
 
-void TabBarController::installTabs() {
+void TabBarController::installTabs()
+{
     std::vector<TabBarItem> items;
     for (const auto& tab : tabs_) {
         tab->loadViewIfNeeded();
@@ -83,7 +90,8 @@ void TabBarController::installTabs() {
     showSelected();
 }
 
-void TabBarController::showSelected() {
+void TabBarController::showSelected()
+{
     if (selectedView_) selectedView_->removeFromSuperview();
     selectedView_.reset();
     if (ViewController* selected = selectedViewController()) {
@@ -93,7 +101,8 @@ void TabBarController::showSelected() {
     view()->setNeedsLayout();
 }
 
-void TabBarController::setSelectedIndex(std::size_t index) {
+void TabBarController::setSelectedIndex(std::size_t index)
+{
     if (index >= tabs_.size() || index == selectedIndex_) return;
     ViewController* old = selectedViewController();
     selectedIndex_ = index;
@@ -113,12 +122,12 @@ void TabBarController::setSelectedIndex(std::size_t index) {
     }
 }
 
-void TabBarController::layoutContent(ContainerView& container) {
+void TabBarController::layoutContent(ContainerView& container)
+{
     const Rect bounds = container.bounds();
     const double barHeight = TabBar::kHeight + Screen::main().layoutMargins().bottom;
     tabBar_->setFrame({bounds.x(), bounds.maxY() - barHeight, bounds.width(), barHeight});
-    if (selectedView_)
-        selectedView_->setFrame({bounds.x(), bounds.y(), bounds.width(), bounds.height() - barHeight});
+    if (selectedView_) selectedView_->setFrame({bounds.x(), bounds.y(), bounds.width(), bounds.height() - barHeight});
 }
 
 }  // namespace platform

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Controls/TabBar.h"
+#include "Platform/UI/Core/ContainerView.h"
 #include "Platform/UI/Screens/ViewController.h"
 
 namespace platform {
@@ -15,7 +15,7 @@ namespace platform {
 // while the container is on screen. Tapping an item selects its tab; Ctrl+1 to Ctrl+9
 // stand for taps on the first nine items.
 class TabBarController : public ViewController {
-  public:
+public:
     TabBarController();
     ~TabBarController() override;
 
@@ -23,9 +23,7 @@ class TabBarController : public ViewController {
 
     // Replaces the tabs; the first is selected.
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
-    [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
-        return tabs_;
-    }
+    [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }
 
     [[nodiscard]] std::size_t selectedIndex() const { return selectedIndex_; }
     // Ignored for an index without a tab.
@@ -36,11 +34,11 @@ class TabBarController : public ViewController {
 
     [[nodiscard]] ViewController* childForKeys() const override { return selectedViewController(); }
 
-  protected:
+protected:
     void loadView() override;
     [[nodiscard]] std::vector<ViewController*> childrenForAppearance() const override;
 
-  private:
+private:
     [[nodiscard]] TabBarController* asTabBarController() const override { return const_cast<TabBarController*>(this); }
 
     void installTabs();

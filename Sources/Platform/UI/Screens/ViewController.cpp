@@ -5,19 +5,21 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
-#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Animation/ViewTransition.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
 
 namespace platform {
 
 ViewController::ViewController() = default;
 
-ViewController::~ViewController() {
+ViewController::~ViewController()
+{
     if (view_) view_->removeFromSuperview();
 }
 
-std::string ViewController::description() const {
+std::string ViewController::description() const
+{
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
     return "<" + typeName() + ": " + address + ">";
@@ -25,12 +27,14 @@ std::string ViewController::description() const {
 
 // --- The view -------------------------------------------------------------------------
 
-const std::shared_ptr<View>& ViewController::view() {
+const std::shared_ptr<View>& ViewController::view()
+{
     loadViewIfNeeded();
     return view_;
 }
 
-void ViewController::loadViewIfNeeded() {
+void ViewController::loadViewIfNeeded()
+{
     if (view_ || loadingView_) return;
     loadingView_ = true;
     loadView();
@@ -39,23 +43,27 @@ void ViewController::loadViewIfNeeded() {
     viewDidLoad();
 }
 
-void ViewController::loadView() {
+void ViewController::loadView()
+{
     auto view = std::make_shared<View>();
     view->setFrame(Screen::main().bounds());
     setView(std::move(view));
 }
 
-void ViewController::setView(std::shared_ptr<View> view) {
+void ViewController::setView(std::shared_ptr<View> view)
+{
     view_ = std::move(view);
 }
 
-ViewController* rootViewController(const Window& window) {
+ViewController* rootViewController(const Window& window)
+{
     return dynamic_cast<ViewController*>(window.root());
 }
 
 // --- Relations ------------------------------------------------------------------------
 
-NavigationController* ViewController::navigationController() const {
+NavigationController* ViewController::navigationController() const
+{
     for (const ViewController* controller = this; controller; controller = controller->parent()) {
         if (controller != this) {
             if (NavigationController* navigation = controller->asNavigationController()) return navigation;
@@ -64,7 +72,8 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
-TabBarController* ViewController::tabBarController() const {
+TabBarController* ViewController::tabBarController() const
+{
     for (const ViewController* controller = this; controller; controller = controller->parent()) {
         if (controller != this) {
             if (TabBarController* tabs = controller->asTabBarController()) return tabs;
@@ -73,7 +82,8 @@ TabBarController* ViewController::tabBarController() const {
     return nullptr;
 }
 
-void ViewController::addChild(std::shared_ptr<ViewController> child) {
+void ViewController::addChild(std::shared_ptr<ViewController> child)
+{
     if (!child || child.get() == this) return;
     if (auto* old = child->parent(); old && old != this) old->removeChild(*child);
     if (std::find(children_.begin(), children_.end(), child) != children_.end()) return;
@@ -81,7 +91,8 @@ void ViewController::addChild(std::shared_ptr<ViewController> child) {
     children_.push_back(std::move(child));
 }
 
-std::shared_ptr<ViewController> ViewController::removeChild(const ViewController& child) {
+std::shared_ptr<ViewController> ViewController::removeChild(const ViewController& child)
+{
     const auto found = std::find_if(children_.begin(), children_.end(),
                                     [&](const auto& candidate) { return candidate.get() == &child; });
     if (found == children_.end()) return nullptr;
@@ -91,14 +102,16 @@ std::shared_ptr<ViewController> ViewController::removeChild(const ViewController
     return removed;
 }
 
-void ViewController::releaseLater(std::vector<std::shared_ptr<ViewController>> controllers) {
+void ViewController::releaseLater(std::vector<std::shared_ptr<ViewController>> controllers)
+{
     if (controllers.empty()) return;
     MainQueue::main().post([held = std::move(controllers)]() mutable { held.clear(); });
 }
 
 // --- Appearance -----------------------------------------------------------------------
 
-void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
     if (appearing) {
         if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) return;
         appearance_ = Appearance::Appearing;
@@ -111,11 +124,11 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         appearanceAnimated_ = animated;
         viewWillDisappear(animated);
     }
-    for (ViewController* child : childrenForAppearance())
-        child->beginAppearanceTransition(appearing, animated);
+    for (ViewController* child : childrenForAppearance()) child->beginAppearanceTransition(appearing, animated);
 }
 
-void ViewController::endAppearanceTransition() {
+void ViewController::endAppearanceTransition()
+{
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
         viewDidAppear(appearanceAnimated_);
@@ -130,31 +143,36 @@ void ViewController::endAppearanceTransition() {
 
 // --- Modal presentation ---------------------------------------------------------------
 
-ViewController& ViewController::presentationContext() {
+ViewController& ViewController::presentationContext()
+{
     ViewController* context = this;
     while (ViewController* up = context->parent()) context = up;
     return *context;
 }
 
-const ViewController& ViewController::presentationContext() const {
+const ViewController& ViewController::presentationContext() const
+{
     return const_cast<ViewController*>(this)->presentationContext();
 }
 
-ViewController* ViewController::presentedViewController() const {
+ViewController* ViewController::presentedViewController() const
+{
     return presentationContext().presented_.get();
 }
 
-ViewController* ViewController::presentingViewController() const {
+ViewController* ViewController::presentingViewController() const
+{
     return presentationContext().presenting_.lock().get();
 }
 
-void ViewController::applyPresentationState(View& view, bool onScreen) {
-    view.setTransform(onScreen ? AffineTransform::identity()
-                               : AffineTransform::translation(0, view.bounds().height()));
+void ViewController::applyPresentationState(View& view, bool onScreen)
+{
+    view.setTransform(onScreen ? AffineTransform::identity() : AffineTransform::translation(0, view.bounds().height()));
 }
 
 void ViewController::present(std::shared_ptr<ViewController> controller, Animated animated,
-                             std::function<void()> completion) {
+                             std::function<void()> completion)
+{
     if (!controller) return;
     ViewController& context = presentationContext();
     if (context.presented_) {
@@ -163,8 +181,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, Animate
         return;
     }
     Window* window = context.view_ ? context.view_->window() : nullptr;
-    if (!window || controller->parent() || !controller->presenting_.expired() ||
-        controller.get() == &context) {
+    if (!window || controller->parent() || !controller->presenting_.expired() || controller.get() == &context) {
         Console::print("Attempt to present " + controller->description() + " on " + context.description() +
                        " whose view is not in the window hierarchy");
         return;
@@ -182,28 +199,31 @@ void ViewController::present(std::shared_ptr<ViewController> controller, Animate
     std::weak_ptr<ViewController> weakContext = context.weak_from_this();
     std::weak_ptr<ViewController> weakController = controller;
     View* presentedView = view.get();
-    controller->presentationTransition_ = ViewTransition::start(
-        animated, controller->presentationDuration(),
-        {.prepare =
-             [&] {
-                 if (isAnimated(animated)) controller->applyPresentationState(*presentedView, false);
-             },
-         .animations = [&] { controller->applyPresentationState(*presentedView, true); },
-         .views = {view},
-         .heldBack = view,
-         .completion =
-             [weakContext, weakController, covers, completion = std::move(completion)] {
-                 auto context = weakContext.lock();
-                 if (covers && context) {
-                     if (context->view_) context->view_->removeFromSuperview();
-                     context->endAppearanceTransition();
-                 }
-                 if (auto controller = weakController.lock()) controller->endAppearanceTransition();
-                 if (completion) completion();
-             }});
+    controller->presentationTransition_ =
+        ViewTransition::start(animated, controller->presentationDuration(),
+                              {.prepare =
+                                   [&] {
+                                       if (isAnimated(animated))
+                                           controller->applyPresentationState(*presentedView, false);
+                                   },
+                               .animations = [&] { controller->applyPresentationState(*presentedView, true); },
+                               .views = {view},
+                               .heldBack = view,
+                               .completion =
+                                   [weakContext, weakController, covers, completion = std::move(completion)] {
+                                       auto context = weakContext.lock();
+                                       if (covers && context) {
+                                           if (context->view_) context->view_->removeFromSuperview();
+                                           context->endAppearanceTransition();
+                                       }
+                                       if (auto controller = weakController.lock())
+                                           controller->endAppearanceTransition();
+                                       if (completion) completion();
+                                   }});
 }
 
-void ViewController::dismiss(Animated animated, std::function<void()> completion) {
+void ViewController::dismiss(Animated animated, std::function<void()> completion)
+{
     ViewController& context = presentationContext();
     if (context.presented_) {
         context.dismissPresented(animated, std::move(completion));
@@ -212,7 +232,8 @@ void ViewController::dismiss(Animated animated, std::function<void()> completion
     }
 }
 
-void ViewController::dismissPresented(Animated animated, std::function<void()> completion) {
+void ViewController::dismissPresented(Animated animated, std::function<void()> completion)
+{
     auto controller = presented_;
     if (!controller) return;
     if (controller->presentationTransition_) controller->presentationTransition_->finishNow();
@@ -236,8 +257,7 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                               {.prepare = {},
                                .animations =
                                    [&] {
-                                       if (presentedView)
-                                           controller->applyPresentationState(*presentedView, false);
+                                       if (presentedView) controller->applyPresentationState(*presentedView, false);
                                    },
                                .views = {controller->view_},
                                .heldBack = controller->view_,
@@ -260,11 +280,13 @@ void ViewController::dismissPresented(Animated animated, std::function<void()> c
                                    }});
 }
 
-void ViewController::addKeyCommand(KeyCommand command) {
+void ViewController::addKeyCommand(KeyCommand command)
+{
     keyCommands_.push_back(std::move(command));
 }
 
-bool ViewController::performKeyCommand(const KeyPress& press) {
+bool ViewController::performKeyCommand(const KeyPress& press)
+{
     // Copied, so that an action may add commands or release the screen meanwhile.
     const auto keepAlive = weak_from_this().lock();
     const std::vector<KeyCommand> commands = keyCommands_;
@@ -274,7 +296,8 @@ bool ViewController::performKeyCommand(const KeyPress& press) {
     return false;
 }
 
-ViewController* ViewController::keyScreen() {
+ViewController* ViewController::keyScreen()
+{
     ViewController* screen = this;
     while (true) {
         if (ViewController* presented = screen->presentedViewController();
@@ -288,7 +311,8 @@ ViewController* ViewController::keyScreen() {
     }
 }
 
-bool ViewController::performKey(const KeyPress& press) {
+bool ViewController::performKey(const KeyPress& press)
+{
     ViewController* screen = keyScreen();
     if (!screen->isAppeared()) return false;
     // Held, so that a command may pop or dismiss the screens it runs in.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Platform/UI/Animation/Animated.h"
-#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Controls/TabBarItem.h"
+#include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/WindowRoot.h"
 
@@ -36,7 +36,7 @@ enum class ModalPresentationStyle { FullScreen, OverFullScreen };
 // viewWillDisappear and viewDidDisappear. Containers forward appearance to the children
 // they show. Main thread only.
 class ViewController : public std::enable_shared_from_this<ViewController>, public WindowRoot {
-  public:
+public:
     ViewController();
     ~ViewController() override;
     ViewController(const ViewController&) = delete;
@@ -72,8 +72,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // animated; `completion` runs after the transition. Refused with a console line
     // (and no completion) when the context already presents a screen or is not in a
     // window.
-    void present(std::shared_ptr<ViewController> controller, Animated animated,
-                 std::function<void()> completion = {});
+    void present(std::shared_ptr<ViewController> controller, Animated animated, std::function<void()> completion = {});
     // Dismisses the screen this one presents or, if it presents none, this one (or its
     // outermost ancestor) from its presenter; screens presented above go with it.
     // `completion` runs after the transition.
@@ -112,7 +111,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // not (yet) on screen.
     bool performKey(const KeyPress& press) override;
 
-  protected:
+protected:
     // Makes the view; the default is a plain view of the screen's size.
     virtual void loadView();
     void setView(std::shared_ptr<View> view);
@@ -130,7 +129,8 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     virtual void applyPresentationState(View& view, bool onScreen);
 
     // Whether the screen is on screen or on its way there.
-    [[nodiscard]] bool isAppearingOrAppeared() const {
+    [[nodiscard]] bool isAppearingOrAppeared() const
+    {
         return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared;
     }
 
@@ -145,7 +145,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
     // call (or the callback) that made it leave.
     static void releaseLater(std::vector<std::shared_ptr<ViewController>> controllers);
 
-  private:
+private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     // The containers answer themselves, for navigationController() and tabBarController().

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "App/Views/Card/CardViewController.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Screens/NavigationController.h"
 #include "Platform/UI/Core/Screen.h"
-#include "Support/RemoteConfigManagerTestApi.h"
+#include "Platform/UI/Screens/NavigationController.h"
 #include "Services/TextToSpeechService.h"
 #include "Support/FakeAudioSession.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/RecordingViewController.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 #include "Support/ResourceFolder.h"
 #include "Support/ScreenFixture.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "Support/RemoteConfigManagerTestApi.h"
 #include "App/Views/Card/CardScreenStage.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Support/RemoteConfigManagerTestApi.h"
 
 using platform::SwipeDirection;
 using Strings = std::vector<std::string>;

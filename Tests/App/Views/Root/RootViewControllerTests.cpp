@@ -2,10 +2,10 @@
 
 #include "App/Views/Root/RootViewController.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/RemoteConfigManager.h"

@@ -5,9 +5,9 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/UI/Controls/ImageView.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Support/FixtureBundleScope.h"
 
 using namespace platform;

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 

@@ -17,7 +17,8 @@ struct Tree {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<View> panel = std::make_shared<View>();
     std::shared_ptr<View> child = std::make_shared<View>();
-    Tree() {
+    Tree()
+    {
         window->setFrame({0, 0, 400, 800});
         panel->setFrame({100, 100, 200, 200});
         child->setFrame({50, 50, 100, 100});
@@ -27,7 +28,8 @@ struct Tree {
         child->setAccessibilityIdentifier("child");
         window->setAccessibilityIdentifier("window");
     }
-    std::string hit(Point point) const {
+    std::string hit(Point point) const
+    {
         const View* view = window->hitTest(point);
         return view ? view->accessibilityIdentifier() : "nothing";
     }
@@ -35,7 +37,8 @@ struct Tree {
 
 }  // namespace
 
-TEST(HitTestTests, FindsTheDeepestVisibleInteractiveViewUnderThePoint) {
+TEST(HitTestTests, FindsTheDeepestVisibleInteractiveViewUnderThePoint)
+{
     struct Case {
         const char* what;
         std::function<void(Tree&)> change;
@@ -46,14 +49,8 @@ TEST(HitTestTests, FindsTheDeepestVisibleInteractiveViewUnderThePoint) {
         {"the child's centre", {}, {200, 200}, "child"},
         {"the panel outside the child", {}, {110, 110}, "panel"},
         {"outside everything", {}, {10, 10}, "window"},
-        {"a hidden child lets the panel take it",
-         [](Tree& t) { t.child->setHidden(true); },
-         {200, 200},
-         "panel"},
-        {"a transparent child lets the panel take it",
-         [](Tree& t) { t.child->setAlpha(0); },
-         {200, 200},
-         "panel"},
+        {"a hidden child lets the panel take it", [](Tree& t) { t.child->setHidden(true); }, {200, 200}, "panel"},
+        {"a transparent child lets the panel take it", [](Tree& t) { t.child->setAlpha(0); }, {200, 200}, "panel"},
         {"a non-interactive panel takes its subtree out",
          [](Tree& t) { t.panel->setUserInteractionEnabled(false); },
          {200, 200},
@@ -107,7 +104,8 @@ TEST(HitTestTests, FindsTheDeepestVisibleInteractiveViewUnderThePoint) {
     }
 }
 
-TEST(HitTestTests, AnAnimatedViewTakesNoTouchesUnlessItsAnimationAllowsThem) {
+TEST(HitTestTests, AnAnimatedViewTakesNoTouchesUnlessItsAnimationAllowsThem)
+{
     // On a virtual queue, so that the animations stay in flight.
     auto queue = std::make_shared<VirtualMainQueue>();
     MainQueue::install(queue);

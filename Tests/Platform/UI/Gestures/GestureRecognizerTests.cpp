@@ -15,10 +15,11 @@ namespace {
 
 // Records the touches the view itself receives.
 class TouchLogView : public View {
-  public:
+public:
     std::vector<std::string> log;
     void touchesBegan(const Touch&) override { log.push_back("began"); }
-    void touchesMoved(const Touch&) override {
+    void touchesMoved(const Touch&) override
+    {
         if (log.empty() || log.back() != "moved") log.push_back("moved");
     }
     void touchesEnded(const Touch&) override { log.push_back("ended"); }
@@ -36,7 +37,8 @@ struct GestureStage {
     std::shared_ptr<PanGestureRecognizer> pan = std::make_shared<PanGestureRecognizer>();
     std::vector<std::string> recognised;
 
-    GestureStage() {
+    GestureStage()
+    {
         target->setFrame({40, 100, 300, 300});
         screen.window().addSubview(target);
         tap->onAction = [this](GestureRecognizer&) { recognised.push_back("tap"); };
@@ -48,7 +50,8 @@ struct GestureStage {
             if (recognizer.state() == GestureState::Ended) recognised.push_back("pan ended");
         };
     }
-    void addAll() {
+    void addAll()
+    {
         target->addGestureRecognizer(tap);
         target->addGestureRecognizer(swipe);
         target->addGestureRecognizer(pan);
@@ -58,7 +61,8 @@ struct GestureStage {
         double dx, dy;
         Milliseconds dt;
     };
-    void touch(const std::vector<Step>& steps, Milliseconds holdBeforeLift = 0) {
+    void touch(const std::vector<Step>& steps, Milliseconds holdBeforeLift = 0)
+    {
         Point at{190, 250};
         screen.sendTouch(TouchPhase::Began, at);
         for (const Step& step : steps) {
@@ -71,13 +75,15 @@ struct GestureStage {
     }
 };
 
-std::vector<GestureStage::Step> repeated(int count, double dx, double dy, Milliseconds dt) {
+std::vector<GestureStage::Step> repeated(int count, double dx, double dy, Milliseconds dt)
+{
     return std::vector<GestureStage::Step>(static_cast<std::size_t>(count), {dx, dy, dt});
 }
 
 }  // namespace
 
-TEST(GestureRecognizerTests, DecidesBetweenTapSwipeAndPanOnOneView) {
+TEST(GestureRecognizerTests, DecidesBetweenTapSwipeAndPanOnOneView)
+{
     struct Case {
         const char* what;
         std::vector<GestureStage::Step> steps;
@@ -104,7 +110,8 @@ TEST(GestureRecognizerTests, DecidesBetweenTapSwipeAndPanOnOneView) {
     }
 }
 
-TEST(GestureRecognizerTests, APanWaitsOnlyForSwipesThatCanStillRecognise) {
+TEST(GestureRecognizerTests, APanWaitsOnlyForSwipesThatCanStillRecognise)
+{
     // An upward-only swipe (a card's) under a pan (the stack's): sideways the swipe fails
     // after 10 points and the pan takes over; upwards the swipe wins.
     for (const auto& [dx, dy, expected] : std::vector<std::tuple<double, double, std::vector<std::string>>>{
@@ -121,7 +128,8 @@ TEST(GestureRecognizerTests, APanWaitsOnlyForSwipesThatCanStillRecognise) {
     }
 }
 
-TEST(GestureRecognizerTests, TheViewGetsTouchesUntilARecogniserCancelsThem) {
+TEST(GestureRecognizerTests, TheViewGetsTouchesUntilARecogniserCancelsThem)
+{
     GestureStage plain;
     plain.touch(repeated(3, 20, 0, 15));
     EXPECT_EQ(plain.target->log, (std::vector<std::string>{"began", "moved", "ended"}));
@@ -139,7 +147,8 @@ TEST(GestureRecognizerTests, TheViewGetsTouchesUntilARecogniserCancelsThem) {
     EXPECT_EQ(keeps.target->log, (std::vector<std::string>{"began", "ended"}));
 }
 
-TEST(GestureRecognizerTests, TheInnermostOfTwoTapsWinsAndAnAncestorsRecogniserSeesSubviewTouches) {
+TEST(GestureRecognizerTests, TheInnermostOfTwoTapsWinsAndAnAncestorsRecogniserSeesSubviewTouches)
+{
     GestureStage stage;
     auto child = std::make_shared<View>();
     child->setFrame({100, 100, 100, 100});
@@ -159,7 +168,8 @@ TEST(GestureRecognizerTests, TheInnermostOfTwoTapsWinsAndAnAncestorsRecogniserSe
     EXPECT_EQ(stage.recognised, (std::vector<std::string>{"tap"}));
 }
 
-TEST(GestureRecognizerTests, PanReportsTranslationAndVelocityInTheViewsCoordinates) {
+TEST(GestureRecognizerTests, PanReportsTranslationAndVelocityInTheViewsCoordinates)
+{
     GestureStage stage;
     stage.target->addGestureRecognizer(stage.pan);
     stage.target->setTransform(AffineTransform::scale(2, 2));
@@ -180,7 +190,8 @@ TEST(GestureRecognizerTests, PanReportsTranslationAndVelocityInTheViewsCoordinat
     EXPECT_NEAR(stage.pan->velocityInView(stage.target.get()).x, 1000, 1);
 }
 
-TEST(GestureRecognizerTests, SetTranslationRebasesThePan) {
+TEST(GestureRecognizerTests, SetTranslationRebasesThePan)
+{
     GestureStage stage;
     stage.target->addGestureRecognizer(stage.pan);
     std::vector<Point> translations;
@@ -192,7 +203,8 @@ TEST(GestureRecognizerTests, SetTranslationRebasesThePan) {
     EXPECT_EQ(translations, (std::vector<Point>{{15, 0}, {15, 0}, {15, 0}, {0, 0}}));
 }
 
-TEST(GestureRecognizerTests, AnActionMayRemoveTheViewItWatches) {
+TEST(GestureRecognizerTests, AnActionMayRemoveTheViewItWatches)
+{
     GestureStage stage;
     stage.target->addGestureRecognizer(stage.swipe);
     stage.swipe->onAction = [](GestureRecognizer& recognizer) { recognizer.view()->removeFromSuperview(); };

@@ -12,11 +12,9 @@
 namespace platform {
 
 class ConstraintSolverTestApi {
-  public:
+public:
     [[nodiscard]] static std::size_t rowCount(const ConstraintSolver& solver) { return solver.rowCount(); }
-    [[nodiscard]] static std::size_t variableCount(const ConstraintSolver& solver) {
-        return solver.variableCount();
-    }
+    [[nodiscard]] static std::size_t variableCount(const ConstraintSolver& solver) { return solver.variableCount(); }
 };
 
 }  // namespace platform
@@ -36,28 +34,32 @@ constexpr auto LessOrEqual = LayoutRelation::LessOrEqual;
 constexpr auto GreaterOrEqual = LayoutRelation::GreaterOrEqual;
 constexpr double kRequired = LayoutStrength::required;
 
-double priority(float value) {
+double priority(float value)
+{
     return LayoutStrength::fromPriority(value);
 }
 
 // Variables made on first use by name, so that table rows can name them.
 class Variables {
-  public:
-    const LayoutVariable& operator()(const std::string& name) {
+public:
+    const LayoutVariable& operator()(const std::string& name)
+    {
         return variables_.try_emplace(name, LayoutVariable(name)).first->second;
     }
 
-    [[nodiscard]] std::map<std::string, double> values() const {
+    [[nodiscard]] std::map<std::string, double> values() const
+    {
         std::map<std::string, double> result;
         for (const auto& [name, variable] : variables_) result[name] = variable.value();
         return result;
     }
 
-  private:
+private:
     std::map<std::string, LayoutVariable> variables_;
 };
 
-void addAll(ConstraintSolver& solver, const std::vector<LayoutConstraint>& constraints) {
+void addAll(ConstraintSolver& solver, const std::vector<LayoutConstraint>& constraints)
+{
     for (const auto& constraint : constraints) ASSERT_TRUE(solver.addConstraint(constraint));
 }
 
@@ -67,15 +69,13 @@ struct SolveCase {
     std::map<std::string, double> expected;
 };
 
-TEST(ConstraintSolverTests, SolvesEdgesSizesMultipliersRelationsAndPriorities) {
+TEST(ConstraintSolverTests, SolvesEdgesSizesMultipliersRelationsAndPriorities)
+{
     const std::vector<SolveCase> cases = {
-        {"equality",
-         [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 10.0)}; },
-         {{"x", 10}}},
+        {"equality", [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 10.0)}; }, {{"x", 10}}},
         {"sum of two",
          [](Variables& v) {
-             return std::vector{LayoutConstraint(v("x") + v("y"), Equal, 20.0),
-                                LayoutConstraint(v("x"), Equal, 5.0)};
+             return std::vector{LayoutConstraint(v("x") + v("y"), Equal, 20.0), LayoutConstraint(v("x"), Equal, 5.0)};
          },
          {{"x", 5}, {"y", 15}}},
         {"multiplier and constant",
@@ -92,8 +92,7 @@ TEST(ConstraintSolverTests, SolvesEdgesSizesMultipliersRelationsAndPriorities) {
          {{"left", 75}, {"right", 125}}},
         {"aspect ratio",
          [](Variables& v) {
-             return std::vector{LayoutConstraint(v("w"), Equal, v("h") * 2.0),
-                                LayoutConstraint(v("w"), Equal, 300.0)};
+             return std::vector{LayoutConstraint(v("w"), Equal, v("h") * 2.0), LayoutConstraint(v("w"), Equal, 300.0)};
          },
          {{"w", 300}, {"h", 150}}},
         {"equal widths share the row",
@@ -198,25 +197,22 @@ TEST(ConstraintSolverTests, SolvesEdgesSizesMultipliersRelationsAndPriorities) {
         ConstraintSolver solver;
         addAll(solver, testCase.build(variables));
         solver.updateVariables();
-        for (const auto& [name, value] : testCase.expected)
-            EXPECT_NEAR(variables(name).value(), value, 1e-9) << name;
+        for (const auto& [name, value] : testCase.expected) EXPECT_NEAR(variables(name).value(), value, 1e-9) << name;
     }
 }
 
-TEST(ConstraintSolverTests, EditVariableFollowsSuggestionsWithinRequiredBounds) {
+TEST(ConstraintSolverTests, EditVariableFollowsSuggestionsWithinRequiredBounds)
+{
     // A 50-point thumb dragged along a 300-point track; a label follows it.
     LayoutVariable thumb("thumb");
     LayoutVariable label("label");
     ConstraintSolver solver;
-    addAll(
-        solver,
-        {LayoutConstraint(thumb, GreaterOrEqual, 0.0), LayoutConstraint(thumb + 50.0, LessOrEqual, 300.0),
-         LayoutConstraint(label, Equal, thumb + 10.0), LayoutConstraint(thumb, Equal, 100.0, priority(1))});
+    addAll(solver, {LayoutConstraint(thumb, GreaterOrEqual, 0.0), LayoutConstraint(thumb + 50.0, LessOrEqual, 300.0),
+                    LayoutConstraint(label, Equal, thumb + 10.0), LayoutConstraint(thumb, Equal, 100.0, priority(1))});
     ASSERT_TRUE(solver.addEditVariable(thumb, priority(750)));
     EXPECT_TRUE(solver.hasEditVariable(thumb));
 
-    const std::vector<std::pair<double, double>> drags = {
-        {50, 50}, {400, 250}, {-20, 0}, {120, 120}, {250, 250}};
+    const std::vector<std::pair<double, double>> drags = {{50, 50}, {400, 250}, {-20, 0}, {120, 120}, {250, 250}};
     for (const auto& [suggested, expected] : drags) {
         SCOPED_TRACE(suggested);
         ASSERT_TRUE(solver.suggestValue(thumb, suggested));
@@ -231,12 +227,12 @@ TEST(ConstraintSolverTests, EditVariableFollowsSuggestionsWithinRequiredBounds) 
     EXPECT_FALSE(solver.hasEditVariable(thumb));
 }
 
-TEST(ConstraintSolverTests, TwoEditVariablesCompeteByStrength) {
+TEST(ConstraintSolverTests, TwoEditVariablesCompeteByStrength)
+{
     LayoutVariable left("left");
     LayoutVariable width("width");
     ConstraintSolver solver;
-    addAll(solver,
-           {LayoutConstraint(left + width, Equal, 200.0), LayoutConstraint(width, GreaterOrEqual, 0.0)});
+    addAll(solver, {LayoutConstraint(left + width, Equal, 200.0), LayoutConstraint(width, GreaterOrEqual, 0.0)});
     ASSERT_TRUE(solver.addEditVariable(left, priority(750)));
     ASSERT_TRUE(solver.addEditVariable(width, priority(500)));
     ASSERT_TRUE(solver.suggestValue(width, 50.0));
@@ -251,7 +247,8 @@ TEST(ConstraintSolverTests, TwoEditVariablesCompeteByStrength) {
     EXPECT_DOUBLE_EQ(width.value(), 0.0);
 }
 
-TEST(ConstraintSolverTests, RefusesEditRequestsItCannotMeet) {
+TEST(ConstraintSolverTests, RefusesEditRequestsItCannotMeet)
+{
     LayoutVariable x("x");
     LayoutVariable stranger("stranger");
     ConstraintSolver solver;
@@ -281,11 +278,13 @@ struct PopupLayout {
     LayoutVariable buttonTop{"button.top"}, buttonHeight{"button.height"};
     LayoutConstraint spacing = spacingConstraint(8.0);
 
-    [[nodiscard]] LayoutConstraint spacingConstraint(double points) const {
+    [[nodiscard]] LayoutConstraint spacingConstraint(double points) const
+    {
         return LayoutConstraint(buttonTop, Equal, labelTop + labelHeight + points);
     }
 
-    [[nodiscard]] std::vector<LayoutConstraint> constraints() const {
+    [[nodiscard]] std::vector<LayoutConstraint> constraints() const
+    {
         const double screenWidth = 393.0;
         const double screenHeight = 852.0;
         return {
@@ -306,7 +305,8 @@ struct PopupLayout {
     }
 };
 
-TEST(ConstraintSolverTests, ContentSizedPopupFollowsAnUpdatedConstant) {
+TEST(ConstraintSolverTests, ContentSizedPopupFollowsAnUpdatedConstant)
+{
     PopupLayout popup;
     ConstraintSolver solver;
     addAll(solver, popup.constraints());
@@ -333,14 +333,14 @@ TEST(ConstraintSolverTests, ContentSizedPopupFollowsAnUpdatedConstant) {
     EXPECT_DOUBLE_EQ(popup.labelHeight.value(), 20.0);
 }
 
-TEST(ConstraintSolverTests, RemovingAConstraintRestoresThePreviousSolution) {
+TEST(ConstraintSolverTests, RemovingAConstraintRestoresThePreviousSolution)
+{
     PopupLayout popup;
     ConstraintSolver solver;
     addAll(solver, popup.constraints());
     solver.updateVariables();
-    const auto before =
-        std::vector{popup.top.value(),       popup.height.value(),       popup.labelHeight.value(),
-                    popup.buttonTop.value(), popup.buttonHeight.value(), popup.width.value()};
+    const auto before = std::vector{popup.top.value(),       popup.height.value(),       popup.labelHeight.value(),
+                                    popup.buttonTop.value(), popup.buttonHeight.value(), popup.width.value()};
 
     const std::vector<std::pair<const char*, LayoutConstraint>> disturbances = {
         {"required height", LayoutConstraint(popup.height, Equal, 200.0)},
@@ -356,9 +356,8 @@ TEST(ConstraintSolverTests, RemovingAConstraintRestoresThePreviousSolution) {
         ASSERT_TRUE(solver.removeConstraint(disturbance));
         EXPECT_FALSE(solver.removeConstraint(disturbance));
         solver.updateVariables();
-        const auto after =
-            std::vector{popup.top.value(),       popup.height.value(),       popup.labelHeight.value(),
-                        popup.buttonTop.value(), popup.buttonHeight.value(), popup.width.value()};
+        const auto after = std::vector{popup.top.value(),       popup.height.value(),       popup.labelHeight.value(),
+                                       popup.buttonTop.value(), popup.buttonHeight.value(), popup.width.value()};
         EXPECT_EQ(after, before);
     }
 }
@@ -369,11 +368,11 @@ struct RejectCase {
     std::function<LayoutConstraint(Variables&)> rejected;
 };
 
-TEST(ConstraintSolverTests, RejectsUnsatisfiableRequiredConstraintsWithoutChangingAnything) {
+TEST(ConstraintSolverTests, RejectsUnsatisfiableRequiredConstraintsWithoutChangingAnything)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<RejectCase> cases = {
-        {"contradicting equality",
-         [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 10.0)}; },
+        {"contradicting equality", [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 10.0)}; },
          [](Variables& v) { return LayoutConstraint(v("x"), Equal, 20.0); }},
         {"inequalities with no room",
          [](Variables& v) {
@@ -383,8 +382,7 @@ TEST(ConstraintSolverTests, RejectsUnsatisfiableRequiredConstraintsWithoutChangi
          [](Variables& v) { return LayoutConstraint(v("x"), LessOrEqual, 5.0); }},
         {"edges that cannot meet",
          [](Variables& v) {
-             return std::vector{LayoutConstraint(v("left"), Equal, 0.0),
-                                LayoutConstraint(v("width"), Equal, 100.0),
+             return std::vector{LayoutConstraint(v("left"), Equal, 0.0), LayoutConstraint(v("width"), Equal, 100.0),
                                 LayoutConstraint(v("right"), Equal, v("left") + v("width")),
                                 LayoutConstraint(v("width"), LessOrEqual, 300.0, priority(500))};
          },
@@ -404,8 +402,7 @@ TEST(ConstraintSolverTests, RejectsUnsatisfiableRequiredConstraintsWithoutChangi
          [](Variables& v) { return LayoutConstraint(v("x") - v("x"), Equal, 5.0); }},
         {"not a number", [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 3.0)}; },
          [nan](Variables& v) { return LayoutConstraint(v("x") * nan, Equal, 5.0); }},
-        {"not a number as strength",
-         [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 3.0)}; },
+        {"not a number as strength", [](Variables& v) { return std::vector{LayoutConstraint(v("x"), Equal, 3.0)}; },
          [nan](Variables& v) { return LayoutConstraint(v("x"), Equal, 5.0, nan); }},
     };
 
@@ -437,7 +434,8 @@ TEST(ConstraintSolverTests, RejectsUnsatisfiableRequiredConstraintsWithoutChangi
     }
 }
 
-TEST(ConstraintSolverTests, AddsEachConstraintOnce) {
+TEST(ConstraintSolverTests, AddsEachConstraintOnce)
+{
     LayoutVariable x("x");
     ConstraintSolver solver;
     const LayoutConstraint pin(x, Equal, 10.0);
@@ -456,7 +454,8 @@ TEST(ConstraintSolverTests, AddsEachConstraintOnce) {
 // A vertical stack of rows in a container whose height follows from them: 16-point insets,
 // 8 points between rows, intrinsic heights held by hugging and compression priorities.
 struct Stack {
-    explicit Stack(int count) {
+    explicit Stack(int count)
+    {
         constraints.emplace_back(containerTop, Equal, 0.0);
         for (int i = 0; i < count; ++i) {
             tops.emplace_back("top" + std::to_string(i));
@@ -475,7 +474,8 @@ struct Stack {
     [[nodiscard]] static double intrinsicHeight(int i) { return 20.0 + (i % 5) * 4.0; }
 
     // Row i's top `points` below row i - 1.
-    [[nodiscard]] LayoutConstraint spacingConstraint(int i, double points) const {
+    [[nodiscard]] LayoutConstraint spacingConstraint(int i, double points) const
+    {
         return LayoutConstraint(tops[i], Equal, tops[i - 1] + heights[i - 1] + points);
     }
 
@@ -487,7 +487,8 @@ struct Stack {
     std::vector<LayoutConstraint> constraints;
 };
 
-void expectStack(const Stack& stack, int changedRow, double extra) {
+void expectStack(const Stack& stack, int changedRow, double extra)
+{
     double top = 16.0;
     for (int i = 0; i < static_cast<int>(stack.tops.size()); ++i) {
         if (i > 0) top += Stack::intrinsicHeight(i - 1) + 8.0 + (i == changedRow ? extra : 0.0);
@@ -497,14 +498,14 @@ void expectStack(const Stack& stack, int changedRow, double extra) {
     EXPECT_DOUBLE_EQ(stack.containerHeight.value(), top + Stack::intrinsicHeight(199) + 16.0);
 }
 
-TEST(ConstraintSolverTests, TwoHundredRowStackSolvesExactlyAndUpdatesIncrementally) {
+TEST(ConstraintSolverTests, TwoHundredRowStackSolvesExactlyAndUpdatesIncrementally)
+{
     Stack stack(200);
     ConstraintSolver solver;
     addAll(solver, stack.constraints);
     solver.updateVariables();
     expectStack(stack, 0, 0.0);
-    EXPECT_DOUBLE_EQ(stack.containerHeight.value(),
-                     16.0 + 200 * 8.0 - 8.0 + 40 * (20 + 24 + 28 + 32 + 36) + 16.0);
+    EXPECT_DOUBLE_EQ(stack.containerHeight.value(), 16.0 + 200 * 8.0 - 8.0 + 40 * (20 + 24 + 28 + 32 + 36) + 16.0);
 
     // Changing one constant again and again neither drifts nor grows the tableau.
     const auto rows = ConstraintSolverTestApi::rowCount(solver);
@@ -524,15 +525,16 @@ TEST(ConstraintSolverTests, TwoHundredRowStackSolvesExactlyAndUpdatesIncremental
     EXPECT_EQ(ConstraintSolverTestApi::variableCount(solver), 0u);
 }
 
-TEST(ConstraintSolverTests, SameCallsGiveTheSameValues) {
+TEST(ConstraintSolverTests, SameCallsGiveTheSameValues)
+{
     // Both widths want to be 0 equally; the tie must fall the same way every time.
     const auto solve = [] {
         LayoutVariable a("a");
         LayoutVariable b("b");
         ConstraintSolver solver;
         addAll(solver, {LayoutConstraint(a + b, Equal, 100.0), LayoutConstraint(a, Equal, 0.0, priority(500)),
-                        LayoutConstraint(b, Equal, 0.0, priority(500)),
-                        LayoutConstraint(a, GreaterOrEqual, 0.0), LayoutConstraint(b, GreaterOrEqual, 0.0)});
+                        LayoutConstraint(b, Equal, 0.0, priority(500)), LayoutConstraint(a, GreaterOrEqual, 0.0),
+                        LayoutConstraint(b, GreaterOrEqual, 0.0)});
         solver.updateVariables();
         return std::pair{a.value(), b.value()};
     };
@@ -541,7 +543,8 @@ TEST(ConstraintSolverTests, SameCallsGiveTheSameValues) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(solve(), first);
 }
 
-TEST(ConstraintSolverTests, ResetForgetsEverything) {
+TEST(ConstraintSolverTests, ResetForgetsEverything)
+{
     LayoutVariable x("x");
     ConstraintSolver solver;
     const LayoutConstraint pin(x, Equal, 10.0);
@@ -560,14 +563,14 @@ TEST(ConstraintSolverTests, ResetForgetsEverything) {
     EXPECT_DOUBLE_EQ(x.value(), 20.0);
 }
 
-TEST(ConstraintSolverTests, PrioritiesMapOntoOrderedStrengths) {
+TEST(ConstraintSolverTests, PrioritiesMapOntoOrderedStrengths)
+{
     EXPECT_EQ(LayoutStrength::fromPriority(1000), kRequired);
     EXPECT_EQ(LayoutStrength::fromPriority(1200), kRequired);
     EXPECT_LT(LayoutStrength::fromPriority(999), kRequired);
     EXPECT_EQ(LayoutStrength::fromPriority(0), LayoutStrength::fromPriority(1));
     EXPECT_EQ(LayoutStrength::fromPriority(std::nanf("")), LayoutStrength::fromPriority(1));
-    for (float p = 1; p < 999; p += 1)
-        ASSERT_LT(LayoutStrength::fromPriority(p), LayoutStrength::fromPriority(p + 1));
+    for (float p = 1; p < 999; p += 1) ASSERT_LT(LayoutStrength::fromPriority(p), LayoutStrength::fromPriority(p + 1));
     EXPECT_GT(LayoutStrength::fromPriority(750) / LayoutStrength::fromPriority(250), 1.0e4);
 }
 

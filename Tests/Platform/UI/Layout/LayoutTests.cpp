@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Core/ConstraintLayoutEngine.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Layout/Constraint.h"
 
 namespace {
 

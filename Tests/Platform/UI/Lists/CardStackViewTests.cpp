@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Lists/CardStackView.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Lists/CardStackView.h"
 #include "Support/ScreenFixture.h"
 
 using namespace platform;
@@ -295,9 +295,8 @@ TEST_F(CardStackViewTest, SwipeTopCardThrowsTheTopCardLikeASwipe)
     EXPECT_FALSE(stack->subviews()[5]->isUserInteractionEnabled());
     EXPECT_FALSE(stack->subviews()[4]->isUserInteractionEnabled());
     settle();
-    EXPECT_EQ(source->take(),
-              (std::vector<std::string>{"will 5 Left", "cell 1", "will 4 Left", "cell 0", "count 4", "did 5",
-                                        "count 4", "did 4"}));
+    EXPECT_EQ(source->take(), (std::vector<std::string>{"will 5 Left", "cell 1", "will 4 Left", "cell 0", "count 4",
+                                                        "did 5", "count 4", "did 4"}));
 
     stack->swipeTopCard(SwipeSide::None);
     settle();

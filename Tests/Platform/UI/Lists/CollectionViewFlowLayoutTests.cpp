@@ -26,11 +26,13 @@ struct FlowCase {
     Size contentSize{};
 };
 
-void PrintTo(const FlowCase& flowCase, std::ostream* out) {
+void PrintTo(const FlowCase& flowCase, std::ostream* out)
+{
     *out << flowCase.name;
 }
 
-std::vector<FlowCase> flowCases() {
+std::vector<FlowCase> flowCases()
+{
     const Size tile{169.5, 202};
     const Size dot{20, 20};
     return {
@@ -118,7 +120,8 @@ std::vector<FlowCase> flowCases() {
 
 class FlowLayoutTests : public testing::TestWithParam<FlowCase> {};
 
-void expectNear(const Rect& actual, const Rect& expected, const std::string& what) {
+void expectNear(const Rect& actual, const Rect& expected, const std::string& what)
+{
     constexpr double kTolerance = 1e-9;
     EXPECT_NEAR(actual.x(), expected.x(), kTolerance) << what;
     EXPECT_NEAR(actual.y(), expected.y(), kTolerance) << what;
@@ -128,7 +131,8 @@ void expectNear(const Rect& actual, const Rect& expected, const std::string& wha
 
 }  // namespace
 
-TEST_P(FlowLayoutTests, PlacesHeadersAndItems) {
+TEST_P(FlowLayoutTests, PlacesHeadersAndItems)
+{
     const FlowCase& c = GetParam();
     CollectionViewFlowLayout layout;
     layout.setScrollDirection(c.direction);
@@ -146,8 +150,7 @@ TEST_P(FlowLayoutTests, PlacesHeadersAndItems) {
     for (std::size_t section = 0; section < c.items.size(); ++section) {
         const auto& actual = result.sections[section];
         ASSERT_EQ(actual.header.has_value(), c.headers[section].has_value()) << "header " << section;
-        if (actual.header)
-            expectNear(*actual.header, *c.headers[section], "header " + std::to_string(section));
+        if (actual.header) expectNear(*actual.header, *c.headers[section], "header " + std::to_string(section));
         ASSERT_EQ(actual.items.size(), c.items[section].size());
         for (std::size_t item = 0; item < actual.items.size(); ++item) {
             expectNear(actual.items[item], c.items[section][item],
@@ -161,7 +164,8 @@ TEST_P(FlowLayoutTests, PlacesHeadersAndItems) {
 INSTANTIATE_TEST_SUITE_P(Cases, FlowLayoutTests, testing::ValuesIn(flowCases()),
                          [](const testing::TestParamInfo<FlowCase>& info) { return info.param.name; });
 
-TEST(FlowLayoutInvalidationTests, OnlyARealChangeInvalidates) {
+TEST(FlowLayoutInvalidationTests, OnlyARealChangeInvalidates)
+{
     CollectionViewFlowLayout layout;
     int invalidations = 0;
     layout.onInvalidate = [&] { ++invalidations; };

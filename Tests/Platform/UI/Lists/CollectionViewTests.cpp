@@ -7,32 +7,32 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/MainQueueFixture.h"
+#include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Lists/CollectionView.h"
 #include "Platform/UI/Lists/TouchScript.h"
-#include "Platform/UI/Core/Window.h"
 
 using namespace platform;
 
 namespace {
 
 class NumberCell : public CollectionViewCell {
-  public:
+public:
     [[nodiscard]] std::string typeName() const override { return "NumberCell"; }
     int shownItem = -1;
     int reuses = 0;
 
-  protected:
+protected:
     void prepareForReuse() override { ++reuses; }
 };
 
 class TitleHeader : public CollectionReusableView {
-  public:
+public:
     int shownSection = -1;
 };
 
 // Answers `counts` items per section with NumberCells and records every request.
 class NumbersSource : public CollectionViewDataSource, public CollectionViewDelegate {
-  public:
+public:
     struct Request {
         IndexPath indexPath;
         NumberCell* cell;
@@ -45,11 +45,12 @@ class NumbersSource : public CollectionViewDataSource, public CollectionViewDele
     std::vector<std::string> selections;
 
     int numberOfSections(CollectionView&) override { return static_cast<int>(counts.size()); }
-    int numberOfItemsInSection(CollectionView&, int section) override {
+    int numberOfItemsInSection(CollectionView&, int section) override
+    {
         return counts[static_cast<std::size_t>(section)];
     }
-    std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& collectionView,
-                                                      IndexPath indexPath) override {
+    std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& collectionView, IndexPath indexPath) override
+    {
         auto cell = collectionView.dequeueReusableCell<NumberCell>("NumberCell", indexPath);
         requests.push_back({indexPath, cell.get(), cell->shownItem});
         cell->shownItem = indexPath.item;
@@ -57,27 +58,31 @@ class NumbersSource : public CollectionViewDataSource, public CollectionViewDele
     }
     std::shared_ptr<CollectionReusableView> viewForSupplementaryElement(CollectionView& collectionView,
                                                                         SupplementaryKind kind,
-                                                                        IndexPath indexPath) override {
-        auto header =
-            collectionView.dequeueReusableSupplementaryView<TitleHeader>(kind, "TitleHeader", indexPath);
+                                                                        IndexPath indexPath) override
+    {
+        auto header = collectionView.dequeueReusableSupplementaryView<TitleHeader>(kind, "TitleHeader", indexPath);
         header->shownSection = indexPath.section;
         return header;
     }
-    void willDisplay(CollectionView&, CollectionViewCell&, IndexPath indexPath) override {
+    void willDisplay(CollectionView&, CollectionViewCell&, IndexPath indexPath) override
+    {
         displayed.push_back(indexPath);
     }
-    void didSelectItemAt(CollectionView&, IndexPath indexPath) override {
+    void didSelectItemAt(CollectionView&, IndexPath indexPath) override
+    {
         selections.push_back("select " + std::to_string(indexPath.item));
     }
-    void didDeselectItemAt(CollectionView&, IndexPath indexPath) override {
+    void didDeselectItemAt(CollectionView&, IndexPath indexPath) override
+    {
         selections.push_back("deselect " + std::to_string(indexPath.item));
     }
 };
 
 // A 100 × 100 collection in a window: rows of one 100 × 25 item, so four are on screen.
 class CollectionViewTests : public MainQueueFixture {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         MainQueueFixture::SetUp();
         window->setFrame({0, 0, 100, 100});
         collection->setFrame({0, 0, 100, 100});
@@ -91,18 +96,20 @@ class CollectionViewTests : public MainQueueFixture {
         window->addSubview(collection);
     }
 
-    [[nodiscard]] std::vector<int> visibleItems() {
+    [[nodiscard]] std::vector<int> visibleItems()
+    {
         std::vector<int> items;
         for (IndexPath indexPath : collection->indexPathsForVisibleItems()) items.push_back(indexPath.item);
         return items;
     }
-    [[nodiscard]] std::size_t cellSubviews() const {
+    [[nodiscard]] std::size_t cellSubviews() const
+    {
         std::size_t count = 0;
-        for (const auto& subview : collection->subviews())
-            count += dynamic_cast<NumberCell*>(subview.get()) ? 1 : 0;
+        for (const auto& subview : collection->subviews()) count += dynamic_cast<NumberCell*>(subview.get()) ? 1 : 0;
         return count;
     }
-    [[nodiscard]] NumberCell* cellAt(int item) {
+    [[nodiscard]] NumberCell* cellAt(int item)
+    {
         return static_cast<NumberCell*>(collection->cellForItem({.section = 0, .item = item}).get());
     }
 
@@ -114,7 +121,8 @@ class CollectionViewTests : public MainQueueFixture {
 
 }  // namespace
 
-TEST_F(CollectionViewTests, OnlyTheItemsOnScreenHaveCells) {
+TEST_F(CollectionViewTests, OnlyTheItemsOnScreenHaveCells)
+{
     EXPECT_EQ(visibleItems(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(cellSubviews(), 4u);
     EXPECT_EQ(collection->contentSize(), (Size{100, 500}));
@@ -127,7 +135,8 @@ TEST_F(CollectionViewTests, OnlyTheItemsOnScreenHaveCells) {
     EXPECT_EQ(collection->typeName(), "CollectionView");
 }
 
-TEST_F(CollectionViewTests, ScrollingDownReusesTheCellsThatLeftWithTheirStateKept) {
+TEST_F(CollectionViewTests, ScrollingDownReusesTheCellsThatLeftWithTheirStateKept)
+{
     std::set<NumberCell*> leaving{cellAt(0), cellAt(1)};
     source->requests.clear();
 
@@ -149,7 +158,8 @@ TEST_F(CollectionViewTests, ScrollingDownReusesTheCellsThatLeftWithTheirStateKep
     EXPECT_EQ(cellAt(4)->indexPath()->item, 4);
 }
 
-TEST_F(CollectionViewTests, ReloadAsksAgainAndShowsWhatTheDataNowSays) {
+TEST_F(CollectionViewTests, ReloadAsksAgainAndShowsWhatTheDataNowSays)
+{
     NumberCell* first = cellAt(0);
     source->counts = {2};
     source->requests.clear();
@@ -168,13 +178,14 @@ TEST_F(CollectionViewTests, ReloadAsksAgainAndShowsWhatTheDataNowSays) {
     EXPECT_EQ(cellSubviews(), 0u);
 }
 
-TEST_F(CollectionViewTests, HeadersAreShownAndReusedPerSection) {
+TEST_F(CollectionViewTests, HeadersAreShownAndReusedPerSection)
+{
     collection->collectionViewLayout().setHeaderReferenceSize({0, 50});
     source->counts = {1, 1, 1};
     collection->reloadData();
 
-    auto header0 = std::static_pointer_cast<TitleHeader>(
-        collection->supplementaryView(SupplementaryKind::SectionHeader, {0, 0}));
+    auto header0 =
+        std::static_pointer_cast<TitleHeader>(collection->supplementaryView(SupplementaryKind::SectionHeader, {0, 0}));
     ASSERT_NE(header0, nullptr);
     EXPECT_EQ(header0->frame(), (Rect{0, 0, 100, 50}));
     EXPECT_EQ(cellAt(0)->frame(), (Rect{0, 50, 100, 25}));
@@ -183,26 +194,27 @@ TEST_F(CollectionViewTests, HeadersAreShownAndReusedPerSection) {
 
     collection->setContentOffset({0, 150});
     EXPECT_EQ(collection->supplementaryView(SupplementaryKind::SectionHeader, {0, 0}), nullptr);
-    auto header2 = std::static_pointer_cast<TitleHeader>(
-        collection->supplementaryView(SupplementaryKind::SectionHeader, {2, 0}));
+    auto header2 =
+        std::static_pointer_cast<TitleHeader>(collection->supplementaryView(SupplementaryKind::SectionHeader, {2, 0}));
     ASSERT_NE(header2, nullptr);
     EXPECT_TRUE(header2 == header0 || header2 == header1) << "a header that left is reused";
     EXPECT_EQ(header2->shownSection, 2);
 }
 
-TEST_F(CollectionViewTests, ATapSelectsOneItemAtATime) {
+TEST_F(CollectionViewTests, ATapSelectsOneItemAtATime)
+{
     touches.tap({50, 37});
     touches.tap({50, 60});
     touches.tap({50, 60});
 
-    EXPECT_EQ(source->selections,
-              (std::vector<std::string>{"select 1", "deselect 1", "select 2", "select 2"}));
+    EXPECT_EQ(source->selections, (std::vector<std::string>{"select 1", "deselect 1", "select 2", "select 2"}));
     EXPECT_EQ(collection->indexPathForSelectedItem(), (IndexPath{.section = 0, .item = 2}));
     EXPECT_FALSE(cellAt(1)->isSelected());
     EXPECT_TRUE(cellAt(2)->isSelected());
 }
 
-TEST_F(CollectionViewTests, ATapOnAViewInsideTheCellSelectsToo) {
+TEST_F(CollectionViewTests, ATapOnAViewInsideTheCellSelectsToo)
+{
     auto badge = std::make_shared<View>();
     badge->setFrame({10, 5, 20, 15});
     cellAt(3)->contentView().addSubview(badge);
@@ -212,7 +224,8 @@ TEST_F(CollectionViewTests, ATapOnAViewInsideTheCellSelectsToo) {
     EXPECT_EQ(source->selections, (std::vector<std::string>{"select 3"}));
 }
 
-TEST_F(CollectionViewTests, ADragScrollsAndSelectsNothing) {
+TEST_F(CollectionViewTests, ADragScrollsAndSelectsNothing)
+{
     touches.drag({50, 90}, {50, 30}, 6, 600, 200);
 
     EXPECT_TRUE(source->selections.empty());
@@ -220,7 +233,8 @@ TEST_F(CollectionViewTests, ADragScrollsAndSelectsNothing) {
     EXPECT_EQ(visibleItems(), (std::vector<int>{2, 3, 4, 5, 6}));
 }
 
-TEST_F(CollectionViewTests, SelectionFollowsTheItemThroughReuse) {
+TEST_F(CollectionViewTests, SelectionFollowsTheItemThroughReuse)
+{
     collection->selectItem(IndexPath{.section = 0, .item = 0}, Animated::No, ScrollPosition::None);
     EXPECT_TRUE(cellAt(0)->isSelected());
 
@@ -235,7 +249,8 @@ TEST_F(CollectionViewTests, SelectionFollowsTheItemThroughReuse) {
     EXPECT_TRUE(cellAt(19)->isSelected());
 }
 
-TEST_F(CollectionViewTests, BadDataSourceAnswersGiveAConsoleLineAndNoCrash) {
+TEST_F(CollectionViewTests, BadDataSourceAnswersGiveAConsoleLineAndNoCrash)
+{
     ConsoleCapture console;
     auto cell = collection->dequeueReusableCell("Unregistered", {0, 0});
     ASSERT_NE(cell, nullptr);
@@ -246,7 +261,8 @@ TEST_F(CollectionViewTests, BadDataSourceAnswersGiveAConsoleLineAndNoCrash) {
     EXPECT_EQ(collection->contentOffset().y, 0);
 }
 
-TEST_F(CollectionViewTests, ADataSourceThatIsGoneShowsNothing) {
+TEST_F(CollectionViewTests, ADataSourceThatIsGoneShowsNothing)
+{
     source.reset();
     collection->reloadData();
     EXPECT_TRUE(collection->visibleCells().empty());
@@ -256,8 +272,9 @@ TEST_F(CollectionViewTests, ADataSourceThatIsGoneShowsNothing) {
 namespace {
 // A full-screen horizontal pager of three pages, scrolled by code only.
 class PagerTests : public CollectionViewTests {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         CollectionViewTests::SetUp();
         auto& layout = collection->collectionViewLayout();
         layout.setScrollDirection(ScrollDirection::Horizontal);
@@ -273,7 +290,8 @@ class PagerTests : public CollectionViewTests {
 };
 }  // namespace
 
-TEST_F(PagerTests, ScrollingToAnIndexCentresItsPage) {
+TEST_F(PagerTests, ScrollingToAnIndexCentresItsPage)
+{
     EXPECT_EQ(visibleItems(), (std::vector<int>{0}));
     EXPECT_EQ(collection->contentSize(), (Size{300, 100}));
 
@@ -292,7 +310,8 @@ TEST_F(PagerTests, ScrollingToAnIndexCentresItsPage) {
     EXPECT_EQ(collection->contentOffset(), (Point{100, 0}));
 }
 
-TEST_F(PagerTests, UserDragsDoNothingButTapsStillSelect) {
+TEST_F(PagerTests, UserDragsDoNothingButTapsStillSelect)
+{
     touches.drag({90, 50}, {10, 50}, 8, 160);
     queue->advance(1'000);
     EXPECT_EQ(collection->contentOffset().x, 0);
@@ -301,7 +320,8 @@ TEST_F(PagerTests, UserDragsDoNothingButTapsStillSelect) {
     EXPECT_EQ(source->selections, (std::vector<std::string>{"select 0"}));
 }
 
-TEST_F(CollectionViewTests, TheWindowsLayoutPassPlacesTheCellsWithoutAnyQuery) {
+TEST_F(CollectionViewTests, TheWindowsLayoutPassPlacesTheCellsWithoutAnyQuery)
+{
     source->counts = {2};
     collection->reloadData();
     window->layoutIfNeeded();

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "Platform/Rx/MainQueueFixture.h"
+#include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Lists/ScrollView.h"
 #include "Platform/UI/Lists/TouchScript.h"
-#include "Platform/UI/Core/Window.h"
 
 using namespace platform;
 
 namespace {
 
 class ScrollViewTests : public MainQueueFixture {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         MainQueueFixture::SetUp();
         window->setFrame({0, 0, 100, 100});
         scrollView->setFrame({0, 0, 100, 100});
@@ -36,7 +37,8 @@ class ScrollViewTests : public MainQueueFixture {
 
 }  // namespace
 
-TEST_F(ScrollViewTests, ADragMovesTheBoundsOriginSoSubviewsFollow) {
+TEST_F(ScrollViewTests, ADragMovesTheBoundsOriginSoSubviewsFollow)
+{
     auto item = std::make_shared<View>();
     item->setFrame({0, 150, 100, 50});
     scrollView->addSubview(item);
@@ -50,7 +52,8 @@ TEST_F(ScrollViewTests, ADragMovesTheBoundsOriginSoSubviewsFollow) {
     EXPECT_EQ(queue->pendingTaskCount(), 0u) << "a drag that ends at rest leaves no ticks behind";
 }
 
-TEST_F(ScrollViewTests, AFlickDeceleratesThenStopsAndGoesIdle) {
+TEST_F(ScrollViewTests, AFlickDeceleratesThenStopsAndGoesIdle)
+{
     touches.drag({50, 90}, {50, 30}, 3, 60);
     const double released = scrollView->contentOffset().y;
     EXPECT_EQ(released, 60);
@@ -70,7 +73,8 @@ TEST_F(ScrollViewTests, AFlickDeceleratesThenStopsAndGoesIdle) {
     EXPECT_LE(scrollView->contentOffset().y, 900);
 }
 
-TEST_F(ScrollViewTests, DecelerationStopsAtTheContentEdge) {
+TEST_F(ScrollViewTests, DecelerationStopsAtTheContentEdge)
+{
     scrollView->setContentOffset({0, 850});
     touches.drag({50, 90}, {50, 50}, 2, 20);
     queue->advance(5'000);
@@ -78,7 +82,8 @@ TEST_F(ScrollViewTests, DecelerationStopsAtTheContentEdge) {
     EXPECT_EQ(endedDecelerating, 1);
 }
 
-TEST_F(ScrollViewTests, DraggingPastAnEdgeRubberBandsAndSpringsBack) {
+TEST_F(ScrollViewTests, DraggingPastAnEdgeRubberBandsAndSpringsBack)
+{
     touches.drag({50, 10}, {50, 50}, 4, 400);
     EXPECT_EQ(scrollView->contentOffset().y, -20) << "half the drag past the edge";
     queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kTickInterval);
@@ -90,7 +95,8 @@ TEST_F(ScrollViewTests, DraggingPastAnEdgeRubberBandsAndSpringsBack) {
     EXPECT_EQ(scrollView->contentOffset().y, 0);
 }
 
-TEST_F(ScrollViewTests, ContentNoLargerThanTheViewDoesNotScrollUnlessAlwaysBouncing) {
+TEST_F(ScrollViewTests, ContentNoLargerThanTheViewDoesNotScrollUnlessAlwaysBouncing)
+{
     scrollView->setContentSize({100, 100});
     touches.drag({50, 90}, {50, 30}, 6, 600, 200);
     EXPECT_EQ(scrollView->contentOffset().y, 0);
@@ -100,7 +106,8 @@ TEST_F(ScrollViewTests, ContentNoLargerThanTheViewDoesNotScrollUnlessAlwaysBounc
     EXPECT_EQ(scrollView->contentOffset().y, 30);
 }
 
-TEST_F(ScrollViewTests, ScrollingSwitchedOffIgnoresDragsButNotCode) {
+TEST_F(ScrollViewTests, ScrollingSwitchedOffIgnoresDragsButNotCode)
+{
     scrollView->setScrollEnabled(false);
     touches.drag({50, 90}, {50, 30}, 6, 600, 200);
     EXPECT_EQ(scrollView->contentOffset().y, 0);
@@ -109,7 +116,8 @@ TEST_F(ScrollViewTests, ScrollingSwitchedOffIgnoresDragsButNotCode) {
     EXPECT_EQ(scrollView->contentOffset().y, 400);
 }
 
-TEST_F(ScrollViewTests, AnimatedOffsetArrivesAfterTheDurationAndReportsOnce) {
+TEST_F(ScrollViewTests, AnimatedOffsetArrivesAfterTheDurationAndReportsOnce)
+{
     scrollView->setContentOffset({0, 300}, Animated::Yes);
     EXPECT_TRUE(scrollView->isScrollAnimating());
     queue->advance(ScrollView::kScrollAnimationDuration / 2);
@@ -123,7 +131,8 @@ TEST_F(ScrollViewTests, AnimatedOffsetArrivesAfterTheDurationAndReportsOnce) {
     EXPECT_EQ(queue->pendingTaskCount(), 0u);
 }
 
-TEST_F(ScrollViewTests, AnImmediateOffsetStopsARunningAnimation) {
+TEST_F(ScrollViewTests, AnImmediateOffsetStopsARunningAnimation)
+{
     scrollView->setContentOffset({0, 300}, Animated::Yes);
     queue->advance(50);
     scrollView->setContentOffset({0, 20});
@@ -142,14 +151,16 @@ struct PagingCase {
     double expectedOffset = 0;
 };
 
-void PrintTo(const PagingCase& pagingCase, std::ostream* out) {
+void PrintTo(const PagingCase& pagingCase, std::ostream* out)
+{
     *out << pagingCase.name;
 }
 
 class ScrollViewPagingTests : public ScrollViewTests, public testing::WithParamInterface<PagingCase> {};
 }  // namespace
 
-TEST_P(ScrollViewPagingTests, ADragComesToRestOnAPage) {
+TEST_P(ScrollViewPagingTests, ADragComesToRestOnAPage)
+{
     const PagingCase& c = GetParam();
     scrollView->setContentSize({400, 100});
     scrollView->setPagingEnabled(true);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Controls/Button.h"
+#include "Platform/UI/Screens/AlertController.h"
 #include "Support/RecordingViewController.h"
 #include "Support/ScreenFixture.h"
 
@@ -20,7 +20,8 @@ struct AlertStage {
 
     AlertStage() { screen.setRoot(root); }
 
-    std::shared_ptr<AlertController> quitAlert() {
+    std::shared_ptr<AlertController> quitAlert()
+    {
         auto alert = std::make_shared<AlertController>("Quit Game", "Do you want to quit the game?");
         alert->addAction({"Sure", AlertActionStyle::Default, [this] {
                               // The alert is gone by the time the handler runs.
@@ -34,7 +35,8 @@ struct AlertStage {
 
 }  // namespace
 
-TEST(AlertControllerTests, AnActionDismissesTheAlertAndThenRunsItsHandler) {
+TEST(AlertControllerTests, AnActionDismissesTheAlertAndThenRunsItsHandler)
+{
     AlertStage stage;
     auto alert = stage.quitAlert();
     std::weak_ptr<ViewController> weakAlert = alert;
@@ -52,7 +54,8 @@ TEST(AlertControllerTests, AnActionDismissesTheAlertAndThenRunsItsHandler) {
     EXPECT_EQ(stage.screen.findByText("Sure"), nullptr);
 }
 
-TEST(AlertControllerTests, TheScreenBelowStaysOnScreenWithoutAppearanceCallbacks) {
+TEST(AlertControllerTests, TheScreenBelowStaysOnScreenWithoutAppearanceCallbacks)
+{
     AlertStage stage;
     take(stage.log);
     stage.root->present(stage.quitAlert(), Animated::No);
@@ -62,7 +65,8 @@ TEST(AlertControllerTests, TheScreenBelowStaysOnScreenWithoutAppearanceCallbacks
     EXPECT_EQ(take(stage.log), (Strings{"No"}));
 }
 
-TEST(AlertControllerTests, TwoActionsSitSideBySideCancelFirstMoreAreStackedCancelLast) {
+TEST(AlertControllerTests, TwoActionsSitSideBySideCancelFirstMoreAreStackedCancelLast)
+{
     for (const std::size_t count : {1U, 2U, 3U}) {
         AlertStage stage;
         auto alert = std::make_shared<AlertController>("Title", "Message");

@@ -18,23 +18,27 @@ struct NavigationStage {
     RecordingViewController::Log log = std::make_shared<Strings>();
     std::shared_ptr<NavigationController> navigation;
 
-    NavigationStage() {
+    NavigationStage()
+    {
         navigation = std::make_shared<NavigationController>(make("A"));
         navigation->setNavigationBarHidden(true, Animated::No);
         screen.setRoot(navigation);
         take(log);
     }
-    std::shared_ptr<RecordingViewController> make(const std::string& name) {
+    std::shared_ptr<RecordingViewController> make(const std::string& name)
+    {
         return std::make_shared<RecordingViewController>(name, log);
     }
-    bool onScreen(ViewController& controller) {
+    bool onScreen(ViewController& controller)
+    {
         return controller.isViewLoaded() && controller.viewIfLoaded()->window() == &screen.window();
     }
 };
 
 }  // namespace
 
-TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransition) {
+TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransition)
+{
     NavigationStage stage;
     auto a = stage.navigation->topViewController();
     auto b = stage.make("B");
@@ -69,11 +73,11 @@ TEST(NavigationControllerTests, PushAndPopCallTheAppearanceHooksAroundTheTransit
     EXPECT_TRUE(stage.onScreen(*a));
 }
 
-TEST(NavigationControllerTests, WithoutAnimationEverythingHappensInTheCall) {
+TEST(NavigationControllerTests, WithoutAnimationEverythingHappensInTheCall)
+{
     NavigationStage stage;
     stage.navigation->push(stage.make("B"), Animated::No);
-    EXPECT_EQ(take(stage.log),
-              (Strings{"B load", "B willAppear", "A willDisappear", "A didDisappear", "B didAppear"}));
+    EXPECT_EQ(take(stage.log), (Strings{"B load", "B willAppear", "A willDisappear", "A didDisappear", "B didAppear"}));
     stage.navigation->push(stage.make("C"), Animated::No);
     take(stage.log);
     stage.navigation->popToRoot(Animated::No);
@@ -84,7 +88,8 @@ TEST(NavigationControllerTests, WithoutAnimationEverythingHappensInTheCall) {
     EXPECT_EQ(stage.navigation->viewControllers().size(), 1U);
 }
 
-TEST(NavigationControllerTests, SettingTheStackReleasesWhatLeaves) {
+TEST(NavigationControllerTests, SettingTheStackReleasesWhatLeaves)
+{
     NavigationStage stage;
     std::weak_ptr<ViewController> a = stage.navigation->viewControllers().front();
     auto b = stage.make("B");
@@ -103,7 +108,8 @@ TEST(NavigationControllerTests, SettingTheStackReleasesWhatLeaves) {
     EXPECT_TRUE(weakB.expired());
 }
 
-TEST(NavigationControllerTests, ReducingTheStackDuringAPushLetsThePushFinish) {
+TEST(NavigationControllerTests, ReducingTheStackDuringAPushLetsThePushFinish)
+{
     // The end of a first-run flow: push the home, then make it the only screen.
     NavigationStage stage;
     auto home = stage.make("Home");
@@ -117,17 +123,19 @@ TEST(NavigationControllerTests, ReducingTheStackDuringAPushLetsThePushFinish) {
     EXPECT_TRUE(stage.onScreen(*home));
 }
 
-TEST(NavigationControllerTests, ANewChangeDuringATransitionCompletesTheRunningOneFirst) {
+TEST(NavigationControllerTests, ANewChangeDuringATransitionCompletesTheRunningOneFirst)
+{
     NavigationStage stage;
     stage.navigation->push(stage.make("B"), Animated::Yes);
     stage.navigation->push(stage.make("C"), Animated::Yes);
-    EXPECT_EQ(take(stage.log), (Strings{"B load", "B willAppear", "A willDisappear", "A didDisappear",
-                                        "B didAppear", "C load", "C willAppear", "B willDisappear"}));
+    EXPECT_EQ(take(stage.log), (Strings{"B load", "B willAppear", "A willDisappear", "A didDisappear", "B didAppear",
+                                        "C load", "C willAppear", "B willDisappear"}));
     stage.screen.advance(NavigationController::kTransitionDuration);
     EXPECT_EQ(take(stage.log), (Strings{"B didDisappear", "C didAppear"}));
 }
 
-TEST(NavigationControllerTests, AScreenMayPopItselfFromItsOwnCode) {
+TEST(NavigationControllerTests, AScreenMayPopItselfFromItsOwnCode)
+{
     NavigationStage stage;
     auto b = stage.make("B");
     auto* raw = b.get();
@@ -141,7 +149,8 @@ TEST(NavigationControllerTests, AScreenMayPopItselfFromItsOwnCode) {
                                         "B still here", "B released"}));
 }
 
-TEST(NavigationControllerTests, TouchesAreIgnoredDuringAnAnimatedPush) {
+TEST(NavigationControllerTests, TouchesAreIgnoredDuringAnAnimatedPush)
+{
     NavigationStage stage;
     auto b = stage.make("B");
     int taps = 0;
@@ -161,7 +170,8 @@ TEST(NavigationControllerTests, TouchesAreIgnoredDuringAnAnimatedPush) {
     EXPECT_EQ(taps, 1);
 }
 
-TEST(NavigationControllerTests, AShownBarTakesTheTopOfTheScreen) {
+TEST(NavigationControllerTests, AShownBarTakesTheTopOfTheScreen)
+{
     NavigationStage stage;
     stage.navigation->setNavigationBarHidden(false, Animated::No);
     stage.screen.layout();

@@ -20,11 +20,12 @@ namespace {
 // A home-like container: two tabs whose unselected image is a template and whose
 // selected image keeps its own colours (left half red, right half blue).
 class TwoTabs : public TabBarController {
-  public:
+public:
     explicit TwoTabs(RecordingViewController::Log log) : log_(std::move(log)) {}
 
-  protected:
-    void viewDidLoad() override {
+protected:
+    void viewDidLoad() override
+    {
         std::vector<std::shared_ptr<ViewController>> tabs;
         for (const char* title : {"First", "Second"}) {
             auto tab = std::make_shared<RecordingViewController>(title, log_);
@@ -38,7 +39,7 @@ class TwoTabs : public TabBarController {
         tabBar().setBarTintColor(Color::hex(0x111111));
     }
 
-  private:
+private:
     RecordingViewController::Log log_;
 };
 
@@ -50,7 +51,8 @@ struct TabStage {
 };
 
 // The colour at the left (red) half of an item's image, as rendered.
-QColor imageColour(ScreenFixture& screen, TabBarButton& button) {
+QColor imageColour(ScreenFixture& screen, TabBarButton& button)
+{
     const QImage image = QtGraphicsContext::renderToImage(screen.window(), 1);
     const Point inWindow = button.convertToWindow(
         {button.bounds().midX() - TabBarButton::kImageSize / 4, 4 + TabBarButton::kImageSize / 2});
@@ -59,7 +61,8 @@ QColor imageColour(ScreenFixture& screen, TabBarButton& button) {
 
 }  // namespace
 
-TEST(TabBarControllerTests, TabsLoadWithTheContainerAndAppearanceFollowsTheSelectedTab) {
+TEST(TabBarControllerTests, TabsLoadWithTheContainerAndAppearanceFollowsTheSelectedTab)
+{
     TabStage stage;
     stage.screen.setRoot(stage.tabs);
     EXPECT_EQ(take(stage.log), (Strings{"First load", "Second load", "First willAppear", "First didAppear"}));
@@ -75,29 +78,31 @@ TEST(TabBarControllerTests, TabsLoadWithTheContainerAndAppearanceFollowsTheSelec
 
     stage.screen.tap(*stage.screen.findById("Second"));
     EXPECT_EQ(stage.tabs->selectedIndex(), 1U);
-    EXPECT_EQ(take(stage.log), (Strings{"Second willAppear", "First willDisappear", "First didDisappear",
-                                        "Second didAppear"}));
+    EXPECT_EQ(take(stage.log),
+              (Strings{"Second willAppear", "First willDisappear", "First didDisappear", "Second didAppear"}));
     EXPECT_EQ(stage.tabs->viewControllers()[0]->viewIfLoaded()->window(), nullptr);
 
     stage.screen.tap(*stage.screen.findById("Second"));  // the selected tab again: nothing
     EXPECT_TRUE(take(stage.log).empty());
 }
 
-TEST(TabBarControllerTests, ScreensPushedOverTheTabsMakeTheSelectedTabDisappear) {
+TEST(TabBarControllerTests, ScreensPushedOverTheTabsMakeTheSelectedTabDisappear)
+{
     TabStage stage;
     auto navigation = std::make_shared<NavigationController>(stage.tabs);
     stage.screen.setRoot(navigation);
     take(stage.log);
     navigation->push(std::make_shared<RecordingViewController>("Card", stage.log), Animated::No);
-    EXPECT_EQ(take(stage.log), (Strings{"Card load", "Card willAppear", "First willDisappear",
-                                        "First didDisappear", "Card didAppear"}));
+    EXPECT_EQ(take(stage.log),
+              (Strings{"Card load", "Card willAppear", "First willDisappear", "First didDisappear", "Card didAppear"}));
     navigation->pop(Animated::No);
     stage.screen.runDueTasks();
     EXPECT_EQ(take(stage.log), (Strings{"First willAppear", "Card willDisappear", "Card didDisappear",
                                         "First didAppear", "Card released"}));
 }
 
-TEST(TabBarControllerTests, TemplateImagesTakeTheTintAndOriginalImagesKeepTheirColours) {
+TEST(TabBarControllerTests, TemplateImagesTakeTheTintAndOriginalImagesKeepTheirColours)
+{
     TabStage stage;
     stage.screen.setRoot(stage.tabs);
     auto& bar = stage.tabs->tabBar();
@@ -115,7 +120,8 @@ TEST(TabBarControllerTests, TemplateImagesTakeTheTintAndOriginalImagesKeepTheirC
     EXPECT_EQ(imageColour(stage.screen, second), QColor(255, 0, 0));
 }
 
-TEST(TabBarControllerTests, TitleAttributesAreSharedByEveryItem) {
+TEST(TabBarControllerTests, TitleAttributesAreSharedByEveryItem)
+{
     TabStage stage;
     stage.screen.setRoot(stage.tabs);
     auto& bar = stage.tabs->tabBar();

@@ -11,7 +11,8 @@ using testing_support::ScreenFixture;
 using testing_support::take;
 using Strings = std::vector<std::string>;
 
-TEST(ViewControllerTests, LoadsItsViewOnFirstAccessOnly) {
+TEST(ViewControllerTests, LoadsItsViewOnFirstAccessOnly)
+{
     auto log = std::make_shared<Strings>();
     auto screen = std::make_shared<RecordingViewController>("A", log);
     EXPECT_FALSE(screen->isViewLoaded());
@@ -23,11 +24,11 @@ TEST(ViewControllerTests, LoadsItsViewOnFirstAccessOnly) {
     EXPECT_EQ(screen->description().rfind("<RecordingViewController: 0x", 0), 0U);
 }
 
-TEST(ViewControllerTests, PresentAndDismissRunTheirCompletionsAfterTheTransition) {
+TEST(ViewControllerTests, PresentAndDismissRunTheirCompletionsAfterTheTransition)
+{
     ScreenFixture fixture;
     auto log = std::make_shared<Strings>();
-    auto navigation =
-        std::make_shared<NavigationController>(std::make_shared<RecordingViewController>("A", log));
+    auto navigation = std::make_shared<NavigationController>(std::make_shared<RecordingViewController>("A", log));
     fixture.setRoot(navigation);
     auto* a = navigation->topViewController();
     take(log);
@@ -55,7 +56,8 @@ TEST(ViewControllerTests, PresentAndDismissRunTheirCompletionsAfterTheTransition
     EXPECT_EQ(a->view()->window(), &fixture.window());
 }
 
-TEST(ViewControllerTests, APresentationChainDismissesFromAnyLevel) {
+TEST(ViewControllerTests, APresentationChainDismissesFromAnyLevel)
+{
     ScreenFixture fixture;
     auto log = std::make_shared<Strings>();
     auto root = std::make_shared<RecordingViewController>("R", log);
@@ -80,7 +82,8 @@ TEST(ViewControllerTests, APresentationChainDismissesFromAnyLevel) {
                                   "P1 willDisappear", "R willAppear", "P1 didDisappear", "R didAppear"}));
 }
 
-TEST(ViewControllerTests, ASecondPresentationIsRefusedWithAConsoleLine) {
+TEST(ViewControllerTests, ASecondPresentationIsRefusedWithAConsoleLine)
+{
     ScreenFixture fixture;
     ConsoleCapture console;
     auto log = std::make_shared<Strings>();
@@ -94,13 +97,13 @@ TEST(ViewControllerTests, ASecondPresentationIsRefusedWithAConsoleLine) {
     EXPECT_NE(console.lines()[0].find("which is already presenting"), std::string::npos);
 
     auto offscreen = std::make_shared<RecordingViewController>("O", log);
-    offscreen->present(std::make_shared<RecordingViewController>("P3", log), Animated::No,
-                       [&] { ran = true; });
+    offscreen->present(std::make_shared<RecordingViewController>("P3", log), Animated::No, [&] { ran = true; });
     EXPECT_FALSE(ran);
     EXPECT_NE(console.lines().back().find("not in the window hierarchy"), std::string::npos);
 }
 
-TEST(ViewControllerTests, ReplacingTheWindowsRootReleasesTheOldOne) {
+TEST(ViewControllerTests, ReplacingTheWindowsRootReleasesTheOldOne)
+{
     ScreenFixture fixture;
     auto log = std::make_shared<Strings>();
     auto first = std::make_shared<RecordingViewController>("A", log);
@@ -108,7 +111,7 @@ TEST(ViewControllerTests, ReplacingTheWindowsRootReleasesTheOldOne) {
     fixture.setRoot(std::move(first));
     fixture.setRoot(std::make_shared<RecordingViewController>("B", log));
     fixture.runDueTasks();
-    EXPECT_EQ(take(log), (Strings{"A load", "A willAppear", "A didAppear", "A willDisappear",
-                                  "A didDisappear", "B load", "B willAppear", "B didAppear", "A released"}));
+    EXPECT_EQ(take(log), (Strings{"A load", "A willAppear", "A didAppear", "A willDisappear", "A didDisappear",
+                                  "B load", "B willAppear", "B didAppear", "A released"}));
     EXPECT_TRUE(weakFirst.expired());
 }
