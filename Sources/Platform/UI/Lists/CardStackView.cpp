@@ -44,11 +44,8 @@ void CardStackView::registerCell(const std::string& identifier, CellFactory fact
 
 std::shared_ptr<CardStackCell> CardStackView::dequeueReusableCell(const std::string& identifier, int index)
 {
-    std::shared_ptr<CardStackCell> cell;
-    auto& pool = pool_[identifier];
-    if (!pool.empty()) {
-        cell = std::move(pool.back());
-        pool.pop_back();
+    std::shared_ptr<CardStackCell> cell = pool_.dequeue(identifier);
+    if (cell) {
         cell->prepareForReuse();
     } else if (const auto factory = factories_.find(identifier); factory != factories_.end() && factory->second) {
         cell = factory->second();
@@ -98,7 +95,7 @@ void CardStackView::recycle(const std::shared_ptr<CardStackCell>& cell)
     cell->index_.reset();
     cell->isTopCard_ = false;
     cell->pan_->setEnabled(false);
-    pool_[cell->reuseIdentifier_].push_back(cell);
+    pool_.enqueue(cell->reuseIdentifier_, cell);
 }
 
 // --- Changes ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Platform/UI/Lists/CardStackCell.h"
 #include "Platform/UI/Lists/CardStackViewDataSource.h"
 #include "Platform/UI/Lists/CardStackViewDelegate.h"
+#include "Platform/UI/Lists/ReusePool.h"
 
 namespace platform {
 
@@ -156,7 +157,7 @@ private:
     std::weak_ptr<CardStackViewDataSource> dataSource_;
     std::weak_ptr<CardStackViewDelegate> delegate_;
     std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<CardStackCell>>> pool_;
+    ReusePool<CardStackCell> pool_;
     // The shown cards, the one on top first.
     std::vector<Slot> slots_;
     int count_ = 0;
