@@ -136,24 +136,7 @@ OneShot<bool> InterstitialAdService::showInterstitialIfTimeAllows(
             return Disposable();
         }
         platform::Console::print("===> Current Time 2: " + times);
-        if (self->interstitialAd) {
-            self->presentAndRecord(weakScreen);
-            resolver.deliver(true);
-            return Disposable();
-        }
-        auto steps = std::make_shared<Steps>();
-        steps->subscriptions.push_back(self->preloadInterstitial().subscribe(
-            [weak, weakScreen, resolver](const bool& loaded) {
-                auto service = weak.lock();
-                if (loaded && service) {
-                    service->presentAndRecord(weakScreen);
-                    resolver.deliver(true);
-                } else {
-                    resolver.deliver(false);
-                }
-            },
-            [resolver] { resolver.complete(); }));
-        return endingAll(steps);
+        return self->presentLoadedOrLoad(weakScreen, resolver, &InterstitialAdService::presentAndRecord);
     });
 }
 
@@ -166,25 +149,31 @@ OneShot<bool> InterstitialAdService::showInterstitial(const std::shared_ptr<plat
             resolver.complete();
             return Disposable();
         }
-        if (self->interstitialAd) {
-            self->present(weakScreen);
-            resolver.deliver(true);
-            return Disposable();
-        }
-        auto steps = std::make_shared<Steps>();
-        steps->subscriptions.push_back(self->preloadInterstitial().subscribe(
-            [weak, weakScreen, resolver](const bool& loaded) {
-                auto service = weak.lock();
-                if (loaded && service) {
-                    service->present(weakScreen);
-                    resolver.deliver(true);
-                } else {
-                    resolver.deliver(false);
-                }
-            },
-            [resolver] { resolver.complete(); }));
-        return endingAll(steps);
+        return self->presentLoadedOrLoad(weakScreen, resolver, &InterstitialAdService::present);
     });
+}
+
+Disposable InterstitialAdService::presentLoadedOrLoad(const std::weak_ptr<platform::ViewController>& screen,
+                                                      OneShotResolver<bool> resolver, Presenter presenter)
+{
+    if (interstitialAd) {
+        (this->*presenter)(screen);
+        resolver.deliver(true);
+        return Disposable();
+    }
+    auto steps = std::make_shared<Steps>();
+    steps->subscriptions.push_back(preloadInterstitial().subscribe(
+        [weak = weak_from_this(), screen, resolver, presenter](const bool& loaded) {
+            auto service = weak.lock();
+            if (loaded && service) {
+                ((*service).*presenter)(screen);
+                resolver.deliver(true);
+            } else {
+                resolver.deliver(false);
+            }
+        },
+        [resolver] { resolver.complete(); }));
+    return endingAll(steps);
 }
 
 void InterstitialAdService::adWillPresentFullScreenContent(platform::FullScreenPresentingAd& /*ad*/)

@@ -48,5 +48,11 @@ private:
     [[nodiscard]] platform::OneShot<bool> loadInterstitial(const std::string& adUnitId);
     void presentAndRecord(const std::weak_ptr<platform::ViewController>& screen);
     void present(const std::weak_ptr<platform::ViewController>& screen);
+    using Presenter = void (InterstitialAdService::*)(const std::weak_ptr<platform::ViewController>&);
+    // Presents the loaded ad with `presenter`, or loads one and presents it when it comes;
+    // delivers to `resolver` whether one was presented.
+    [[nodiscard]] platform::Disposable presentLoadedOrLoad(const std::weak_ptr<platform::ViewController>& screen,
+                                                           platform::OneShotResolver<bool> resolver,
+                                                           Presenter presenter);
     void adIsGone(platform::FullScreenPresentingAd& ad);
 };
