@@ -19,8 +19,10 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/AccessibilityBridge.h"
+#include "Platform/Host/DisplayFrameSource.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
@@ -81,6 +83,7 @@ HostWindow::HostWindow()
 HostWindow::~HostWindow()
 {
     AlternateIconService::shared().onIconChanged = nullptr;
+    if (frameSource_ && FrameClock::main().source() == frameSource_) FrameClock::main().setSource(nullptr);
     accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
     if (pendingSave_) {
@@ -238,9 +241,19 @@ void HostWindow::paintEvent(QPaintEvent*)
     if (onFramePainted) onFramePainted();
 }
 
+void HostWindow::driveFrameClock()
+{
+    if (!frameSource_) frameSource_ = std::make_shared<DisplayFrameSource>(*this);
+    FrameClock::main().setSource(frameSource_);
+}
+
 bool HostWindow::event(QEvent* event)
 {
+    // The frame clock ticks before the raster window handles the request: what the tick
+    // moves marks the window dirty (`scheduleFrame`), so this same request paints it.
+    if (event->type() == QEvent::UpdateRequest && frameSource_) frameSource_->frameArrived();
     const bool handled = QRasterWindow::event(event);
+    if (event->type() == QEvent::Expose && frameSource_ && isExposed()) frameSource_->windowExposed();
     switch (event->type()) {
         case QEvent::Expose:
         case QEvent::FocusIn:

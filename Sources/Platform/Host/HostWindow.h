@@ -19,6 +19,7 @@ class QImage;
 namespace platform {
 
 class AccessibilityBridge;
+class DisplayFrameSource;
 class Window;
 
 // The one desktop window of the process. It shows the key Window's tree as the device
@@ -84,6 +85,13 @@ public:
     // A position in this window's logical pixels as a point of the shown Window.
     [[nodiscard]] Point windowPoint(QPointF position) const;
 
+    // Makes the display this window is on pace `FrameClock::main()`: each update request
+    // of the window ticks the clock first and then paints what the tick changed, and the
+    // window asks for update requests only while the clock has subscribers. For the host
+    // on real time; on virtual time the clock keeps the main queue's fixed interval. The
+    // clock goes back to that default when the window goes.
+    void driveFrameClock();
+
     // Called after each painted frame, on the main thread.
     std::function<void()> onFramePainted;
 
@@ -137,6 +145,7 @@ private:
     std::optional<WindowStateStore> store_;
     TaskId pendingSave_ = 0;
     std::unique_ptr<AccessibilityBridge> accessibility_;
+    std::shared_ptr<DisplayFrameSource> frameSource_;
 };
 
 }  // namespace platform

@@ -104,6 +104,8 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
     if (hasRealDisplay()) {
         host = std::make_unique<HostWindow>();
         host->setFollowsLifeCycle(false);
+        // On virtual time the frames stay on the virtual queue, where commands let time pass.
+        if (!virtualQueue) host->driveFrameClock();
     }
     std::optional<AutomationSession::Options::ShownWindow> shown;
     if (host) {
@@ -172,6 +174,7 @@ int runWindow(const LaunchOptions& options)
 
     Application::shared().launch();
     HostWindow host;
+    host.driveFrameClock();
     if (const auto delay = options.quitAfterFirstFrame) {
         host.onFramePainted = [&host, delay = *delay] {
             host.onFramePainted = nullptr;

@@ -19,8 +19,11 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/FrameClock.h"
+#include "Platform/UI/Core/QueueFrameSource.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"
@@ -29,6 +32,17 @@
 namespace {
 
 using platform::HostWindow;
+
+// Counts the update requests a window receives.
+class UpdateRequestCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 // The demo application on a virtual queue, shown in a host window off screen.
 class HostWindowTest : public testing::Test {
@@ -122,6 +136,50 @@ TEST_F(HostWindowTest, PaintsOnceWhenShownThenOnlyWhenSomethingChanged)
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > shown; }));
     processEventsUntil([] { return false; }, 100);
     EXPECT_EQ(host_->paintCount(), shown + 1);
+}
+
+TEST_F(HostWindowTest, TheDisplayPacesTheAnimationsAndEachFramePaintsWhatItMoved)
+{
+    UpdateRequestCounter requests;
+    host_->installEventFilter(&requests);
+    host_->driveFrameClock();
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    platform::FrameClock& clock = platform::FrameClock::main();
+
+    platform::View& swatch = view("swatch");
+    platform::AnimationOptions options;
+    options.duration = 0.2;
+    options.curve = platform::AnimationCurve::Linear;
+    const platform::Milliseconds start = queue_->now();
+    platform::Animation::animate(options, [&] { swatch.setAlpha(0.2); });
+    for (const platform::Milliseconds step : {50, 70}) {
+        queue_->advance(step);
+        const auto frames = clock.frameCount();
+        const int paints = host_->paintCount();
+        // The display's next frame ticks the animation at the time of that frame, and the
+        // same update request paints the swatch where it moved (a raster window paints an
+        // update request only where something is marked dirty).
+        ASSERT_TRUE(processEventsUntil([&] { return clock.frameCount() > frames; }));
+        EXPECT_EQ(clock.lastFrameTime(), queue_->now());
+        EXPECT_NEAR(swatch.presentedAlpha(), 1 - 0.8 * double(queue_->now() - start) / 200, 1e-9);
+        EXPECT_GT(host_->paintCount(), paints);
+    }
+    queue_->advance(100);
+    ASSERT_TRUE(processEventsUntil([] { return !platform::Animation::isAnimating(); }));
+    EXPECT_FALSE(clock.hasSubscribers());
+
+    // At rest the window asks for no update requests (after the one the last frame's
+    // paint may still have pending).
+    processEventsUntil([] { return false; }, 100);
+    const int idle = requests.count;
+    const int paints = host_->paintCount();
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(requests.count, idle);
+    EXPECT_EQ(host_->paintCount(), paints);
+    host_.reset();
+    EXPECT_NE(std::dynamic_pointer_cast<platform::QueueFrameSource>(clock.source()), nullptr)
+        << "the window gone, the clock is back on the main queue";
 }
 
 TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden)

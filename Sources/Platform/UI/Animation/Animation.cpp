@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Core/FrameClock.h"
+#include "Platform/UI/Core/QueueFrameSource.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 
 namespace platform {
+
+static_assert(Animation::kTickInterval == QueueFrameSource::kInterval,
+              "the tick interval is the frame interval of the main queue");
 
 namespace {
 
@@ -293,7 +298,7 @@ public:
             postCompletion(group, true);
         } else {
             groups_.push_back(group);
-            ensureTimer();
+            subscribeToFrames();
         }
     }
 
@@ -368,28 +373,20 @@ private:
             }
             it = groups_.erase(it);
         }
-        if (groups_.empty()) stopTimer();
+        if (groups_.empty()) frames_.reset();
     }
 
-    void ensureTimer()
+    void subscribeToFrames()
     {
-        MainQueue& queue = MainQueue::main();
-        if (timer_ != 0 && timerQueue_ == &queue) return;
-        timerQueue_ = &queue;
-        timer_ = queue.postRepeating(Animation::kTickInterval, [this] { tick(); });
+        // Subscribing again, rather than keeping a running subscription, lets the source
+        // check that its frames still come (a test may have installed another main queue).
+        FrameClock::Subscription next =
+            FrameClock::main().subscribe([this](Milliseconds frameTime) { tick(frameTime); });
+        frames_ = std::move(next);
     }
 
-    void stopTimer()
+    void tick(Milliseconds time)
     {
-        // A timer on a queue that is no longer installed went away with that queue.
-        if (timer_ != 0 && timerQueue_ == &MainQueue::main()) MainQueue::main().cancel(timer_);
-        timer_ = 0;
-        timerQueue_ = nullptr;
-    }
-
-    void tick()
-    {
-        const Milliseconds time = now();
         for (auto it = tracks_.begin(); it != tracks_.end();) {
             Track& track = *it;
             const Group& group = *track.group;
@@ -421,8 +418,7 @@ private:
 
     std::vector<Track> tracks_;
     std::vector<std::shared_ptr<Group>> groups_;
-    TaskId timer_ = 0;
-    MainQueue* timerQueue_ = nullptr;
+    FrameClock::Subscription frames_;
 };
 
 }  // namespace

@@ -36,15 +36,19 @@ struct AnimationOptions {
 // `animate` runs `changes` at once with a recorder installed, so the model values take
 // their new values immediately while each view's presentation moves from the old value
 // (or the value on screen, when an animation of that property was running) to the new
-// one, ticked about 60 times a second through `MainQueue::main().postRepeating`. Each
-// tick asks the window for a frame. At the end the presentation values are cleared and
+// one, ticked at every frame of `FrameClock::main()` (the display's pace in a real
+// window, every kTickInterval of main-queue time elsewhere). Progress comes from the
+// frame's time, so a late frame shows the motion further on and an animation ends on
+// time however the frames come. Each tick asks the window for a frame (the views'
+// `setNeedsDisplay`). At the end the presentation values are cleared and
 // `completion` runs once with `finished` true; an animation whose properties were all
 // taken over by a later animation, or removed, completes with false once none of its
 // properties is left. Completions run on the main queue, never inside `animate`.
-// Without a duration and delay the changes simply apply. No timer runs while nothing
-// animates. Main thread only.
+// Without a duration and delay the changes simply apply. The animations hold no frame
+// subscription while nothing animates. Main thread only.
 class Animation {
 public:
+    // The interval of the frames on the main queue (virtual time, off screen).
     static constexpr Milliseconds kTickInterval = 16;
 
     static void animate(const AnimationOptions& options, const std::function<void()>& changes,

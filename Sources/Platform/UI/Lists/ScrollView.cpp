@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/UI/Core/QueueFrameSource.h"
 #include "Platform/UI/Gestures/PanGestureRecognizer.h"
 
 namespace platform {
+
+static_assert(ScrollView::kTickInterval == QueueFrameSource::kInterval,
+              "the tick interval is the frame interval of the main queue");
 
 namespace {
 constexpr double kRubberBandResistance = 0.5;
@@ -45,10 +49,7 @@ ScrollView::ScrollView() : pan_(std::make_shared<PanGestureRecognizer>())
     addGestureRecognizer(pan_);
 }
 
-ScrollView::~ScrollView()
-{
-    if (motion_) MainQueue::main().cancel(motion_->tick);
-}
+ScrollView::~ScrollView() = default;
 
 void ScrollView::setContentSize(Size size)
 {
@@ -154,7 +155,7 @@ void ScrollView::applyContentOffset(Point offset)
 void ScrollView::stopScrolling()
 {
     if (!motion_) return;
-    MainQueue::main().cancel(motion_->tick);
+    frames_.reset();
     motion_.reset();
 }
 
@@ -234,19 +235,20 @@ void ScrollView::startMotion(Motion motion)
         return;
     }
     motion.start = now();
-    motion.tick = MainQueue::main().postRepeating(kTickInterval, [weak] {
-        if (auto self = weak.lock()) static_cast<ScrollView&>(*self).tick();
-    });
+    motion.serial = ++motionSerial_;
     motion_ = motion;
+    frames_ = FrameClock::main().subscribe([weak](Milliseconds frameTime) {
+        if (auto self = weak.lock()) static_cast<ScrollView&>(*self).tick(frameTime);
+    });
 }
 
-void ScrollView::tick()
+void ScrollView::tick(Milliseconds frameTime)
 {
     if (!motion_) return;
     // A hook may replace this motion with another; only this one's end is handled here.
-    const TaskId running = motion_->tick;
-    const auto stillRunning = [&] { return motion_ && motion_->tick == running; };
-    const Milliseconds time = now();
+    const std::uint64_t running = motion_->serial;
+    const auto stillRunning = [&] { return motion_ && motion_->serial == running; };
+    const Milliseconds time = frameTime;
     if (!motion_->decaying) {
         const double progress =
             std::clamp(static_cast<double>(time - motion_->start) / kScrollAnimationDuration, 0.0, 1.0);

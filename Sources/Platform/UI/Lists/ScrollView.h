@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Animation/Animated.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/View.h"
 
 namespace platform {
@@ -22,8 +23,9 @@ enum class ScrollPosition { None, Top, CenteredVertically, Bottom, Left, Centere
 // with it. A pan recogniser on the view drags the content; when the finger lifts, the
 // content decelerates (exponential decay), snaps to a page of the bounds size when
 // paging is on, or springs back when it was dragged past an edge. Deceleration and
-// animated scrolling tick through the main queue every kTickInterval and stop when
-// done, so an idle scroll view has no task pending.
+// animated scrolling move at every frame of `FrameClock::main()` (every kTickInterval
+// on the main queue where no display paces the frames), computed from the frames'
+// times, and leave the clock when done, so an idle scroll view asks for no frames.
 //
 // Hooks run on the main queue; each may change the content offset again.
 class ScrollView : public View {
@@ -123,7 +125,7 @@ private:
         Point to;
         Milliseconds start = 0;
         Point velocity;  // points per second, decaying only
-        TaskId tick = 0;
+        std::uint64_t serial = 0;
     };
 
     void applyContentOffset(Point offset);
@@ -134,7 +136,7 @@ private:
     [[nodiscard]] Point clampedOffset(Point offset) const;
     [[nodiscard]] Point pageOffset(Point fingerVelocity) const;
     void startMotion(Motion motion);
-    void tick();
+    void tick(Milliseconds frameTime);
     void finishMotion();
 
     std::shared_ptr<PanGestureRecognizer> pan_;
@@ -150,6 +152,8 @@ private:
     bool dragging_ = false;
     Point dragStartOffset_;
     std::optional<Motion> motion_;
+    std::uint64_t motionSerial_ = 0;
+    FrameClock::Subscription frames_;
 };
 
 }  // namespace platform

@@ -5,8 +5,10 @@
 
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Support/ManualFrameSource.h"
 
 using namespace platform;
 
@@ -269,4 +271,66 @@ TEST_F(AnimationTests, ReleasedViewEndsItsAnimation)
     queue->advance(100);
     EXPECT_EQ(completions, std::vector<bool>{false});
     EXPECT_EQ(queue->pendingTaskCount(), 0u);
+}
+
+// A display that gives frames late and unevenly: the motion follows the frames' times and
+// ends on time; a change of source in the middle keeps its timing.
+struct AnimationOnADisplayTests : AnimationTests {
+    AnimationOnADisplayTests() { FrameClock::main().setSource(display); }
+    ~AnimationOnADisplayTests() override { FrameClock::main().setSource(nullptr); }
+
+    // Lets main-queue time pass to `time` and has the display show a frame then.
+    void frameAt(Milliseconds time)
+    {
+        queue->advance(time - queue->now());
+        display->frame(time);
+    }
+
+    std::shared_ptr<ManualFrameSource> display = std::make_shared<ManualFrameSource>();
+};
+
+TEST_F(AnimationOnADisplayTests, LateFramesShowTheMotionFurtherOnAndItEndsOnTime)
+{
+    const auto across = [&] { view->setCenter(Point{310, 10}); };
+    Animation::animate(linear(0.3), across, record);
+    EXPECT_TRUE(display->wantsFrames());
+    frameAt(7);
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 17);
+    // A frame that took long: the view is where the time says, not one step on.
+    frameAt(250);
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 260);
+    EXPECT_TRUE(completions.empty());
+    // The next frame comes after the end: the animation is over in that frame.
+    frameAt(333);
+    EXPECT_EQ(view->presentedCenter(), (Point{310, 10}));
+    EXPECT_FALSE(view->presentation().center.has_value());
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_FALSE(display->wantsFrames()) << "nothing moves: the display is asked for nothing";
+    queue->advance(1000);
+    EXPECT_EQ(queue->pendingTaskCount(), 0u);
+}
+
+TEST_F(AnimationOnADisplayTests, ASwapOfSourceMidAnimationKeepsItsTiming)
+{
+    FrameClock::main().setSource(nullptr);  // starts on the main queue's interval
+    const auto across = [&] { view->setCenter(Point{330, 10}); };
+    Animation::animate(linear(0.32), across, record);
+    queue->advance(160);
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 170);
+
+    FrameClock::main().setSource(display);
+    EXPECT_TRUE(display->wantsFrames());
+    queue->advance(40);
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 170) << "the queue's frames stopped with the swap";
+    display->frame(queue->now());
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 210);
+
+    FrameClock::main().setSource(nullptr);
+    EXPECT_FALSE(display->wantsFrames());
+    queue->advance(80);
+    EXPECT_DOUBLE_EQ(view->presentedCenter().x, 290);
+    EXPECT_TRUE(completions.empty());
+    queue->advance(48);  // the first frame at or after the end, 328
+    EXPECT_EQ(view->presentedCenter(), (Point{330, 10}));
+    EXPECT_EQ(completions, std::vector<bool>{true});
 }
