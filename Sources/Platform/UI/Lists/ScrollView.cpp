@@ -242,13 +242,12 @@ void ScrollView::startMotion(Motion motion)
     });
 }
 
-void ScrollView::tick(Milliseconds frameTime)
+void ScrollView::tick(Milliseconds time)
 {
     if (!motion_) return;
     // A hook may replace this motion with another; only this one's end is handled here.
     const std::uint64_t running = motion_->serial;
     const auto stillRunning = [&] { return motion_ && motion_->serial == running; };
-    const Milliseconds time = frameTime;
     if (!motion_->decaying) {
         const double progress =
             std::clamp(static_cast<double>(time - motion_->start) / kScrollAnimationDuration, 0.0, 1.0);

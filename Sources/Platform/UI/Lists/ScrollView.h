@@ -136,7 +136,7 @@ private:
     [[nodiscard]] Point clampedOffset(Point offset) const;
     [[nodiscard]] Point pageOffset(Point fingerVelocity) const;
     void startMotion(Motion motion);
-    void tick(Milliseconds frameTime);
+    void tick(Milliseconds time);
     void finishMotion();
 
     std::shared_ptr<PanGestureRecognizer> pan_;
