@@ -258,17 +258,26 @@ void ScrollView::tick(Milliseconds time)
         return;
     }
 
-    const double elapsed = static_cast<double>(std::max<Milliseconds>(time - motion_->start, 0));
-    motion_->start = time;
-    Point velocity = motion_->velocity;
-    Point offset = contentOffset() + velocity * (elapsed / 1000.0);
+    // The decay in closed form, so that the content travels the same way at any pace of
+    // frames: `e` milliseconds after the release the speed is v·rᵉ and the content has
+    // moved v·(rᵉ − 1)/ln r. It comes to rest where the speed falls below kMinimumSpeed.
+    const double logRate = std::log(kDecelerationRate);
+    const auto travelled = [&](double milliseconds) {
+        return (std::pow(kDecelerationRate, milliseconds) - 1) / logRate / 1000;
+    };
+    Point velocity = motion_->velocity;  // at the release, of the axes still moving
+    const double speed = std::hypot(velocity.x, velocity.y);
+    const double restsAt = speed > kMinimumSpeed ? std::log(kMinimumSpeed / speed) / logRate : 0;
+    const double elapsed = std::min(static_cast<double>(std::max<Milliseconds>(time - motion_->start, 0)), restsAt);
+    const Point offset = contentOffset() + velocity * (travelled(elapsed) - travelled(motion_->decayed));
+    motion_->decayed = elapsed;
     const Point clamped = clampedOffset(offset);
     // The content stops at an edge it runs into.
     if (clamped.x != offset.x) velocity.x = 0;
     if (clamped.y != offset.y) velocity.y = 0;
-    motion_->velocity = velocity * std::pow(kDecelerationRate, elapsed);
+    motion_->velocity = velocity;
     applyContentOffset(clamped);
-    if (stillRunning() && std::hypot(motion_->velocity.x, motion_->velocity.y) < kMinimumSpeed) finishMotion();
+    if (stillRunning() && (elapsed >= restsAt || (velocity.x == 0 && velocity.y == 0))) finishMotion();
 }
 
 void ScrollView::finishMotion()

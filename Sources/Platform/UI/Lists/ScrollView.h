@@ -124,7 +124,8 @@ private:
         Point from;
         Point to;
         Milliseconds start = 0;
-        Point velocity;  // points per second, decaying only
+        Point velocity;      // points per second at the release, decaying only
+        double decayed = 0;  // milliseconds of the decay already applied
         std::uint64_t serial = 0;
     };
 

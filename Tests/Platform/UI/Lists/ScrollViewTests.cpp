@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Platform/Rx/MainQueueFixture.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Lists/ScrollView.h"
 #include "Platform/UI/Lists/TouchScript.h"
+#include "Support/ManualFrameSource.h"
 
 using namespace platform;
 
@@ -71,6 +73,45 @@ TEST_F(ScrollViewTests, AFlickDeceleratesThenStopsAndGoesIdle)
     EXPECT_EQ(endedDecelerating, 1);
     EXPECT_EQ(queue->pendingTaskCount(), 0u);
     EXPECT_LE(scrollView->contentOffset().y, 900);
+}
+
+TEST_F(ScrollViewTests, AFlickTravelsTheSameWayAtAnyPaceOfFrames)
+{
+    scrollView->setContentSize({100, 10'000});
+    // The offset 144 ms after the release (on a frame of the main queue's) and where the
+    // content comes to rest, with frames `pace` apart from a display (0: the main queue's).
+    const auto flick = [&](Milliseconds pace) {
+        auto display = std::make_shared<ManualFrameSource>();
+        if (pace > 0) FrameClock::main().setSource(display);
+        scrollView->setContentOffset({0, 0});
+        touches.drag({50, 90}, {50, 30}, 3, 60);
+        const Milliseconds released = queue->now();
+        std::vector<double> offsets;
+        for (int frame = 0; frame < 1000 && scrollView->isDecelerating(); ++frame) {
+            const Milliseconds step = pace > 0 ? pace : ScrollView::kTickInterval;
+            if (offsets.empty() && queue->now() + step > released + 144) {
+                queue->advance(released + 144 - queue->now());
+                if (pace > 0) display->frame(queue->now());
+                offsets.push_back(scrollView->contentOffset().y);
+                continue;
+            }
+            queue->advance(step);
+            if (pace > 0) display->frame(queue->now());
+        }
+        offsets.push_back(scrollView->contentOffset().y);
+        FrameClock::main().setSource(nullptr);
+        return offsets;
+    };
+    const std::vector<double> steady = flick(0);
+    ASSERT_EQ(steady.size(), 2u);
+    EXPECT_GT(steady[1], steady[0]);
+    for (const Milliseconds pace : {7, 45}) {
+        const std::vector<double> paced = flick(pace);
+        ASSERT_EQ(paced.size(), 2u) << pace;
+        EXPECT_NEAR(paced[0], steady[0], 1e-6) << pace;
+        EXPECT_NEAR(paced[1], steady[1], 1e-6) << pace;
+    }
+    EXPECT_EQ(endedDecelerating, 3);
 }
 
 TEST_F(ScrollViewTests, DecelerationStopsAtTheContentEdge)
