@@ -23,7 +23,8 @@ class FrameSource;
 //
 // The frames come from a FrameSource: by default a QueueFrameSource (a fixed interval on
 // the main queue, as virtual time and off-screen runs need); a host with a display
-// installs one paced by the display. The clock lives for the process. Main thread only.
+// installs one paced by the display. `main()` lives for the process; any other clock must
+// outlive its subscriptions. Main thread only.
 class FrameClock {
 public:
     using FrameCallback = std::function<void(Milliseconds frameTime)>;
