@@ -182,6 +182,18 @@ TEST_F(HostWindowTest, TheDisplayPacesTheAnimationsAndEachFramePaintsWhatItMoved
         << "the window gone, the clock is back on the main queue";
 }
 
+TEST_F(HostWindowTest, AnAnimationRunningBeforeTheWindowIsShownMovesOnceItIs)
+{
+    // As at a launch: something moves before the window exists on the display, when Qt
+    // drops requests for update.
+    platform::Animation::animate(0.2, [&] { view("swatch").setAlpha(0.2); });
+    host_->driveFrameClock();
+    queue_->advance(250);
+    host_->show();
+    EXPECT_TRUE(processEventsUntil([] { return !platform::Animation::isAnimating(); }));
+    EXPECT_FALSE(platform::FrameClock::main().hasSubscribers());
+}
+
 TEST_F(HostWindowTest, TheLifeCycleFollowsTheWindowBeingShownFocusedAndHidden)
 {
     using platform::ApplicationState;
