@@ -64,8 +64,6 @@ public:
     ~AdsStage()
     {
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
         platform::DeploymentSettings::load(platform::Bundle::main());
     }
 
@@ -88,7 +86,7 @@ public:
 
     [[nodiscard]] std::int64_t lastTime() const
     {
-        return UserDefaultService::shared().adsConfig.value().interstitialLastTime;
+        return UserDefaultService::shared().adsConfig().value().interstitialLastTime;
     }
     [[nodiscard]] std::int64_t now() { return fixture.queue().clock().wallSeconds(); }
 

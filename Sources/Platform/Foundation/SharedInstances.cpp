@@ -28,6 +28,14 @@ void* SharedInstances::find(std::type_index type)
     return nullptr;
 }
 
+std::shared_ptr<void> SharedInstances::findShared(std::type_index type)
+{
+    for (const Slot& slot : slots()) {
+        if (slot.type == type) return slot.instance;
+    }
+    return nullptr;
+}
+
 void SharedInstances::store(std::type_index type, std::shared_ptr<void> instance)
 {
     slots().push_back({type, std::move(instance)});

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/MailtoUrl.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Controls/Button.h"
@@ -53,10 +54,14 @@ MailComposeViewController::MailHandlerProbe desktopProbe()
     };
 }
 
+// The probe in use: a shared instance, so that the test hook puts the desktop's back.
+struct InstalledProbe {
+    MailComposeViewController::MailHandlerProbe probe = desktopProbe();
+};
+
 MailComposeViewController::MailHandlerProbe& probe()
 {
-    static MailComposeViewController::MailHandlerProbe installed = desktopProbe();
-    return installed;
+    return SharedInstances::get<InstalledProbe>([] { return std::make_shared<InstalledProbe>(); }).probe;
 }
 
 std::string joined(const std::vector<std::string>& items)

@@ -51,8 +51,8 @@ public:
     // Whether the desktop can take a message: a program is registered for "mailto:"
     // (asked of xdg-mime once per process), or the platform services record.
     [[nodiscard]] static bool canSendMail();
-    // Replaces the question canSendMail asks of the desktop; an empty probe restores it.
-    // Test hook.
+    // Replaces the question canSendMail asks of the desktop until
+    // SharedInstances::resetForTesting(); an empty probe restores it. Test hook.
     static void setMailHandlerProbeForTesting(MailHandlerProbe probe);
 
     // Observed weakly.
