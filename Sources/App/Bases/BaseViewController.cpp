@@ -304,7 +304,7 @@ void BaseViewController::followBannerConfig(BannerUpdates updates)
     const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
     auto configs = RemoteConfigManager::shared().adsConfig();
     if (updates == BannerUpdates::OnTheNextTurn) configs = configs.observeOnMain();
-    std::move(configs)
+    configs
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
