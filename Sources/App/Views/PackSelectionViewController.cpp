@@ -17,7 +17,6 @@ using platform::scaled;
 namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
-
 }  // namespace
 
 PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
