@@ -18,6 +18,8 @@ TextToSpeechService& TextToSpeechService::shared()
 void TextToSpeechService::speak(const std::string& text)
 {
     if (platform::UnicodeText::isBlank(text)) return;
+    // Without the engine there is nothing to prepare the sound for (it said so once).
+    if (!synthesizer->isAvailable()) return;
 
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
 
@@ -36,4 +38,9 @@ void TextToSpeechService::speak(const std::string& text)
 void TextToSpeechService::stopSpeaking()
 {
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
+}
+
+bool TextToSpeechService::isAvailable()
+{
+    return synthesizer->isAvailable();
 }

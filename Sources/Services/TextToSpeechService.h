@@ -19,11 +19,16 @@ public:
     // Speaks `text` exactly as given, in the "en-US" voice at half the maximum rate, after
     // stopping whatever is being spoken. A text that is blank once trimmed of white space
     // and line breaks is ignored: nothing is stopped or spoken. Returns at once.
-    // A failure to prepare the audio session is printed and speech goes on.
+    // A failure to prepare the audio session is printed and speech goes on. Without the
+    // speech engine nothing happens.
     void speak(const std::string& text);
 
     // Stops the synthesizer at the immediate boundary; nothing else is reset.
     void stopSpeaking();
+
+    // Whether anything can be spoken: false when the speech engine cannot be loaded (one
+    // console line says so). Asking loads the engine.
+    [[nodiscard]] bool isAvailable();
 
 private:
     TextToSpeechService();

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Services/PlatformModule.h"
 #include "Support/AutomationProcess.h"
+#include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace {
@@ -50,7 +52,30 @@ public:
         send(R"({"cmd":"quit"})");
         process().waitForFinished(10'000);
     }
+    std::vector<std::string> console()
+    {
+        return sendCommand({{"cmd", "console"}})["lines"].get<std::vector<std::string>>();
+    }
+    // From the home, the first pack's card screen.
+    void playFirstPack()
+    {
+        const auto tiles = find({{"type", "CategoryCollectionViewCell"}});
+        const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
+        ASSERT_NE(tile, tiles.end());
+        const auto& frame = (*tile)["frame"];
+        sendCommand({{"cmd", "tap"},
+                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
+        tap({{"text", "Play Now"}});
+        ASSERT_EQ(stack().back(), "CardViewController");
+    }
 };
+
+std::size_t linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
+}
 
 json bundledInfo()
 {
@@ -138,3 +163,33 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
 }
 
 }  // namespace
+
+// The speech engine is a module loaded when the card screen first needs it; without it
+// the speaker shows off and takes no taps, after one console line, and the stored choice
+// is kept.
+TEST(SettingsEndToEndTests, TheCardScreenLoadsTheSpeechModuleAndWithoutItShowsTheSpeakerOff)
+{
+    TemporaryDirectory empty;
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        std::optional<EnvironmentScope> folder;
+        if (!installed) folder.emplace(platform::PlatformModule::kFolderVariable, empty.path().c_str());
+        TemporaryDirectory data;
+        Zarvish app(data.path());
+        app.startHome();
+        EXPECT_EQ(linesStartingWith(app.console(), "Module "), 0u) << "the home loads no module";
+        app.playFirstPack();
+
+        const auto speaker = app.find({{"id", "speakButton"}});
+        ASSERT_EQ(speaker.size(), 1u);
+        EXPECT_EQ(speaker[0]["enabled"], installed);
+        EXPECT_EQ(linesStartingWith(app.console(), "Module speech: "), installed ? 0u : 1u);
+        app.tap({{"id", "speakButton"}});
+        app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}});
+        app.advance(1000);
+        EXPECT_EQ(app.defaults()["isSpeak"], installed ? json("true") : json()) << "a disabled speaker stores nothing";
+        EXPECT_EQ(app.platform()["spoken"].size(), installed ? 1u : 0u);
+        EXPECT_EQ(linesStartingWith(app.console(), "Module "), 0u) << "said once";
+        app.quit();
+    }
+}

@@ -20,7 +20,9 @@ public:
 
     [[nodiscard]] virtual bool isActive() const = 0;
 
-    // The installed session; until something is installed, the one on Qt Multimedia.
+    // The installed session; until something is installed, the one of the speech backend
+    // (on Qt Multimedia, loaded on this first call), or without the backend one that
+    // cannot be activated.
     [[nodiscard]] static AudioSession& shared();
 
     // Replaces the shared session (tests install one that fails or succeeds on purpose).
