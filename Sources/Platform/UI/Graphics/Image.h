@@ -48,6 +48,15 @@ public:
     // view scale. With a tint, a tintable image is drawn as a silhouette in that colour.
     void draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
 
+    // A folder where large SVG rasters are kept across launches, so that the next launch
+    // reads the launch picture's pixels instead of drawing it again. Files are keyed by
+    // the SVG's bytes, the raster's size and the renderer; at most kCachedRasters files
+    // are kept (the oldest go). Nothing is cached until a folder is set; nullopt stops it.
+    static void setRasterCacheFolder(std::optional<std::filesystem::path> folder);
+    static constexpr std::size_t kCachedRasters = 12;
+    // Rasters smaller than this many pixels are drawn again: reading them costs as much.
+    static constexpr int kMinimumCachedPixels = 128 * 128;
+
     // Two images are the same when they share their loaded file and mode.
     friend bool operator==(const Image& a, const Image& b)
     {

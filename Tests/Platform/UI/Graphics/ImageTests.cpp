@@ -2,11 +2,17 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Support/FixtureBundleScope.h"
+#include "Support/TemporaryDirectory.h"
 
 using namespace platform;
 
@@ -87,4 +93,60 @@ TEST(ImageTests, PngIsScaledToTheTargetRectangle)
     const QImage target = drawn(Image::named("halfGreen"), {40, 20}, 1, {0, 0, 40, 20});
     EXPECT_EQ(target.pixelColor(5, 10), QColor(0, 255, 0));
     EXPECT_EQ(target.pixelColor(35, 10).alpha(), 0);
+}
+
+// A large SVG raster is written to the cache folder after the frame that drew it, and a
+// later load of the document reads those pixels back; a file that is not a whole raster
+// of the right size is drawn again.
+TEST(ImageTests, LargeSvgRastersAreKeptInTheCacheFolderAndReadBackByTheNextLoad)
+{
+    TemporaryDirectory cache;
+    auto queue = std::make_shared<VirtualMainQueue>();
+    MainQueue::install(queue);
+    Image::setRasterCacheFolder(cache.path());
+    const std::string document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                 R"(<rect width="100" height="100" fill="#ff0000"/>)"
+                                 R"(<rect x="100" width="100" height="100" fill="#0000ff"/></svg>)";
+    const auto rasterFiles = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(cache.path())) files.push_back(entry.path());
+        return files;
+    };
+
+    const QImage first = drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100});
+    EXPECT_TRUE(rasterFiles().empty()) << "nothing is written inside the frame";
+    queue->advance(0);
+    ASSERT_EQ(rasterFiles().size(), 1u);
+    const auto file = rasterFiles()[0];
+    EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}), first);
+
+    // The pixels do come from the file: marked there, they show.
+    {
+        std::fstream raster(file, std::ios::in | std::ios::out | std::ios::binary);
+        raster.seekp(-4, std::ios::end);
+        const std::uint32_t green = 0xff00ff00u;
+        raster.write(reinterpret_cast<const char*>(&green), sizeof green);
+    }
+    EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}).pixelColor(199, 99),
+              QColor(0, 255, 0));
+
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+    };
+    for (const Case& broken : {Case{"truncated", std::filesystem::file_size(file) - 1}, Case{"empty", 0}}) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::resize_file(file, broken.size);
+        EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}), first);
+        queue->advance(0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), std::filesystem::file_size(rasterFiles()[0])) << "written anew";
+
+    const QImage small = drawn(Image::fromData(document, "halves"), {20, 10}, 1, {0, 0, 20, 10});
+    queue->advance(0);
+    EXPECT_EQ(rasterFiles().size(), 1u) << "small rasters are drawn again rather than read";
+    EXPECT_EQ(small.pixelColor(2, 5), QColor(255, 0, 0));
+
+    Image::setRasterCacheFolder(std::nullopt);
+    MainQueue::install(nullptr);
 }
