@@ -1,5 +1,6 @@
 #include "Platform/Services/AudioSession.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/SpeechBackend.h"
 
 namespace platform {
@@ -16,27 +17,15 @@ public:
     }
     [[nodiscard]] bool isActive() const override { return false; }
 };
-
-std::shared_ptr<AudioSession>& installedSession()
-{
-    static std::shared_ptr<AudioSession> session;
-    return session;
-}
 }  // namespace
 
 AudioSession& AudioSession::shared()
 {
-    auto& session = installedSession();
-    if (!session) {
+    return SharedInstances::get<AudioSession>([]() -> std::shared_ptr<AudioSession> {
         SpeechBackend* backend = SpeechBackend::shared();
-        session = backend ? backend->makeAudioSession() : std::make_shared<UnavailableAudioSession>();
-    }
-    return *session;
-}
-
-void AudioSession::install(std::shared_ptr<AudioSession> session)
-{
-    installedSession() = std::move(session);
+        if (!backend) return std::make_shared<UnavailableAudioSession>();
+        return backend->makeAudioSession();
+    });
 }
 
 }  // namespace platform

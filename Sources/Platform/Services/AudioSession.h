@@ -20,14 +20,10 @@ public:
 
     [[nodiscard]] virtual bool isActive() const = 0;
 
-    // The installed session; until something is installed, the one of the speech backend
-    // (on Qt Multimedia, loaded on this first call), or without the backend one that
-    // cannot be activated.
+    // The process's session, kept in SharedInstances (where a test puts one that fails or
+    // succeeds on purpose): the speech backend's, on Qt Multimedia (loaded by this first
+    // call), or without the backend one that cannot be activated.
     [[nodiscard]] static AudioSession& shared();
-
-    // Replaces the shared session (tests install one that fails or succeeds on purpose).
-    // Passing nullptr restores the Qt Multimedia one.
-    static void install(std::shared_ptr<AudioSession> session);
 };
 
 }  // namespace platform
