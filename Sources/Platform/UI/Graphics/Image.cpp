@@ -327,6 +327,13 @@ Size Image::size() const
     return data_ ? data_->size : Size{};
 }
 
+Image Image::withMaximumRasterScale(double scale) const
+{
+    Image image = *this;
+    image.maximumRasterScale_ = scale > 0 ? scale : 0;
+    return image;
+}
+
 Image Image::withRenderingMode(ImageRenderingMode mode) const
 {
     Image image = *this;
@@ -339,8 +346,12 @@ void Image::draw(GraphicsContext& context, const Rect& rect, const std::optional
     if (!data_ || rect.isEmpty()) return;
     QPainter& painter = QtGraphicsContext::painterOf(context);
     const QTransform device = painter.deviceTransform();
-    const double scaleX = std::hypot(device.m11(), device.m12());
-    const double scaleY = std::hypot(device.m21(), device.m22());
+    double scaleX = std::hypot(device.m11(), device.m12());
+    double scaleY = std::hypot(device.m21(), device.m22());
+    if (maximumRasterScale_ > 0) {
+        scaleX = std::min(scaleX, maximumRasterScale_);
+        scaleY = std::min(scaleY, maximumRasterScale_);
+    }
     // Beyond this a raster would cost more memory than any screen shows.
     constexpr int kMaxPixels = 8192;
     const int width = std::clamp(static_cast<int>(std::ceil(rect.width() * scaleX - 1e-6)), 1, kMaxPixels);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -149,4 +150,35 @@ TEST(ImageTests, LargeSvgRastersAreKeptInTheCacheFolderAndReadBackByTheNextLoad)
 
     Image::setRasterCacheFolder(std::nullopt);
     MainQueue::install(nullptr);
+}
+
+// Capped at one device pixel per point, a gradient looks the same at pixel ratio 3 (a
+// level or two per channel), while an edge shows the coarser raster.
+TEST(ImageTests, AMaximumRasterScaleDrawsFromACoarserRasterScaledUp)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const std::string gradient =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><defs>)"
+        R"(<radialGradient id="g" cx="10" cy="10" r="50" gradientUnits="userSpaceOnUse">)"
+        R"(<stop offset="0" stop-color="#6D2EF1"/><stop offset="1" stop-color="#111111"/></radialGradient>)"
+        R"svg(</defs><rect width="60" height="40" fill="url(#g)"/></svg>)svg";
+    const Image soft = Image::fromData(gradient, "soft");
+    const QImage full = drawn(soft, {60, 40}, 3, {0, 0, 60, 40});
+    const QImage capped = drawn(soft.withMaximumRasterScale(1), {60, 40}, 3, {0, 0, 60, 40});
+    int most = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            const QColor a = full.pixelColor(x, y), b = capped.pixelColor(x, y);
+            most = std::max(
+                {most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        }
+    }
+    EXPECT_LE(most, 2);
+
+    // twoTone is red then blue, split at 10 of its 20 points.
+    const Image edge = Image::named("twoTone");
+    EXPECT_EQ(drawn(edge, {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15), QColor(255, 0, 0));
+    const QColor blended = drawn(edge.withMaximumRasterScale(1), {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15);
+    EXPECT_GT(blended.blue(), 0) << "drawn from a 20 by 10 raster";
+    EXPECT_FALSE(edge.withMaximumRasterScale(1) == edge);
 }
