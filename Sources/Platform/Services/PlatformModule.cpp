@@ -101,7 +101,8 @@ std::vector<std::filesystem::path> PlatformModule::searchFolders()
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
     const auto folder = executable.parent_path();
-    return {folder, (folder / "../lib" / executable.filename()).lexically_normal()};
+    return {folder, (folder / "../lib/games" / executable.filename()).lexically_normal(),
+            (folder / "../lib" / executable.filename()).lexically_normal()};
 }
 
 std::string PlatformModule::fileName(const std::string& name)

@@ -43,9 +43,9 @@ public:
     [[nodiscard]] static const ModuleHost& host();
 
     // Where modules are looked for, first to last: the folder of `kFolderVariable` alone
-    // when it is set; else the executable's own folder (the build tree) and then
-    // `../lib/<executable's file name>` from it (an installation: /usr/games/zarvish loads
-    // /usr/lib/zarvish/).
+    // when it is set; else the executable's own folder (the build tree), then
+    // `../lib/games/<executable's file name>` from it (the installed game: /usr/games/zarvish
+    // loads /usr/lib/games/zarvish/) and `../lib/<executable's file name>`.
     [[nodiscard]] static std::vector<std::filesystem::path> searchFolders();
 
     // The file name of module `name`.

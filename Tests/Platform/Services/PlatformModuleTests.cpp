@@ -62,11 +62,12 @@ TEST_F(MissingSpeechModule, SaysOnceWhatIsMissingAndTheSynthesizerEndsEachUttera
     EXPECT_EQ(console.lines()[0], expected);
 }
 
-TEST(PlatformModuleTests, SearchesTheExecutablesFolderAndThenTheInstalledLibraryFolder)
+TEST(PlatformModuleTests, SearchesTheExecutablesFolderAndThenTheInstalledLibraryFolders)
 {
     const auto folders = PlatformModule::searchFolders();
-    ASSERT_EQ(folders.size(), 2u);
-    EXPECT_EQ(folders[1], (folders[0] / "../lib/zarvish_tests").lexically_normal());
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[1], (folders[0] / "../lib/games/zarvish_tests").lexically_normal());
+    EXPECT_EQ(folders[2], (folders[0] / "../lib/zarvish_tests").lexically_normal());
     EXPECT_TRUE(std::filesystem::is_regular_file(folders[0] / PlatformModule::fileName("speech")))
         << "the build puts the modules beside the executables";
 }
