@@ -1,6 +1,5 @@
 #include "Platform/Services/UrlHandoff.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,16 +55,12 @@ int connectTo(const std::string& path, std::chrono::milliseconds timeout)
     if (!socketAddress(path, address)) return -1;
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) return -1;
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return socket;
-    if (errno == EAGAIN || errno == EINPROGRESS) {
-        // A listener whose queue is full: wait for room.
-        pollfd writable{socket, POLLOUT, 0};
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::poll(&writable, 1, static_cast<int>(timeout.count())) == 1 &&
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-            return socket;
-        }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return socket;
+        // A listener whose queue is full refuses for now: asked again until the deadline.
+        if ((errno != EAGAIN && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+        ::poll(nullptr, 0, 10);
     }
     ::close(socket);
     return -1;
