@@ -3,9 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Ads/AdHttpClient.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/DeferredSpeechSynthesizer.h"
+#include "Platform/Services/HttpBackend.h"
 #include "Platform/Services/PlatformModule.h"
 #include "Platform/Services/SpeechBackend.h"
 #include "Support/EnvironmentScope.h"
@@ -60,6 +62,50 @@ TEST_F(MissingSpeechModule, SaysOnceWhatIsMissingAndTheSynthesizerEndsEachUttera
     const std::string expected =
         "Module speech: libzarvish-speech.so is not in " + empty.path().string() + "; speech is off";
     EXPECT_EQ(console.lines()[0], expected);
+}
+
+// Without the network module a request fails with a reason instead of being sent.
+class MissingNetworkModule : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        provided_ = PlatformModule::backend(platform::HttpBackend::kModuleName, "");
+        PlatformModule::provide(platform::HttpBackend::kModuleName, nullptr);
+        platform::MainQueue::install(queue);
+    }
+    void TearDown() override
+    {
+        PlatformModule::provide(platform::HttpBackend::kModuleName, provided_);
+        platform::MainQueue::install(nullptr);
+    }
+
+    TemporaryDirectory empty;
+    EnvironmentScope folder{PlatformModule::kFolderVariable, empty.path().c_str()};
+    std::shared_ptr<platform::VirtualMainQueue> queue = std::make_shared<platform::VirtualMainQueue>();
+    void* provided_ = nullptr;
+};
+
+TEST_F(MissingNetworkModule, ARequestFailsAsANetworkErrorAfterOneConsoleLine)
+{
+    platform::ConsoleCapture console;
+    platform::AdHttpClient client;
+    std::vector<platform::AdHttpResponse> answers;
+    for (int request = 0; request < 2; ++request) {
+        client.get("http://127.0.0.1:9/ad.xml", 1024, 1000,
+                   [&](platform::AdHttpResponse response) { answers.push_back(std::move(response)); });
+    }
+    EXPECT_TRUE(answers.empty()) << "answered later, on the queue";
+    queue->advance(0);
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& answer : answers) {
+        EXPECT_FALSE(answer.ok);
+        EXPECT_TRUE(answer.error.is(platform::AdErrorCode::NetworkError));
+        EXPECT_EQ(answer.error.localizedDescription, platform::HttpBackend::kUnavailable);
+    }
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_TRUE(console.lines()[0].starts_with("Module network: libzarvish-network.so is not in "))
+        << console.lines()[0];
+    EXPECT_TRUE(console.lines()[0].ends_with("; nothing goes over the network"));
 }
 
 TEST(PlatformModuleTests, SearchesTheExecutablesFolderAndThenTheInstalledLibraryFolders)
