@@ -12,7 +12,9 @@
 #include <functional>
 #include <numbers>
 #include <typeinfo>
+#include <utility>
 
+#include "Platform/UI/Core/Damage.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -27,8 +29,23 @@ constexpr double kOpaqueAlpha = 0.999;
 
 bool isDrawn(const View& view)
 {
-    return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
+    return Renderer::isDrawn(view);
 }
+
+// While a window repaints part of itself: that part, in window points. Only the calls
+// into the renderer set it, so a subtree drawn on its own is always drawn whole.
+const Damage* cullingArea = nullptr;
+
+class CullingScope {
+public:
+    explicit CullingScope(const Damage* area) : saved_(std::exchange(cullingArea, area)) {}
+    ~CullingScope() { cullingArea = saved_; }
+    CullingScope(const CullingScope&) = delete;
+    CullingScope& operator=(const CullingScope&) = delete;
+
+private:
+    const Damage* saved_;
+};
 
 // A plain view draws nothing of its own; a subclass may.
 bool hasOwnContent(const View& view)
@@ -304,6 +321,7 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
 void drawView(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
+    if (cullingArea && !cullingArea->intersects(view.shownExtent())) return;
     QPainter& painter = context.painter();
     painter.save();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
@@ -325,7 +343,14 @@ QPainterPath roundedRectPath(const Rect& rect, double radius)
     return path;
 }
 
-void Renderer::renderView(const View& view, GraphicsContext& context)
+bool Renderer::isDrawn(const View& view)
+{
+    return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
+}
+
+namespace {
+
+void renderTree(const View& view, GraphicsContext& context)
 {
     if (!isDrawn(view)) return;
     auto& qtContext = static_cast<QtGraphicsContext&>(context);
@@ -337,13 +362,35 @@ void Renderer::renderView(const View& view, GraphicsContext& context)
     painter.restore();
 }
 
-void Renderer::renderWindow(Window& window, GraphicsContext& context)
+void renderWindowCulled(Window& window, GraphicsContext& context, const Damage* area)
 {
     // Images find the pixel ratio in the painter's transform, which also covers views
     // scaled by their own transforms.
     QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                                          QPainter::TextAntialiasing);
-    paintOnPoolThread([&] { renderView(window, context); });
+    paintOnPoolThread([&] {
+        const CullingScope culling(area);
+        renderTree(window, context);
+    });
+}
+
+}  // namespace
+
+void Renderer::renderView(const View& view, GraphicsContext& context)
+{
+    const CullingScope whole(nullptr);
+    renderTree(view, context);
+}
+
+void Renderer::renderWindow(Window& window, GraphicsContext& context)
+{
+    renderWindowCulled(window, context, nullptr);
+}
+
+void Renderer::renderWindow(Window& window, GraphicsContext& context, const Damage& area)
+{
+    if (area.isEmpty()) return;
+    renderWindowCulled(window, context, &area);
 }
 
 QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)

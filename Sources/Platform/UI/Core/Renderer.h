@@ -2,6 +2,7 @@
 
 namespace platform {
 
+class Damage;
 class GraphicsContext;
 class View;
 class Window;
@@ -20,6 +21,14 @@ public:
     // Draws `window`'s tree in window points. The caller has scaled `context` to the
     // device pixels and owns what it draws on; nothing is cleared.
     static void renderWindow(Window& window, GraphicsContext& context);
+    // Draws only what lies in `area` (window points): the caller has clipped `context` to
+    // it (or to less) and took the window's damage (`Window::takeDamage`) after its layout
+    // pass, with nothing changed since; subtrees whose shown extent misses `area` are
+    // skipped.
+    static void renderWindow(Window& window, GraphicsContext& context, const Damage& area);
+
+    // Whether `view` paints at all: not hidden, and not transparent.
+    [[nodiscard]] static bool isDrawn(const View& view);
 
     // Draws one subtree with `view`'s bounds coordinates as the context's coordinates.
     static void renderView(const View& view, GraphicsContext& context);
