@@ -41,6 +41,26 @@ double HostSurface::scale() const
     return deviceWidth > 0 ? deviceRect_.width() / deviceWidth : 1;
 }
 
+QRect HostSurface::innerPixels(const QRectF& logical) const
+{
+    const double ratio = devicePixelRatio_;
+    const int left = static_cast<int>(std::ceil(std::ceil(logical.left() * ratio - 1e-6) / ratio - 1e-6));
+    const int top = static_cast<int>(std::ceil(std::ceil(logical.top() * ratio - 1e-6) / ratio - 1e-6));
+    const int right = static_cast<int>(std::floor(std::floor(logical.right() * ratio + 1e-6) / ratio + 1e-6));
+    const int bottom = static_cast<int>(std::floor(std::floor(logical.bottom() * ratio + 1e-6) / ratio + 1e-6));
+    if (right <= left || bottom <= top) return {};
+    return {QPoint(left, top), QPoint(right - 1, bottom - 1)};
+}
+
+QRectF HostSurface::shownRect(const Window& window, const Rect& rect) const
+{
+    if (rect.isEmpty()) return {};
+    const double factor = scale();
+    const Point origin = window.bounds().origin;
+    return {deviceRect_.x() + (rect.minX() - origin.x) * factor, deviceRect_.y() + (rect.minY() - origin.y) * factor,
+            (rect.maxX() - rect.minX()) * factor, (rect.maxY() - rect.minY()) * factor};
+}
+
 QRegion HostSurface::regionShowing(const Window& window, const Damage& damage) const
 {
     const double factor = scale();
@@ -92,11 +112,16 @@ QRegion HostSurface::paint(QPainter& painter, Window* window, const QRegion& reg
     QRegion late;
     painter.save();
     painter.setClipRegion(region);
-    painter.fillRect(QRect(QPoint(0, 0), size_), kLetterboxColor);
+    // Each layer only where no opaque one goes over it: the letterbox around the device,
+    // black behind the tree, the tree.
+    const QRegion letterbox = region - innerPixels(deviceRect_);
+    for (const QRect& rect : letterbox) painter.fillRect(rect, kLetterboxColor);
     if (window) {
         late = takeDamage(*window) - region;
         painter.setClipRect(deviceRect_, Qt::IntersectClip);
-        painter.fillRect(deviceRect_, Qt::black);
+        const QRegion behind =
+            QRegion(deviceRect_.toAlignedRect()) - innerPixels(shownRect(*window, Renderer::opaqueArea(*window)));
+        for (const QRect& rect : behind& region) painter.fillRect(rect, Qt::black);
         painter.translate(deviceRect_.topLeft());
         const double factor = scale();
         painter.scale(factor, factor);

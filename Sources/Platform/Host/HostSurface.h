@@ -44,6 +44,12 @@ public:
     QRegion paint(QPainter& painter, Window* window, const QRegion& region) const;
 
 private:
+    // The whole logical pixels inside `logical` (what is drawn there covers them fully at
+    // any device pixel ratio).
+    [[nodiscard]] QRect innerPixels(const QRectF& logical) const;
+    // `rect` in `window`'s points as logical pixels of the surface.
+    [[nodiscard]] QRectF shownRect(const Window& window, const Rect& rect) const;
+
     QSize size_;
     double devicePixelRatio_;
     QRectF deviceRect_;
