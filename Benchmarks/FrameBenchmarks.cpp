@@ -17,10 +17,11 @@
 #include "Platform/UI/Core/Window.h"
 
 // Frames of the real application's screens as the window paints them (the region that
-// shows what changed, over the last frame), at device pixel ratios 1, 2 and 3: each iteration is one frame, timed alone
-// (manual time), and the counters give the median and the 99th percentile over every frame of the run, in wall time and
-// in the processor time of the whole process. The empty frame (a bare window of the same size) is the baseline of the
-// same run.
+// shows what changed, over the last frame), at device pixel ratios 1, 2 and 3: each
+// iteration is one frame, timed alone (manual time), and the counters give the median and
+// the 99th percentile over every frame of the run, in wall time and in the processor time
+// of the whole process. The empty frame (a bare window of the same size, painted whole)
+// is the baseline of the same run.
 
 using namespace platform;
 
