@@ -225,11 +225,25 @@ TEST_P(HostSurfaceDamageTests, PaintingTheDamageOverThePreviousFrameShowsTheWhol
 INSTANTIATE_TEST_SUITE_P(Changes, HostSurfaceDamageTests, testing::ValuesIn(kChanges),
                          [](const auto& info) { return info.param.name; });
 
+namespace {
+
+// A view that counts how often its content is drawn.
+class CountingView : public View {
+public:
+    void drawContent(GraphicsContext&) const override { ++draws; }
+    mutable int draws = 0;
+};
+
+}  // namespace
+
 TEST(HostSurfaceTests, AFrameRepaintsOnlyTheRegionThatShowsWhatChanged)
 {
     const Size device = Screen::main().device().size;
     const QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
     Tree tree;
+    auto far = std::make_shared<CountingView>();
+    far->setFrame({300, 780, 40, 40});
+    tree.window->addSubview(far);
     Screenful screen(size, 3);
     EXPECT_EQ(screen.frame(*tree.window).boundingRect(), QRect(QPoint(0, 0), size)) << "the first frame is whole";
     EXPECT_EQ(differentPixels(screen.image(), screen.whole(*tree.window)), 0);
@@ -237,7 +251,11 @@ TEST(HostSurfaceTests, AFrameRepaintsOnlyTheRegionThatShowsWhatChanged)
 
     // A small view moves: its old and new places, out to whole pixels and one more.
     tree.badge->setCenter({tree.badge->center().x, tree.badge->center().y + 10});
+    const int drawn = far->draws;
     EXPECT_EQ(screen.frame(*tree.window), QRegion(QRect(189, 129, 42, 52)));
+    EXPECT_EQ(far->draws, drawn) << "a view away from the damage is not drawn";
+    EXPECT_EQ(differentPixels(screen.image(), screen.whole(*tree.window)), 0);
+    EXPECT_EQ(far->draws, drawn + 1);
 
     tree.window->damageAll();
     EXPECT_EQ(screen.frame(*tree.window).boundingRect(), QRect(QPoint(0, 0), size));

@@ -32,20 +32,31 @@ bool isDrawn(const View& view)
     return Renderer::isDrawn(view);
 }
 
-// While a window repaints part of itself: that part, in window points. Only the calls
-// into the renderer set it, so a subtree drawn on its own is always drawn whole.
-const Damage* cullingArea = nullptr;
+// While a window repaints part of itself: that part, in window points, and the painter
+// it holds for. Only the calls into the renderer set it, and it holds for that painter
+// alone, so a subtree drawn on its own or into an image of its own is drawn whole.
+struct Culling {
+    const Damage* area = nullptr;
+    const QPainter* painter = nullptr;
+};
+Culling culling;
 
 class CullingScope {
 public:
-    explicit CullingScope(const Damage* area) : saved_(std::exchange(cullingArea, area)) {}
-    ~CullingScope() { cullingArea = saved_; }
+    explicit CullingScope(Culling state) : saved_(std::exchange(culling, state)) {}
+    ~CullingScope() { culling = saved_; }
     CullingScope(const CullingScope&) = delete;
     CullingScope& operator=(const CullingScope&) = delete;
 
 private:
-    const Damage* saved_;
+    Culling saved_;
 };
+
+// Whether `view`'s subtree paints nothing of the part of the window that `painter` repaints.
+bool isCulled(const View& view, const QPainter& painter)
+{
+    return culling.area && culling.painter == &painter && !culling.area->intersects(view.shownExtent());
+}
 
 // A plain view draws nothing of its own; a subclass may.
 bool hasOwnContent(const View& view)
@@ -59,6 +70,7 @@ bool hasOwnContent(const View& view)
 struct Covers {
     const QRect* rects = nullptr;
     std::size_t count = 0;
+    const QPainter* painter = nullptr;
 };
 Covers laterCovers;
 
@@ -81,12 +93,12 @@ bool isAxisAligned(const QTransform& transform)
 // The whole device pixels that `view`'s background fills opaquely, drawn with `toDevice`
 // (its bounds coordinates to the device): only for a view that paints its bounds with an
 // opaque colour, unrounded, unmasked, at full alpha and without rotation; else nothing.
-QRect opaqueCover(const View& view, const QTransform& toDevice)
+QRect opaqueCover(const View& view, const QTransform& toDevice, const QPainter& painter)
 {
     if (!Renderer::isDrawn(view) || view.presentedAlpha() < kOpaqueAlpha) return {};
     if (view.presentedBackgroundColor().alpha < 1 || view.cornerRadius() > 0 || view.maskPath()) return {};
     if (!isAxisAligned(toDevice)) return {};
-    if (cullingArea && !cullingArea->intersects(view.shownExtent())) return {};
+    if (isCulled(view, painter)) return {};
     const QRectF area = toDevice.mapRect(toQRectF(view.presentedBounds()));
     const QPoint topLeft(static_cast<int>(std::ceil(area.left() - 1e-6)),
                          static_cast<int>(std::ceil(area.top() - 1e-6)));
@@ -326,19 +338,20 @@ void drawBody(const View& view, QtGraphicsContext& context)
     // The covers over each child: those over this view, then those of the later siblings,
     // the last sibling's first, so that the child at `index` sees a prefix of the list.
     const QTransform toDevice = painter.deviceTransform();
-    std::vector<QRect> covers(laterCovers.rects, laterCovers.rects + laterCovers.count);
+    const std::size_t inherited = laterCovers.painter == &painter ? laterCovers.count : 0;
+    std::vector<QRect> covers(laterCovers.rects, laterCovers.rects + inherited);
     std::vector<std::size_t> coversOver(children.size(), covers.size());
     const bool maySeeCovers = isAxisAligned(toDevice) && !view.maskPath();
     for (std::size_t index = children.size(); maySeeCovers && index-- > 0;) {
         coversOver[index] = covers.size();
-        const QRect cover =
-            opaqueCover(*children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice);
+        const QRect cover = opaqueCover(
+            *children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice, painter);
         if (!cover.isEmpty()) covers.push_back(cover);
     }
     for (std::size_t index = 0; index < children.size(); ++index) {
         const View* child = children[index];
         if (!isDrawn(*child)) continue;
-        const Covers over{covers.data(), maySeeCovers ? coversOver[index] : 0};
+        const Covers over{covers.data(), maySeeCovers ? coversOver[index] : 0, &painter};
         if (isCovered(*child, toDevice, over)) continue;
         const CoversScope coversScope(over);
         if (clipsToRounded && clipsItselfWithin(*child, bounds, radius)) {
@@ -385,9 +398,10 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
     QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
-        // What covers the group lies outside its layer's pixels.
-        const CoversScope noCovers({});
         QPainter layerPainter(&layer);
+        // The layer shows the same part of the window; what covers the group lies outside it.
+        const CullingScope layerCulling({culling.painter == &painter ? culling.area : nullptr, &layerPainter});
+        const CoversScope noCovers({});
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
         QtGraphicsContext layerContext(layerPainter);
@@ -406,8 +420,8 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
 void drawView(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
-    if (cullingArea && !cullingArea->intersects(view.shownExtent())) return;
     QPainter& painter = context.painter();
+    if (isCulled(view, painter)) return;
     painter.save();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
     drawWithAlpha(view, context);
@@ -485,7 +499,7 @@ void renderWindowCulled(Window& window, GraphicsContext& context, const Damage* 
     QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                                          QPainter::TextAntialiasing);
     paintOnPoolThread([&] {
-        const CullingScope culling(area);
+        const CullingScope windowCulling({area, &QtGraphicsContext::painterOf(context)});
         const CoversScope noCovers({});
         renderTree(window, context);
     });
@@ -495,7 +509,7 @@ void renderWindowCulled(Window& window, GraphicsContext& context, const Damage* 
 
 void Renderer::renderView(const View& view, GraphicsContext& context)
 {
-    const CullingScope whole(nullptr);
+    const CullingScope whole({});
     const CoversScope noCovers({});
     renderTree(view, context);
 }
