@@ -121,6 +121,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showChosenIcon();
     void scheduleFrame();
     // Marks the region that shows the key window's damage for the frame about to paint.
     void markDamage();
