@@ -12,16 +12,16 @@
 #include "BenchmarkApplication.h"
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Host/HostSurface.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
-// Frames of the real application's screens as the window paints them, at device pixel
-// ratios 1, 2 and 3: each iteration is one frame, timed alone (manual time), and the
-// counters give the median and the 99th percentile over every frame of the run, in wall
-// time and in the processor time of the whole process. The empty frame (a bare window of
-// the same size) is the baseline of the same run.
+// Frames of the real application's screens as the window paints them (the region that
+// shows what changed, over the last frame), at device pixel ratios 1, 2 and 3: each
+// iteration is one frame, timed alone (manual time), and the counters give the median and
+// the 99th percentile over every frame of the run, in wall time and in the processor time
+// of the whole process. The empty frame (a bare window of the same size, painted whole)
+// is the baseline of the same run.
 
 using namespace platform;
 
@@ -73,32 +73,36 @@ private:
     std::vector<double> processorTimes_;
 };
 
-// What the host window does for one frame: lay out, then paint the tree over black at
-// the pixel ratio.
+// What the host window does for one frame, through the same code (HostSurface): lay out,
+// take the damage, and paint the region that shows it over the last frame; or, as after
+// an expose, paint all of the surface.
 class FrameTarget {
 public:
     FrameTarget(const Window& window, double pixelRatio)
-        : pixelRatio_(pixelRatio),
-          image_(static_cast<int>(std::lround(window.bounds().width() * pixelRatio)),
-                 static_cast<int>(std::lround(window.bounds().height() * pixelRatio)), QImage::Format_RGB32)
+        : size_(static_cast<int>(std::lround(window.bounds().width())),
+                static_cast<int>(std::lround(window.bounds().height()))),
+          surface_(size_, pixelRatio),
+          image_(static_cast<int>(std::lround(size_.width() * pixelRatio)),
+                 static_cast<int>(std::lround(size_.height() * pixelRatio)), QImage::Format_RGB32)
     {
+        image_.setDevicePixelRatio(pixelRatio);
         image_.fill(Qt::black);
     }
 
-    void paint(Window& window)
+    void paint(Window& window) { paintRegion(window, surface_.takeDamage(window)); }
+    void paintWhole(Window& window) { paintRegion(window, QRegion(QRect(QPoint(0, 0), size_))); }
+
+private:
+    void paintRegion(Window& window, const QRegion& region)
     {
-        window.layoutIfNeeded();
         QPainter painter(&image_);
-        painter.fillRect(image_.rect(), Qt::black);
-        painter.scale(pixelRatio_, pixelRatio_);
-        QtGraphicsContext context(painter);
-        Renderer::renderWindow(window, context);
+        surface_.paint(painter, &window, region);
         painter.end();
         benchmark::DoNotOptimize(image_.constBits());
     }
 
-private:
-    double pixelRatio_;
+    QSize size_;
+    HostSurface surface_;
     QImage image_;
 };
 
@@ -109,7 +113,7 @@ void BM_EmptyFrame(benchmark::State& state)
     window->setBackgroundColor(Color::black());
     FrameTarget target(*window, static_cast<double>(state.range(0)));
     FrameTimer timer(state);
-    for (auto _ : state) timer.time([&] { target.paint(*window); });
+    for (auto _ : state) timer.time([&] { target.paintWhole(*window); });
 }
 
 void BM_HomeFrame(benchmark::State& state)
@@ -121,11 +125,8 @@ void BM_HomeFrame(benchmark::State& state)
     Window& window = BenchmarkApplication::window();
     FrameTarget target(window, static_cast<double>(state.range(0)));
     FrameTimer timer(state);
-    for (auto _ : state) {
-        // Every view of the home changed: a whole repaint, as after an expose.
-        window.requestDisplay();
-        timer.time([&] { target.paint(window); });
-    }
+    // The home stands still: its frame is a whole repaint, as after an expose.
+    for (auto _ : state) timer.time([&] { target.paintWhole(window); });
 }
 
 // A finger drags the top card to and fro, one move per frame.
@@ -146,6 +147,7 @@ void BM_DragFrame(benchmark::State& state)
     };
     send(TouchPhase::Began, start);
     BenchmarkApplication::advance(kFrameInterval);
+    target.paintWhole(window);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -168,6 +170,7 @@ void BM_FlyOffFrame(benchmark::State& state)
     }
     auto& session = BenchmarkApplication::session();
     FrameTarget target(BenchmarkApplication::window(), static_cast<double>(state.range(0)));
+    target.paintWhole(BenchmarkApplication::window());
     FrameTimer timer(state);
     bool flying = false;
     for (auto _ : state) {
@@ -180,7 +183,9 @@ void BM_FlyOffFrame(benchmark::State& state)
                     continue;
                 }
                 if (!session.screens()["presented"].empty()) {
-                    session.tap(ViewQuery::byType("Button"));
+                    // An interstitial closes by its close button; an alert by its first button.
+                    const bool ad = !session.find(ViewQuery::byId("adCloseButton"))["views"].empty();
+                    session.tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
                     BenchmarkApplication::advance(600);
                     continue;
                 }

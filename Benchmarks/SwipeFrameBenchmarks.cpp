@@ -7,13 +7,12 @@
 #include <string>
 
 #include "Platform/Host/AccessibilityBridge.h"
+#include "Platform/Host/HostSurface.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
-#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 using namespace platform;
 
@@ -107,18 +106,19 @@ void BM_SwipeFrame(benchmark::State& state)
     AccessibilityBridge::setListenerForTesting(listening ? [](QAccessibleEvent&) {}
                                                          : std::function<void(QAccessibleEvent&)>());
 
+    // Painted as the host window paints: the region that shows the damage.
+    const QSize size(393, 852);
+    const HostSurface surface(size, kPixelRatio);
     QImage target(static_cast<int>(393 * kPixelRatio), static_cast<int>(852 * kPixelRatio),
                   QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(kPixelRatio);
     int frame = 0;
     for (auto _ : state) {
         const double progress = static_cast<double>(frame++ % kFramesPerSwipe) / kFramesPerSwipe;
         top->setTransform(
             AffineTransform::rotation(0.26 * progress).concatenating(AffineTransform::translation(400 * progress, 0)));
-        window->layoutIfNeeded();
         QPainter painter(&target);
-        painter.scale(kPixelRatio, kPixelRatio);
-        QtGraphicsContext context(painter);
-        Renderer::renderWindow(*window, context);
+        surface.paint(painter, window.get(), surface.takeDamage(*window));
         painter.end();
         host.accessibilityBridge()->frameDidPaint();
         benchmark::DoNotOptimize(target.constBits());

@@ -125,11 +125,14 @@ TEST_F(RealWindowTests, TheWindowShowsWhatTheDriverSeesAtLaunchOnboardingAndInAG
     ASSERT_EQ(app.sendCommand({{"cmd", "screens"}})["stack"].back(), "CardViewController");
     expectWindowShowsScreenshot(app, "card");
     EXPECT_EQ(app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}})["ok"], true);
+    // Frames that repaint only what changed must leave no trace of where the card was.
+    app.sendCommand({{"cmd", "advance"}, {"ms", 60}});
+    expectWindowShowsScreenshot(app, "flying");
     app.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
     expectWindowShowsScreenshot(app, "swiped");
 
     // Different pictures each time: a window that stood still could not match them all.
-    ASSERT_EQ(pictures_.size(), 4u);
+    ASSERT_EQ(pictures_.size(), 5u);
     for (std::size_t index = 1; index < pictures_.size(); ++index) {
         EXPECT_GT(compare(pictures_[index], pictures_[index - 1]).share(), 0.01) << "picture " << index;
     }

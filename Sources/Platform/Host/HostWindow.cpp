@@ -21,6 +21,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/DisplayFrameSource.h"
+#include "Platform/Host/HostSurface.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/FrameClock.h"
@@ -33,7 +34,6 @@ namespace platform {
 
 namespace {
 
-const QColor kLetterboxColor(0x16, 0x16, 0x18);
 // The share of the available screen height the window takes at first.
 constexpr double kInitialScreenShare = 0.9;
 constexpr std::uint64_t kMouseTouchId = 1;
@@ -178,7 +178,9 @@ void HostWindow::attachKeyWindow()
         if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
         attached_ = key;
         if (key) key->onNeedsDisplay = [this] { scheduleFrame(); };
-        scheduleFrame();
+        // Another tree shows: all of it is new on screen.
+        framePending_ = true;
+        update();
     }
     if (key) {
         const Rect screenBounds = Screen::main().bounds();
@@ -191,21 +193,32 @@ void HostWindow::scheduleFrame()
     // Changes made while a frame is painted (the layout pass) are in that frame already.
     if (painting_) return;
     framePending_ = true;
-    // A raster window paints on an update request only where something is marked dirty;
-    // `update()` marks the window and asks for the frame (coalesced to the display's pace).
-    update();
+    // Asks for the frame (coalesced to the display's pace); what it repaints is found when
+    // it comes (`markDamage`), after the layout pass.
+    requestUpdate();
+}
+
+void HostWindow::markDamage()
+{
+    attachKeyWindow();
+    platform::Window* window = shownWindow();
+    // A raster window paints on an update request only where something is marked dirty.
+    const QRegion damaged = window ? surface().takeDamage(*window) : QRegion();
+    if (!damaged.isEmpty()) {
+        update(damaged);
+    } else if (window) {
+        framePending_ = false;
+    }
+}
+
+HostSurface HostWindow::surface() const
+{
+    return {size(), devicePixelRatio()};
 }
 
 QRectF HostWindow::deviceRect() const
 {
-    const Size device = Screen::main().device().size;
-    const double scale = std::min(width() / device.width, height() / device.height);
-    const double shownWidth = device.width * scale;
-    const double shownHeight = device.height * scale;
-    // The corner on a whole device pixel keeps every edge the art puts on one there too.
-    const double ratio = devicePixelRatio();
-    const auto snapped = [ratio](double logical) { return std::floor(logical * ratio) / ratio; };
-    return {snapped((width() - shownWidth) / 2), snapped((height() - shownHeight) / 2), shownWidth, shownHeight};
+    return surface().deviceRect();
 }
 
 double HostWindow::shownPixelRatio() const
@@ -224,28 +237,24 @@ Point HostWindow::windowPoint(QPointF position) const
             (position.y() - shown.y()) * device.height / shown.height()};
 }
 
-void HostWindow::paintEvent(QPaintEvent*)
+void HostWindow::paintEvent(QPaintEvent* event)
 {
     attachKeyWindow();
     painting_ = true;
     framePending_ = false;
     ++paintCount_;
-    QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, width(), height()), kLetterboxColor);
-    if (platform::Window* window = shownWindow()) {
-        window->layoutIfNeeded();
-        const QRectF shown = deviceRect();
-        const double scale = shown.width() / Screen::main().device().size.width;
-        painter.save();
-        painter.setClipRect(shown);
-        painter.fillRect(shown, Qt::black);
-        painter.translate(shown.topLeft());
-        painter.scale(scale, scale);
-        QtGraphicsContext context(painter);
-        Renderer::renderWindow(*window, context);
-        painter.restore();
+    QRegion late;
+    {
+        QPainter painter(this);
+        late = surface().paint(painter, shownWindow(), event->region());
     }
     painting_ = false;
+    // Damage that came up outside this frame's region (the layout pass moved something
+    // there) is the next frame's.
+    if (!late.isEmpty()) {
+        framePending_ = true;
+        update(late);
+    }
     accessibility_->frameDidPaint();
     if (paintCount_ == 1) QTimer::singleShot(0, this, [this] { showChosenIcon(); });
     if (onFramePainted) onFramePainted();
@@ -259,9 +268,16 @@ void HostWindow::driveFrameClock()
 
 bool HostWindow::event(QEvent* event)
 {
-    // The frame clock ticks before the raster window handles the request: what the tick
-    // moves marks the window dirty (`scheduleFrame`), so this same request paints it.
-    if (event->type() == QEvent::UpdateRequest && frameSource_) frameSource_->frameArrived();
+    if (event->type() == QEvent::UpdateRequest) {
+        // The frame clock ticks first, so that what it moves is in the damage this same
+        // request repaints.
+        if (frameSource_) frameSource_->frameArrived();
+        // The region a frame repaints is marked as it comes, so that it holds every change
+        // made before it.
+        markDamage();
+    }
+    // A new size shows everything at a new place.
+    if (event->type() == QEvent::Resize) update();
     const bool handled = QRasterWindow::event(event);
     if (event->type() == QEvent::Expose && frameSource_ && isExposed()) frameSource_->windowExposed();
     switch (event->type()) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Host/HostSurface.h"
 #include "Platform/Host/WindowState.h"
 #include "Platform/Host/WindowStateStore.h"
 #include "Platform/UI/Core/Key.h"
@@ -130,6 +131,9 @@ protected:
 private:
     void showChosenIcon();
     void scheduleFrame();
+    // Marks the region that shows the key window's damage for the frame about to paint.
+    void markDamage();
+    [[nodiscard]] HostSurface surface() const;
     void noteChosenState();
     void saveChosenState();
     void updateLifeCycle();

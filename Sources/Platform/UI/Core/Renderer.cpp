@@ -12,7 +12,9 @@
 #include <functional>
 #include <numbers>
 #include <typeinfo>
+#include <utility>
 
+#include "Platform/UI/Core/Damage.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -27,13 +29,103 @@ constexpr double kOpaqueAlpha = 0.999;
 
 bool isDrawn(const View& view)
 {
-    return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
+    return Renderer::isDrawn(view);
+}
+
+// While a window repaints part of itself: that part, in window points, and the painter
+// it holds for. Only the calls into the renderer set it, and it holds for that painter
+// alone, so a subtree drawn on its own or into an image of its own is drawn whole.
+struct Culling {
+    const Damage* area = nullptr;
+    const QPainter* painter = nullptr;
+};
+Culling culling;
+
+class CullingScope {
+public:
+    explicit CullingScope(Culling state) : saved_(std::exchange(culling, state)) {}
+    ~CullingScope() { culling = saved_; }
+    CullingScope(const CullingScope&) = delete;
+    CullingScope& operator=(const CullingScope&) = delete;
+
+private:
+    Culling saved_;
+};
+
+// Whether `view`'s subtree paints nothing of the part of the window that `painter` repaints.
+bool isCulled(const View& view, const QPainter& painter)
+{
+    return culling.area && culling.painter == &painter && !culling.area->intersects(view.shownExtent());
 }
 
 // A plain view draws nothing of its own; a subclass may.
 bool hasOwnContent(const View& view)
 {
     return typeid(view) != typeid(View);
+}
+
+// Opaque rectangles that will be drawn over what is being drawn now, in whole device pixels
+// of the painter drawing it: the backgrounds of later siblings of the view being drawn and
+// of its ancestors. A subtree that lies inside one is not drawn.
+struct Covers {
+    const QRect* rects = nullptr;
+    std::size_t count = 0;
+    const QPainter* painter = nullptr;
+};
+Covers laterCovers;
+
+class CoversScope {
+public:
+    explicit CoversScope(Covers covers) : saved_(std::exchange(laterCovers, covers)) {}
+    ~CoversScope() { laterCovers = saved_; }
+    CoversScope(const CoversScope&) = delete;
+    CoversScope& operator=(const CoversScope&) = delete;
+
+private:
+    Covers saved_;
+};
+
+bool isAxisAligned(const QTransform& transform)
+{
+    return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+}
+
+// The whole device pixels that `view`'s background fills opaquely, drawn with `toDevice`
+// (its bounds coordinates to the device): only for a view that paints its bounds with an
+// opaque colour, unrounded, unmasked, at full alpha and without rotation; else nothing.
+QRect opaqueCover(const View& view, const QTransform& toDevice, const QPainter& painter)
+{
+    if (!Renderer::isDrawn(view) || view.presentedAlpha() < kOpaqueAlpha) return {};
+    if (view.presentedBackgroundColor().alpha < 1 || view.cornerRadius() > 0 || view.maskPath()) return {};
+    if (!isAxisAligned(toDevice)) return {};
+    if (isCulled(view, painter)) return {};
+    const QRectF area = toDevice.mapRect(toQRectF(view.presentedBounds()));
+    const QPoint topLeft(static_cast<int>(std::ceil(area.left() - 1e-6)),
+                         static_cast<int>(std::ceil(area.top() - 1e-6)));
+    const QPoint bottomRight(static_cast<int>(std::floor(area.right() + 1e-6)),
+                             static_cast<int>(std::floor(area.bottom() + 1e-6)));
+    return QRect(topLeft, bottomRight - QPoint(1, 1));
+}
+
+bool insideACover(const QRect& area, const Covers& covers)
+{
+    for (std::size_t index = 0; index < covers.count; ++index) {
+        if (covers.rects[index].contains(area)) return true;
+    }
+    return false;
+}
+
+QRectF paintedExtent(const View& view, const QTransform& transform);
+
+// Whether all that `child`'s subtree paints (with `toParentDevice`, its superview's bounds
+// coordinates to the device) lies under one of `covers`.
+bool isCovered(const View& child, const QTransform& toParentDevice, const Covers& covers)
+{
+    if (covers.count == 0) return false;
+    const QTransform toDevice = toQTransform(child.presentedTransformToSuperview()) * toParentDevice;
+    // Its own bounds first: most views that are not covered fail here, before their subtree is measured.
+    if (!insideACover(toDevice.mapRect(toQRectF(child.presentedBounds())).toAlignedRect(), covers)) return false;
+    return insideACover(paintedExtent(child, toDevice).toAlignedRect(), covers);
 }
 
 // Whether a translucent view can be drawn with a plain painter opacity: only when it
@@ -107,6 +199,9 @@ QPainterPath roundedRectPath(const Rect& rect, double radius)
 QRectF paintedExtent(const View& view, const QTransform& transform)
 {
     QRectF result = transform.mapRect(toQRectF(view.drawingExtent()));
+    for (const GradientLayer& layer : view.gradientLayers()) {
+        if (layer.frame) result = result.united(transform.mapRect(toQRectF(*layer.frame)));
+    }
     if (view.clipsToBounds()) return result.intersected(transform.mapRect(toQRectF(view.presentedBounds())));
     for (const auto& child : view.subviews()) {
         if (!isDrawn(*child)) continue;
@@ -239,8 +334,26 @@ void drawBody(const View& view, QtGraphicsContext& context)
             painter.restore();
         });
     }
-    for (const View* child : subviewsInDrawingOrder(view)) {
+    const std::vector<View*> children = subviewsInDrawingOrder(view);
+    // The covers over each child: those over this view, then those of the later siblings,
+    // the last sibling's first, so that the child at `index` sees a prefix of the list.
+    const QTransform toDevice = painter.deviceTransform();
+    const std::size_t inherited = laterCovers.painter == &painter ? laterCovers.count : 0;
+    std::vector<QRect> covers(laterCovers.rects, laterCovers.rects + inherited);
+    std::vector<std::size_t> coversOver(children.size(), covers.size());
+    const bool maySeeCovers = isAxisAligned(toDevice) && !view.maskPath();
+    for (std::size_t index = children.size(); maySeeCovers && index-- > 0;) {
+        coversOver[index] = covers.size();
+        const QRect cover = opaqueCover(
+            *children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice, painter);
+        if (!cover.isEmpty()) covers.push_back(cover);
+    }
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        const View* child = children[index];
         if (!isDrawn(*child)) continue;
+        const Covers over{covers.data(), maySeeCovers ? coversOver[index] : 0, &painter};
+        if (isCovered(*child, toDevice, over)) continue;
+        const CoversScope coversScope(over);
         if (clipsToRounded && clipsItselfWithin(*child, bounds, radius)) {
             drawView(*child, context);
             continue;
@@ -286,6 +399,9 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
     layer.fill(Qt::transparent);
     {
         QPainter layerPainter(&layer);
+        // The layer shows the same part of the window; what covers the group lies outside it.
+        const CullingScope layerCulling({culling.painter == &painter ? culling.area : nullptr, &layerPainter});
+        const CoversScope noCovers({});
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
         QtGraphicsContext layerContext(layerPainter);
@@ -305,6 +421,7 @@ void drawView(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
     QPainter& painter = context.painter();
+    if (isCulled(view, painter)) return;
     painter.save();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
     drawWithAlpha(view, context);
@@ -325,7 +442,45 @@ QPainterPath roundedRectPath(const Rect& rect, double radius)
     return path;
 }
 
-void Renderer::renderView(const View& view, GraphicsContext& context)
+bool Renderer::isDrawn(const View& view)
+{
+    return !view.isHidden() && view.presentedAlpha() > kInvisibleAlpha;
+}
+
+namespace {
+
+bool keepsAxes(const AffineTransform& t)
+{
+    return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+}
+
+// The largest opaque background among `view`'s subviews and below them, in the coordinates
+// that `toWindow` maps `view`'s bounds coordinates from, within `clip`; only through views
+// drawn whole (full alpha, no rotation, no mask, no rounded clip).
+Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect& clip, int depth)
+{
+    Rect best;
+    if (depth == 0 || view.maskPath() || (view.clipsToBounds() && view.cornerRadius() > 0)) return best;
+    const auto area = [](const Rect& rect) { return rect.isEmpty() ? 0 : rect.width() * rect.height(); };
+    for (const auto& child : view.subviews()) {
+        if (!Renderer::isDrawn(*child) || child->presentedAlpha() < kOpaqueAlpha) continue;
+        const AffineTransform t = child->presentedTransformToSuperview().concatenating(toWindow);
+        if (!keepsAxes(t)) continue;
+        const Rect bounds = child->presentedBounds();
+        const Point a = t.apply({bounds.minX(), bounds.minY()}), b = t.apply({bounds.maxX(), bounds.maxY()});
+        const Rect shown = Rect(a.x, a.y, b.x - a.x, b.y - a.y).intersection(clip);
+        Rect found;
+        if (child->presentedBackgroundColor().alpha >= 1 && child->cornerRadius() <= 0 && !child->maskPath()) {
+            found = shown;
+        } else {
+            found = largestCover(*child, t, child->clipsToBounds() ? shown : clip, depth - 1);
+        }
+        if (area(found) > area(best)) best = found;
+    }
+    return best;
+}
+
+void renderTree(const View& view, GraphicsContext& context)
 {
     if (!isDrawn(view)) return;
     auto& qtContext = static_cast<QtGraphicsContext&>(context);
@@ -337,13 +492,48 @@ void Renderer::renderView(const View& view, GraphicsContext& context)
     painter.restore();
 }
 
-void Renderer::renderWindow(Window& window, GraphicsContext& context)
+void renderWindowCulled(Window& window, GraphicsContext& context, const Damage* area)
 {
     // Images find the pixel ratio in the painter's transform, which also covers views
     // scaled by their own transforms.
     QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                                          QPainter::TextAntialiasing);
-    paintOnPoolThread([&] { renderView(window, context); });
+    paintOnPoolThread([&] {
+        const CullingScope windowCulling({area, &QtGraphicsContext::painterOf(context)});
+        const CoversScope noCovers({});
+        renderTree(window, context);
+    });
+}
+
+}  // namespace
+
+void Renderer::renderView(const View& view, GraphicsContext& context)
+{
+    const CullingScope whole({});
+    const CoversScope noCovers({});
+    renderTree(view, context);
+}
+
+Rect Renderer::opaqueArea(const Window& window)
+{
+    constexpr int kDepth = 6;
+    if (!isDrawn(window) || window.presentedAlpha() < kOpaqueAlpha) return {};
+    const Rect bounds = window.presentedBounds();
+    if (window.presentedBackgroundColor().alpha >= 1 && window.cornerRadius() <= 0 && !window.maskPath()) {
+        return bounds;
+    }
+    return largestCover(window, AffineTransform::identity(), bounds, kDepth);
+}
+
+void Renderer::renderWindow(Window& window, GraphicsContext& context)
+{
+    renderWindowCulled(window, context, nullptr);
+}
+
+void Renderer::renderWindow(Window& window, GraphicsContext& context, const Damage& area)
+{
+    if (area.isEmpty()) return;
+    renderWindowCulled(window, context, &area);
 }
 
 QImage QtGraphicsContext::renderToImage(Window& window, double pixelRatio)

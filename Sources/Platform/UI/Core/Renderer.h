@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/UI/Graphics/Geometry.h"
+
 namespace platform {
 
+class Damage;
 class GraphicsContext;
 class View;
 class Window;
@@ -14,12 +17,28 @@ class Window;
 // own content (`View::drawContent`); then its subviews in drawing order. Hidden views
 // and views with an alpha of about 0 are skipped. A translucent view that draws more
 // than one thing is drawn into a transparent layer first and composited with its alpha,
-// so that overlapping children do not show through one another.
+// so that overlapping children do not show through one another. A subtree that lies
+// wholly under the opaque background of a view drawn later (a sibling of it or of an
+// ancestor, unrounded, at full alpha, without rotation) is not drawn.
 class Renderer {
 public:
     // Draws `window`'s tree in window points. The caller has scaled `context` to the
     // device pixels and owns what it draws on; nothing is cleared.
     static void renderWindow(Window& window, GraphicsContext& context);
+    // Draws only what lies in `area` (window points): the caller has clipped `context` to
+    // it (or to less) and took the window's damage (`Window::takeDamage`) after its layout
+    // pass, with nothing changed since; subtrees whose shown extent misses `area` are
+    // skipped.
+    static void renderWindow(Window& window, GraphicsContext& context, const Damage& area);
+
+    // Whether `view` paints at all: not hidden, and not transparent.
+    [[nodiscard]] static bool isDrawn(const View& view);
+
+    // An area, in window points, that `window`'s tree paints opaquely in every frame that
+    // touches it (the largest opaque, unrounded background near the top of the tree drawn
+    // without rotation or translucency), so that what lies under the tree there need not
+    // be painted; empty when there is none.
+    [[nodiscard]] static Rect opaqueArea(const Window& window);
 
     // Draws one subtree with `view`'s bounds coordinates as the context's coordinates.
     static void renderView(const View& view, GraphicsContext& context);

@@ -45,6 +45,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     std::shared_ptr<View> keep = view;
     Window* oldWindow = view->window();
     if (view->superview_) {
+        view->damageShownExtent();
         view->superview_->detachChild(*view);
         ViewLayoutItem::deactivateConstraintsLeavingSubtree(*view);
     }
@@ -55,7 +56,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     if (view->window() != oldWindow) view->notifyWindowChanged();
     view->setNeedsLayout();
     setNeedsLayout();
-    setNeedsDisplay();
+    view->markNeedsRepaint();
 }
 
 void View::detachChild(const View& view)
@@ -102,10 +103,10 @@ void View::removeFromSuperview()
     View* parent = superview_;
     ViewTreeHost* oldHost = treeHost();
     const bool wasInWindow = window() != nullptr;
+    damageShownExtent();
     parent->detachChild(*this);
     ViewLayoutItem::deactivateConstraintsLeavingSubtree(*this);
     parent->setNeedsLayout();
-    parent->setNeedsDisplay();
     if (oldHost) oldHost->setNeedsLayoutPass();
     if (wasInWindow) notifyWindowChanged();
     didMoveToSuperview();
@@ -118,8 +119,9 @@ void View::bringSubviewToFront(const View& view)
     if (found == subviews_.end() || found + 1 == subviews_.end()) return;
     auto child = *found;
     subviews_.erase(found);
-    subviews_.push_back(std::move(child));
-    setNeedsDisplay();
+    subviews_.push_back(child);
+    // Only where the view overlaps its siblings does the order show.
+    child->markNeedsRepaint();
 }
 
 void View::sendSubviewToBack(const View& view)
@@ -129,8 +131,8 @@ void View::sendSubviewToBack(const View& view)
     if (found == subviews_.end() || found == subviews_.begin()) return;
     auto child = *found;
     subviews_.erase(found);
-    subviews_.insert(subviews_.begin(), std::move(child));
-    setNeedsDisplay();
+    subviews_.insert(subviews_.begin(), child);
+    child->markNeedsRepaint();
 }
 
 bool View::isDescendant(const View& ancestor) const
@@ -466,7 +468,21 @@ void View::setContentCompressionResistancePriority(LayoutAxis axis, float priori
 void View::setNeedsDisplay()
 {
     ++displayGeneration_;
+    markNeedsRepaint();
+}
+
+void View::markNeedsRepaint()
+{
+    needsRepaint_ = true;
+    for (View* above = superview_; above && !above->descendantNeedsRepaint_; above = above->superview_) {
+        above->descendantNeedsRepaint_ = true;
+    }
     if (ViewTreeHost* host = treeHost()) host->requestDisplay();
+}
+
+void View::damageShownExtent() const
+{
+    if (Window* shown = window()) shown->addDamage(shownExtent_);
 }
 
 void View::drawContent(GraphicsContext&) const {}

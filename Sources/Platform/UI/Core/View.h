@@ -224,6 +224,13 @@ public:
     // that can overflow the bounds (an aspect-filled image) says so here.
     [[nodiscard]] virtual Rect drawingExtent() const { return presentedBounds(); }
 
+    // The bounding box, in window points, of what this view's subtree painted when its
+    // window last took its damage (`Window::takeDamage`): the bounds and drawing extents
+    // after every presented transform, within the clips of the ancestors; empty when the
+    // subtree painted nothing. A frame that repaints part of the window skips the subtrees
+    // whose box misses it.
+    [[nodiscard]] const Rect& shownExtent() const { return shownExtent_; }
+
     // --- Touches and gestures -----------------------------------------------------
     // The deepest visible, interactive view under `point` (in this view's bounds
     // coordinates), front-most first; nothing when the point is outside or the view
@@ -274,7 +281,14 @@ protected:
     void contentChanged() { setNeedsDisplay(); }
 
 private:
+    friend class Window;
+
     void attach(std::shared_ptr<View> view, std::size_t index);
+    // Marks the view's subtree for repaint at the next damage pass (and the path to it),
+    // and asks for a frame; unlike setNeedsDisplay, the view's content stays as it is.
+    void markNeedsRepaint();
+    // The window learns that the area this subtree painted is free again.
+    void damageShownExtent() const;
     void detachChild(const View& view);
     void notifyWindowChanged();
 
@@ -302,6 +316,12 @@ private:
     int tag_ = 0;
     bool needsLayout_ = true;
     std::uint64_t displayGeneration_ = 0;
+    Rect shownExtent_;
+    // Set on a change of this view (its whole subtree repaints where it was and where it
+    // is); `descendantNeedsRepaint_` on each view above one, so a damage pass walks only
+    // the paths to what changed.
+    bool needsRepaint_ = true;
+    bool descendantNeedsRepaint_ = false;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     PresentationState presentation_;
     std::shared_ptr<ViewLayoutItem> layoutItem_;

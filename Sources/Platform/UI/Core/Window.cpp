@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/ConstraintLayoutEngine.h"
+#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/TouchDispatcher.h"
 
 namespace platform {
@@ -55,7 +56,7 @@ void Window::makeKeyAndVisible()
 {
     keyWindowSlot() = this;
     setHidden(false);
-    requestDisplay();
+    damageAll();
 }
 
 void Window::setRoot(std::shared_ptr<WindowRoot> root)
@@ -77,6 +78,7 @@ void Window::setRoot(std::shared_ptr<WindowRoot> root)
         root_->beginAppearanceTransition(true, false);
         root_->endAppearanceTransition();
     }
+    damageAll();
 }
 
 void Window::sendTouch(const Touch& touch)
@@ -133,6 +135,105 @@ const std::vector<Window*>& Window::windows()
 void Window::requestDisplay()
 {
     if (onNeedsDisplay) onNeedsDisplay();
+}
+
+void Window::addDamage(const Rect& rect)
+{
+    if (rect.isEmpty()) return;
+    damage_.add(rect);
+    requestDisplay();
+}
+
+void Window::damageAll()
+{
+    addDamage(bounds());
+}
+
+namespace {
+
+// The bounding box of `rect` mapped by `transform`.
+Rect mapBoundingBox(const AffineTransform& transform, const Rect& rect)
+{
+    if (rect.isEmpty()) return {};
+    const Point corners[] = {transform.apply({rect.minX(), rect.minY()}), transform.apply({rect.maxX(), rect.minY()}),
+                             transform.apply({rect.minX(), rect.maxY()}), transform.apply({rect.maxX(), rect.maxY()})};
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const Point& corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+// What `view` paints of its own, in its bounds coordinates: the bounds, what its content
+// may paint beyond them, and gradient layers given frames of their own.
+Rect ownExtent(const View& view)
+{
+    Rect extent = Damage::unite(view.presentedBounds(), view.drawingExtent());
+    for (const GradientLayer& layer : view.gradientLayers()) {
+        if (layer.frame) extent = Damage::unite(extent, *layer.frame);
+    }
+    return extent;
+}
+
+}  // namespace
+
+// One step of the damage pass over `view`, whose superview's bounds coordinates map to
+// the window by `toWindow`, clipped to `clip`. Under a changed view (`repaints`) every
+// view's extent is found again; elsewhere only the paths to changed views are walked.
+Rect Window::updateShownExtent(View& view, const AffineTransform& toWindow, const Rect& clip, bool repaints,
+                               Damage& damage)
+{
+    if (!repaints && !view.needsRepaint_ && !view.descendantNeedsRepaint_) return view.shownExtent_;
+    const bool changed = view.needsRepaint_ && !repaints;
+    repaints = repaints || view.needsRepaint_;
+    view.needsRepaint_ = false;
+    view.descendantNeedsRepaint_ = false;
+    const Rect old = view.shownExtent_;
+    Rect extent;
+    if (Renderer::isDrawn(view)) {
+        const AffineTransform toThisWindow =
+            &view == this ? AffineTransform::identity() : view.presentedTransformToSuperview().concatenating(toWindow);
+        extent = mapBoundingBox(toThisWindow, ownExtent(view)).intersection(clip);
+        const Rect inner =
+            view.clipsToBounds() ? mapBoundingBox(toThisWindow, view.presentedBounds()).intersection(clip) : clip;
+        for (const auto& child : view.subviews()) {
+            extent = Damage::unite(extent, updateShownExtent(*child, toThisWindow, inner, repaints, damage));
+        }
+    } else {
+        clearRepaintMarks(view);
+    }
+    view.shownExtent_ = extent;
+    if (changed) {
+        damage.add(old);
+        damage.add(extent);
+    }
+    return extent;
+}
+
+// Hidden subtrees are not walked, but their marks go: a later change below must mark the
+// path to it again.
+void Window::clearRepaintMarks(View& view)
+{
+    for (const auto& child : view.subviews()) {
+        if (!child->needsRepaint_ && !child->descendantNeedsRepaint_) continue;
+        child->needsRepaint_ = false;
+        child->descendantNeedsRepaint_ = false;
+        clearRepaintMarks(*child);
+    }
+}
+
+Damage Window::takeDamage()
+{
+    Damage damage = std::move(damage_);
+    damage_.clear();
+    const Rect whole = bounds();
+    updateShownExtent(*this, AffineTransform::identity(), whole, false, damage);
+    Damage visible;
+    for (const Rect& rect : damage.rects()) visible.add(rect.intersection(whole));
+    return visible;
 }
 
 void Window::setNeedsLayoutPass()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/UI/Core/Damage.h"
 #include "Platform/UI/Core/KeyCommand.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
@@ -69,6 +70,18 @@ public:
     std::function<void()> onNeedsDisplay;
     void requestDisplay() override;
 
+    // --- Damage: what a frame repaints -----------------------------------------------
+    // The area, in window points, that changed on screen since the last call: where each
+    // changed view's subtree painted at the last pass and where it paints now, areas left
+    // by removed views, and whatever was damaged by hand. Call it after the layout pass
+    // and right before painting that area: it also records where every subtree paints
+    // now (View::shownExtent), which that frame uses to skip what it does not touch.
+    [[nodiscard]] Damage takeDamage();
+    // Adds `rect` (window points) to the next frame's damage and schedules a frame.
+    void addDamage(const Rect& rect);
+    // The whole window repaints at the next frame (a new root, a new key window).
+    void damageAll();
+
     // The layout pass: lets the installed layout engine place every view of the tree
     // that uses constraints, then calls layoutSubviews top-down where needed.
     void layoutIfNeeded() override;
@@ -85,12 +98,17 @@ public:
     [[nodiscard]] LayoutEngine* layoutEngine() const { return layoutEngine_.get(); }
 
 private:
+    Rect updateShownExtent(View& view, const AffineTransform& toWindow, const Rect& clip, bool repaints,
+                           Damage& damage);
+    static void clearRepaintMarks(View& view);
+
     std::shared_ptr<WindowRoot> root_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::vector<KeyCommand> keyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;
+    Damage damage_;
     std::unique_ptr<LayoutEngine> layoutEngine_;
 };
 

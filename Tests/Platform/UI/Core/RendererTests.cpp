@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "Platform/UI/Core/Renderer.h"
@@ -265,3 +266,112 @@ TEST_F(RendererTests, LaterZPositionDrawsOnTop)
     const QImage image = QtGraphicsContext::renderToImage(*window, 1);
     expectColor(pixel(image, 25, 25), 255, 0, 0);
 }
+
+namespace {
+
+// A view that counts how often its content is drawn.
+class CountingView : public View {
+public:
+    void drawContent(GraphicsContext&) const override { ++draws; }
+    mutable int draws = 0;
+};
+
+struct CoverCase {
+    const char* name;
+    // Makes the view drawn over the counting one, given the window and the counting view's parent.
+    std::function<void(Window& window, View& parent)> cover;
+    bool drawn;
+};
+
+class RendererCoverTests : public RendererTests, public testing::WithParamInterface<CoverCase> {};
+
+std::shared_ptr<View> opaqueCover(View& parent, const Rect& frame)
+{
+    auto cover = makeView(frame, Color::hex(0x336699));
+    parent.addSubview(cover);
+    return cover;
+}
+
+}  // namespace
+
+TEST_P(RendererCoverTests, ASubtreeUnderAnOpaqueViewDrawnLaterIsSkipped)
+{
+    // The counting view sits at (20, 20, 40, 40) inside a parent at (10, 10).
+    auto parent = makeView({10, 10, 80, 80}, Color::clear());
+    window->addSubview(parent);
+    auto counting = std::make_shared<CountingView>();
+    counting->setFrame({10, 10, 40, 40});
+    parent->addSubview(counting);
+    GetParam().cover(*window, *parent);
+
+    for (const double ratio : {1.0, 1.5, 3.0}) {
+        counting->draws = 0;
+        (void)QtGraphicsContext::renderToImage(*window, ratio);
+        EXPECT_EQ(counting->draws, GetParam().drawn ? 1 : 0) << "at " << ratio;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, RendererCoverTests,
+    testing::Values(
+        CoverCase{"LaterSibling",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80});
+                  },
+                  false},
+        CoverCase{"LaterSiblingOfTheParent",
+                  [](Window& window, View&) {
+                      opaqueCover(window, {20, 20, 40, 40});
+                  },
+                  false},
+        CoverCase{"EarlierSibling",
+                  [](Window&, View& parent) {
+                      parent.sendSubviewToBack(*opaqueCover(parent, {0, 0, 80, 80}));
+                  },
+                  true},
+        CoverCase{"PartOfIt",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 49});
+                  },
+                  true},
+        // Its edge on a fraction of a pixel is blended with what lies under it.
+        CoverCase{"SharingAPixelAtItsEdge",
+                  [](Window&, View& parent) {
+                      parent.subviews().front()->setFrame({10.2, 10, 40, 40});
+                      opaqueCover(parent, {10.1, 0, 69.9, 80});
+                  },
+                  true},
+        CoverCase{"Translucent",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setAlpha(0.5);
+                  },
+                  true},
+        CoverCase{"TranslucentBackground",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setBackgroundColor(Color::hex(0x336699).withAlpha(0.9));
+                  },
+                  true},
+        CoverCase{"Rounded",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setCornerRadius(8);
+                  },
+                  true},
+        CoverCase{"Rotated",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setTransform(AffineTransform::rotation(0.01));
+                  },
+                  true},
+        CoverCase{"Hidden",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setHidden(true);
+                  },
+                  true},
+        CoverCase{"SpilledOverByTheSubtree",
+                  [](Window&, View& parent) {
+                      auto spill = std::make_shared<CountingView>();
+                      spill->setFrame({60, 0, 30, 20});
+                      parent.subviews().front()->addSubview(spill);
+                      opaqueCover(parent, {0, 0, 80, 80});
+                  },
+                  true}),
+    [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
