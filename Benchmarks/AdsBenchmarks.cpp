@@ -102,7 +102,7 @@ void BM_RenderInterstitialFrame(benchmark::State& state)
         auto window = std::make_shared<platform::Window>();
         window->setFrame({0, 0, 393, 852});
         auto screen = std::make_shared<platform::ViewController>();
-        window->setRootViewController(screen);
+        window->setRoot(screen);
         window->makeKeyAndVisible();
         std::shared_ptr<platform::InterstitialAd> ad;
         platform::InterstitialAd::load("house-interstitial", {}, [&](auto loaded, auto) { ad = std::move(loaded); });
@@ -124,7 +124,7 @@ void BM_RenderInterstitialFrame(benchmark::State& state)
                 benchmark::DoNotOptimize(target.constBits());
             }
         }
-        window->setRootViewController(nullptr);
+        window->setRoot(nullptr);
         queue->advance(1000);
         platform::SharedInstances::resetForTesting();
     }

@@ -180,7 +180,9 @@ void BM_FlyOffFrame(benchmark::State& state)
                     continue;
                 }
                 if (!session.screens()["presented"].empty()) {
-                    session.tap(ViewQuery::byType("Button"));
+                    // An interstitial closes by its close button; an alert by its first button.
+                    const bool ad = !session.find(ViewQuery::byId("adCloseButton"))["views"].empty();
+                    session.tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
                     BenchmarkApplication::advance(600);
                     continue;
                 }
