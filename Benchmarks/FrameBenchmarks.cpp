@@ -13,6 +13,7 @@
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/RasterizedLayer.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -147,15 +148,19 @@ void BM_DragFrame(benchmark::State& state)
     send(TouchPhase::Began, start);
     BenchmarkApplication::advance(kFrameInterval);
     int frame = 0;
+    // The most that rasterized layers held at once.
+    std::size_t layerBytes = 0;
     for (auto _ : state) {
         ++frame;
         const double offset = 120 * std::sin(frame * 0.05);
         send(TouchPhase::Moved, {start.x + offset, start.y + offset / 6});
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(window); });
+        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
     }
     send(TouchPhase::Ended, start);
     BenchmarkApplication::advance(1000);
+    state.counters["layers_peak_MiB"] = static_cast<double>(layerBytes) / (1 << 20);
 }
 
 // The top card thrown off by a swipe, frame by frame; the next swipe follows when the
@@ -170,6 +175,7 @@ void BM_FlyOffFrame(benchmark::State& state)
     FrameTarget target(BenchmarkApplication::window(), static_cast<double>(state.range(0)));
     FrameTimer timer(state);
     bool flying = false;
+    std::size_t layerBytes = 0;
     for (auto _ : state) {
         if (!flying || !Animation::isAnimating()) {
             while (true) {
@@ -193,8 +199,10 @@ void BM_FlyOffFrame(benchmark::State& state)
         }
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(BenchmarkApplication::window()); });
+        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
     }
     BenchmarkApplication::advance(1000);
+    state.counters["layers_peak_MiB"] = static_cast<double>(layerBytes) / (1 << 20);
 }
 
 constexpr int kFrames = 600;

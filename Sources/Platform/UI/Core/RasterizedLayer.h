@@ -18,14 +18,14 @@ class View;
 // The image that a rasterized view's subtree was rendered into (`View::setShouldRasterize`),
 // with what its pixels were made from. The view owns it; the renderer makes and draws it.
 //
-// Every layer's image counts against one budget shared by all of them, sized for a couple
-// of full-screen cards at a high pixel ratio: a layer whose image would not fit keeps none,
-// and its view is drawn directly. Main thread only (or the thread that paints, while the
-// main thread waits for it).
+// Every layer's image counts against one budget shared by all of them, room for two
+// phone-sized cards at pixel ratio 3 (a dragged card and one still flying off): a layer whose
+// image would not fit keeps none, and its view is drawn directly. Main thread only (or the thread that paints, while
+// the main thread waits for it).
 class RasterizedLayer {
 public:
     // What all layers' images may hold together.
-    static constexpr std::size_t kBudgetBytes = std::size_t{20} << 20;
+    static constexpr std::size_t kBudgetBytes = std::size_t{16} << 20;
 
     // Everything the image's pixels depend on.
     struct Key {

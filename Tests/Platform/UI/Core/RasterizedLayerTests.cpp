@@ -163,17 +163,17 @@ TEST(RasterizedLayer, IsMadeAgainWhenTheSubtreeChangesAndReleasedWhenTurnedOff)
 TEST(RasterizedLayer, ViewsBeyondTheBudgetAreDrawnDirectly)
 {
     auto window = std::make_shared<Window>();
-    window->setFrame({0, 0, 1200, 1200});
+    window->setFrame({0, 0, 1000, 1200});
     std::vector<std::shared_ptr<View>> views;
     for (int index = 0; index < 3; ++index) {
         auto view = std::make_shared<View>();
-        view->setFrame({0, index * 400.0, 1200, 400});
+        view->setFrame({0, index * 400.0, 1000, 400});
         view->setBackgroundColor(Color::hex(0x102030 * (index + 1)));
         view->setShouldRasterize(true);
         window->addSubview(view);
         views.push_back(view);
     }
-    // Each image is 1200 × 400 points at pixel ratio 3: about 17 MiB, so one fits.
+    // Each image is 1000 × 400 points at pixel ratio 3: about 14 MiB, so one fits.
     const QImage image = QtGraphicsContext::renderToImage(*window, 3);
     EXPECT_FALSE(views[0]->rasterizedLayer()->image().isNull());
     EXPECT_TRUE(views[1]->rasterizedLayer()->image().isNull());
