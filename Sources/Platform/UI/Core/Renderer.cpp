@@ -328,7 +328,7 @@ bool isUprightAt(const QTransform& transform, double scale)
 // that scale (at rest, or dragged straight), it is copied onto whole device pixels, as it
 // would be drawn directly, within half a pixel of where the view is; otherwise it is drawn
 // through the view's transform with smooth resampling, which costs a fraction of drawing
-// the subtree again (measured in Benchmarks/RenderBenchmarks.cpp).
+// the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
 bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
 {
     RasterizedLayer* layer = view.rasterizedLayer();
