@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -48,7 +51,22 @@ QImage cardImage()
     return image;
 }
 
+// 0: through the tilt, resampled smoothly; 1: through the tilt, nearest pixel; 2: a copy
+// rotated by QImage::transformed on every frame, then copied; 3: an image with its own pixel
+// ratio drawn in points; 4: an upright copy on whole pixels (the floor).
 enum class Way { SmoothRotated, PlainRotated, RotatedCopyEachFrame, OwnPixelRatio, UprightCopy };
+
+void drawOnce(Way way, QImage& card, QImage& target, QPointF centre, const QTransform& tilt);
+
+void onPoolThread(const std::function<void()>& work)
+{
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
 
 // One frame's drawing of the card image, tilted about its centre, onto a screen.
 void BM_LayerImageDraw(benchmark::State& state)
@@ -64,41 +82,48 @@ void BM_LayerImageDraw(benchmark::State& state)
     tilt.rotate(kTiltDegrees);
     tilt.translate(-card.width() / 2.0, -card.height() / 2.0);
     for (auto _ : state) {
-        QPainter painter(&target);
-        switch (way) {
-            case Way::SmoothRotated:
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.setTransform(tilt);
-                painter.drawImage(QPointF(0, 0), card);
-                break;
-            case Way::PlainRotated:
-                painter.setTransform(tilt);
-                painter.drawImage(QPointF(0, 0), card);
-                break;
-            case Way::RotatedCopyEachFrame: {
-                const QImage rotated = card.transformed(QTransform().rotate(kTiltDegrees), Qt::SmoothTransformation);
-                painter.drawImage(QPointF(centre.x() - rotated.width() / 2.0, centre.y() - rotated.height() / 2.0),
-                                  rotated);
-                break;
-            }
-            case Way::OwnPixelRatio: {
-                card.setDevicePixelRatio(kPixelRatio);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.scale(kPixelRatio, kPixelRatio);
-                painter.translate(centre / kPixelRatio);
-                painter.rotate(kTiltDegrees);
-                painter.drawImage(QPointF(-card.width() / kPixelRatio / 2, -card.height() / kPixelRatio / 2), card);
-                break;
-            }
-            case Way::UprightCopy:
-                painter.drawImage(QPoint(36, 378), card);
-                break;
-        }
-        painter.end();
+        // On a thread of Qt's pool, as the renderer paints, so that Qt does not split the
+        // fills across the pool.
+        onPoolThread([&] { drawOnce(way, card, target, centre, tilt); });
         benchmark::DoNotOptimize(target.constBits());
     }
 }
 BENCHMARK(BM_LayerImageDraw)->ArgName("way")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void drawOnce(Way way, QImage& card, QImage& target, QPointF centre, const QTransform& tilt)
+{
+    QPainter painter(&target);
+    switch (way) {
+        case Way::SmoothRotated:
+            // What the renderer does: smooth resampling, anti-aliased edges.
+            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+            painter.setTransform(tilt);
+            painter.drawImage(QPointF(0, 0), card);
+            break;
+        case Way::PlainRotated:
+            painter.setTransform(tilt);
+            painter.drawImage(QPointF(0, 0), card);
+            break;
+        case Way::RotatedCopyEachFrame: {
+            const QImage rotated = card.transformed(QTransform().rotate(kTiltDegrees), Qt::SmoothTransformation);
+            painter.drawImage(QPointF(centre.x() - rotated.width() / 2.0, centre.y() - rotated.height() / 2.0),
+                              rotated);
+            break;
+        }
+        case Way::OwnPixelRatio: {
+            card.setDevicePixelRatio(kPixelRatio);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(kPixelRatio, kPixelRatio);
+            painter.translate(centre / kPixelRatio);
+            painter.rotate(kTiltDegrees);
+            painter.drawImage(QPointF(-card.width() / kPixelRatio / 2, -card.height() / kPixelRatio / 2), card);
+            break;
+        }
+        case Way::UprightCopy:
+            painter.drawImage(QPoint(36, 378), card);
+            break;
+    }
+}
 
 // A card of the game's kind (rounded, clipped, gradient border, large wrapped text) over
 // a window, tilted, drawn directly (0) or from its rasterized layer (1).
