@@ -151,12 +151,25 @@ TEST(RasterizedLayer, IsMadeAgainWhenTheSubtreeChangesAndReleasedWhenTurnedOff)
     scene.text->setText("a different card");
     scene.badge->setBackgroundColor(Color::hex(0xFF3000));
     const QImage rasterized = QtGraphicsContext::renderToImage(*scene.window, 2);
+
     scene.card->setShouldRasterize(false);
     EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
     const QImage direct = QtGraphicsContext::renderToImage(*scene.window, 2);
     const Difference difference = compare(direct, rasterized);
     EXPECT_LT(difference.mean, 0.8);
     EXPECT_LT(difference.shareBeyondEdgeNoise, 0.004);
+
+    scene.card->setShouldRasterize(true);
+    (void)QtGraphicsContext::renderToImage(*scene.window, 2);
+    // A subview that changes on every frame (an animation inside the card) is drawn
+    // directly rather than into a new image per frame, until it holds still for a frame.
+    for (int frame = 1; frame <= 3; ++frame) {
+        scene.badge->setAlpha(0.7 - 0.1 * frame);
+        (void)QtGraphicsContext::renderToImage(*scene.window, 2);
+    }
+    EXPECT_TRUE(scene.card->rasterizedLayer()->image().isNull());
+    (void)QtGraphicsContext::renderToImage(*scene.window, 2);
+    EXPECT_FALSE(scene.card->rasterizedLayer()->image().isNull());
 }
 
 // Layers beyond the shared budget keep no image; their views are drawn directly.
