@@ -4,16 +4,14 @@
 #include <optional>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "BenchmarkApplication.h"
 #include "Platform/Ads/HouseAdSource.h"
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Ads/MobileAds.h"
 #include "Platform/Ads/VastParser.h"
-#include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -62,73 +60,59 @@ void BM_VastParse64KiB(benchmark::State& state)
 BENCHMARK(BM_VastParse64KiB)->Unit(benchmark::kMicrosecond);
 
 // A house-ads load as the game makes it: the catalogue entry, reading and decoding the
-// creative's SVG, and the answer on the next turn of the main queue.
+// creative's SVG, and the answer on the next turn of the main queue. It runs on the
+// launched application's own queue, which the benchmarks after it still use.
 void BM_HouseAdLoad(benchmark::State& state)
 {
-    auto queue = std::make_shared<platform::VirtualMainQueue>();
-    platform::MainQueue::install(queue);
-    {
-        platform::HouseAdSource source;
-        for (auto _ : state) {
-            std::optional<platform::AdLoadResult> result;
-            source.load({platform::AdFormat::Interstitial, "house-interstitial", true},
-                        [&](platform::AdLoadResult answer) { result = std::move(answer); });
-            queue->runDueTasks();
-            if (!result || !std::holds_alternative<platform::AdCreative>(*result)) {
-                state.SkipWithError("the house load did not answer in one turn");
-                break;
-            }
+    platform::HouseAdSource source;
+    for (auto _ : state) {
+        std::optional<platform::AdLoadResult> result;
+        source.load({platform::AdFormat::Interstitial, "house-interstitial", true},
+                    [&](platform::AdLoadResult answer) { result = std::move(answer); });
+        BenchmarkApplication::advance(0);
+        if (!result || !std::holds_alternative<platform::AdCreative>(*result)) {
+            state.SkipWithError("the house load did not answer in one turn");
+            break;
         }
     }
-    platform::MainQueue::install(nullptr);
 }
 BENCHMARK(BM_HouseAdLoad)->Unit(benchmark::kMicrosecond);
 
-// One frame of the window while an interstitial is on screen: what presenting an ad adds
-// to the frame budget of the screens under it (compare BM_RenderFullFrame).
+// One frame of the window while an interstitial is on screen over the home: what
+// presenting an ad adds to the frame budget of the screens under it (compare
+// BM_HomeFrame). The ad is dismissed afterwards, so the application is left at the home.
 void BM_RenderInterstitialFrame(benchmark::State& state)
 {
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zarvish_benchmarks";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication application(argc, argv);
+    if (!BenchmarkApplication::showHome()) {
+        state.SkipWithError("the home did not show");
+        return;
     }
     constexpr double kPixelRatio = 3;
-    auto queue = std::make_shared<platform::VirtualMainQueue>();
-    platform::MainQueue::install(queue);
-    {
-        auto window = std::make_shared<platform::Window>();
-        window->setFrame({0, 0, 393, 852});
-        auto screen = std::make_shared<platform::ViewController>();
-        window->setRoot(screen);
-        window->makeKeyAndVisible();
-        std::shared_ptr<platform::InterstitialAd> ad;
-        platform::InterstitialAd::load("house-interstitial", {}, [&](auto loaded, auto) { ad = std::move(loaded); });
-        queue->runDueTasks();
-        if (!ad) {
-            state.SkipWithError("no house interstitial");
-        } else {
-            ad->present(screen.get());
-            queue->advance(1000);
-            window->layoutIfNeeded();
-            QImage target(static_cast<int>(393 * kPixelRatio), static_cast<int>(852 * kPixelRatio),
-                          QImage::Format_ARGB32_Premultiplied);
-            for (auto _ : state) {
-                QPainter painter(&target);
-                painter.scale(kPixelRatio, kPixelRatio);
-                platform::QtGraphicsContext context(painter);
-                platform::Renderer::renderWindow(*window, context);
-                painter.end();
-                benchmark::DoNotOptimize(target.constBits());
-            }
-        }
-        window->setRoot(nullptr);
-        queue->advance(1000);
-        platform::SharedInstances::resetForTesting();
+    platform::Window& window = BenchmarkApplication::window();
+    platform::ViewController* home = platform::rootViewController(window);
+    std::shared_ptr<platform::InterstitialAd> ad;
+    platform::InterstitialAd::load("house-interstitial", {}, [&](auto loaded, auto) { ad = std::move(loaded); });
+    BenchmarkApplication::advance(0);
+    if (!ad || !home) {
+        state.SkipWithError("no house interstitial");
+        return;
     }
-    platform::MainQueue::install(nullptr);
+    ad->present(home);
+    BenchmarkApplication::advance(1000);
+    window.layoutIfNeeded();
+    const platform::Size size = window.frame().size;
+    QImage target(static_cast<int>(size.width * kPixelRatio), static_cast<int>(size.height * kPixelRatio),
+                  QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.scale(kPixelRatio, kPixelRatio);
+        platform::QtGraphicsContext context(painter);
+        platform::Renderer::renderWindow(window, context);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    if (platform::ViewController* shown = home->presentedViewController()) shown->dismiss(platform::Animated::No);
+    BenchmarkApplication::advance(1000);
 }
 BENCHMARK(BM_RenderInterstitialFrame)->Unit(benchmark::kMillisecond);
 

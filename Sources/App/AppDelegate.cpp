@@ -47,8 +47,8 @@ bool AppDelegate::didFinishLaunching()
     window->setFrame(platform::Screen::main().bounds());
 
     auto& settings = UserDefaultService::shared();
-    if (settings.isFirstOpen.value()) {
-        settings.isFirstOpen.setValue(false);
+    if (settings.isFirstOpen().value()) {
+        settings.isFirstOpen().setValue(false);
         AnalyticService::trackEvent(AnalyticService::Event::zq_first_open);
     }
 
@@ -75,11 +75,11 @@ void AppDelegate::didBecomeActive()
                                                                                              : "disable tracking");
     });
     auto& settings = UserDefaultService::shared();
-    if (!settings.isEnterBackground.value() || !RemoteConfigManager::isRemoteConfigReady() ||
-        settings.isFirstLaunch.value()) {
+    if (!settings.isEnterBackground().value() || !RemoteConfigManager::isRemoteConfigReady() ||
+        settings.isFirstLaunch().value()) {
         return;
     }
-    settings.isEnterBackground.setValue(false);
+    settings.isEnterBackground().setValue(false);
 
     const auto scenes = platform::Application::shared().connectedScenes();
     if (scenes.empty()) return;
@@ -93,7 +93,7 @@ void AppDelegate::didBecomeActive()
 void AppDelegate::didEnterBackground()
 {
     TextToSpeechService::shared().stopSpeaking();
-    UserDefaultService::shared().isEnterBackground.setValue(true);
+    UserDefaultService::shared().isEnterBackground().setValue(true);
 }
 
 bool AppDelegate::openUrl(const platform::Url& url)

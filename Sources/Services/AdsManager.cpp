@@ -1,7 +1,8 @@
 #include "Services/AdsManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 AdsManager& AdsManager::shared()
 {
-    static AdsManager manager;
-    return manager;
+    return platform::SharedInstances::get<AdsManager>([] { return std::make_shared<AdsManager>(); });
 }

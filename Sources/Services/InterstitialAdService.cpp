@@ -115,9 +115,9 @@ void InterstitialAdService::present(const std::weak_ptr<platform::ViewController
 void InterstitialAdService::presentAndRecord(const std::weak_ptr<platform::ViewController>& screen)
 {
     present(screen);
-    AdsModel model = userDefault.adsConfig.value();
+    AdsModel model = userDefault.adsConfig().value();
     model.interstitialLastTime = platform::Clock::current().wallSeconds();
-    userDefault.adsConfig.setValue(model);
+    userDefault.adsConfig().setValue(model);
 }
 
 OneShot<bool> InterstitialAdService::showInterstitialIfTimeAllows(
@@ -127,7 +127,7 @@ OneShot<bool> InterstitialAdService::showInterstitialIfTimeAllows(
     return OneShot<bool>::create([weak = weak_from_this(), weakScreen](OneShotResolver<bool> resolver) {
         const std::int64_t now = platform::Clock::current().wallSeconds();
         const auto config = RemoteConfigManager::shared().currentAdsConfig();
-        const std::int64_t last = UserDefaultService::shared().adsConfig.value().interstitialLastTime;
+        const std::int64_t last = UserDefaultService::shared().adsConfig().value().interstitialLastTime;
         const std::string times = std::to_string(now) + " - Last Time: " + std::to_string(last);
         platform::Console::print("===> Current Time 1: " + times);
         auto self = weak.lock();

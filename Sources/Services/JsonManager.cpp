@@ -3,12 +3,12 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 
 JsonManager& JsonManager::shared()
 {
-    static JsonManager manager;
-    return manager;
+    return platform::SharedInstances::get<JsonManager>([] { return std::make_shared<JsonManager>(); });
 }
 
 std::optional<std::vector<std::string>> JsonManager::loadJson(std::string_view fileName) const

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/UrlOpener.h"
 
 namespace {
@@ -10,28 +11,16 @@ struct Identity {
     std::string version;
 };
 
-std::shared_ptr<MailController>& sharedInstance()
-{
-    static std::shared_ptr<MailController> instance;
-    return instance;
-}
-
-std::optional<Identity>& identity()
-{
-    static std::optional<Identity> read;
-    return read;
-}
-
+// Read once per process (a shared instance, so the test hook forgets it too).
 const Identity& readIdentity()
 {
-    auto& held = identity();
-    if (!held) {
+    return platform::SharedInstances::get<Identity>([] {
         const auto& bundle = platform::Bundle::main();
         std::string name =
             bundle.infoString("CFBundleDisplayName").value_or(bundle.infoString("CFBundleName").value_or("Tessarin"));
-        held = Identity{std::move(name), bundle.infoString("CFBundleShortVersionString").value_or("Unknown Version")};
-    }
-    return *held;
+        return std::make_shared<Identity>(
+            Identity{std::move(name), bundle.infoString("CFBundleShortVersionString").value_or("Unknown Version")});
+    });
 }
 
 std::string trimmed(const std::string& text)
@@ -45,15 +34,7 @@ std::string trimmed(const std::string& text)
 
 MailController& MailController::shared()
 {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_shared<MailController>();
-    return *instance;
-}
-
-void MailController::resetSharedForTesting()
-{
-    sharedInstance().reset();
-    identity().reset();
+    return platform::SharedInstances::get<MailController>([] { return std::make_shared<MailController>(); });
 }
 
 std::shared_ptr<platform::MailComposeViewController> MailController::compose(CompletionHandler completion)

@@ -10,7 +10,8 @@
 
 // Owns the platform's mail composer while it is on screen: hands out one composer at a
 // time, is its mail delegate, and dismisses it (or lets the completion do so) when the
-// user is done. One shared instance for the process. Main thread only.
+// user is done. One shared instance for the process (in platform::SharedInstances).
+// Main thread only.
 class MailController : public platform::MailComposeViewControllerDelegate,
                        public std::enable_shared_from_this<MailController> {
 public:
@@ -19,8 +20,6 @@ public:
                            const std::optional<std::string>& error)>;
 
     [[nodiscard]] static MailController& shared();
-    // Forgets the shared instance and the application identity. Test hook.
-    static void resetSharedForTesting();
 
     // A new composer with this controller as its mail delegate, or nothing when the
     // desktop cannot send mail: then "mailto:" is opened instead and nothing is kept.

@@ -71,7 +71,7 @@ void RemoteConfigManagerImpl::start()
                            activateAndApply("RC FETCH");
                        });
 
-    if (userDefault.isFirstLaunch.value()) return;
+    if (userDefault.isFirstLaunch().value()) return;
 
     realtimeRegistration_ = remoteConfig.addOnConfigUpdateListener(
         [activateAndApply](const std::set<std::string>&, std::optional<std::string> error) {

@@ -1,30 +1,25 @@
 #pragma once
 
-#include <memory>
 #include <string>
-
-#include "Platform/Services/SpeechSynthesizer.h"
 
 // Reads texts aloud, one utterance at a time, always cutting off the one before.
 // Main thread only. It does not decide whether speech is wanted; its callers do.
+// Screens hold this interface and reach it through `shared()`; how the voice is made
+// is the implementation's business.
 class TextToSpeechService {
 public:
-    // Built on first use with a synthesizer from `platform::SpeechSynthesizer::make()`,
-    // kept until the process ends (or platform::SharedInstances' test hook drops it).
-    [[nodiscard]] static TextToSpeechService& shared();
+    virtual ~TextToSpeechService() = default;
 
-    // The only state of the service; tests may replace it with a recording synthesizer.
-    std::shared_ptr<platform::SpeechSynthesizer> synthesizer;
+    // The process's service (a TextToSpeechServiceImpl), built on first use and kept
+    // until the process ends in platform::SharedInstances, where a test may put another.
+    [[nodiscard]] static TextToSpeechService& shared();
 
     // Speaks `text` exactly as given, in the "en-US" voice at half the maximum rate, after
     // stopping whatever is being spoken. A text that is blank once trimmed of white space
     // and line breaks is ignored: nothing is stopped or spoken. Returns at once.
     // A failure to prepare the audio session is printed and speech goes on.
-    void speak(const std::string& text);
+    virtual void speak(const std::string& text) = 0;
 
-    // Stops the synthesizer at the immediate boundary; nothing else is reset.
-    void stopSpeaking();
-
-private:
-    TextToSpeechService();
+    // Stops speaking at the immediate boundary; nothing else is reset.
+    virtual void stopSpeaking() = 0;
 };

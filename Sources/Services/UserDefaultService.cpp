@@ -1,7 +1,11 @@
 #include "Services/UserDefaultService.h"
 
 #include <array>
+#include <memory>
 #include <utility>
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Services/UserDefaultServiceImpl.h"
 
 namespace {
 constexpr std::array<std::pair<UserDefaultKey, std::string_view>, 8> kKeyNames{{
@@ -26,8 +30,8 @@ std::string_view rawValue(UserDefaultKey key)
 
 UserDefaultService& UserDefaultService::shared()
 {
-    static UserDefaultService service;
-    return service;
+    return platform::SharedInstances::get<UserDefaultService>(
+        [] { return std::make_shared<UserDefaultServiceImpl>(); });
 }
 
 std::optional<UserDefaultService::Key> UserDefaultService::keyFromRawValue(std::string_view rawValue)

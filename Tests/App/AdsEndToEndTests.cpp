@@ -2,54 +2,11 @@
 
 #include <algorithm>
 
-#include "Support/AutomationProcess.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/ZarvishProcess.h"
 
 namespace {
 using nlohmann::json;
-
-// Zarvish under the automation driver on virtual time, with the bundled configuration.
-class Zarvish : public AutomationProcess {
-public:
-    explicit Zarvish(const std::filesystem::path& dataFolder, const QStringList& more = {})
-        : AutomationProcess(builtExecutable("zarvish"), QStringList{"--automation", "--virtual-time", "--data-dir",
-                                                                    QString::fromStdString(dataFolder.string())} +
-                                                            more)
-    {
-    }
-
-    json advance(int ms) { return sendCommand({{"cmd", "advance"}, {"ms", ms}}); }
-    std::vector<std::string> console()
-    {
-        return sendCommand({{"cmd", "console"}})["lines"].get<std::vector<std::string>>();
-    }
-    json defaults() { return sendCommand({{"cmd", "defaults"}})["values"]; }
-    json platform() { return sendCommand({{"cmd", "platform"}}); }
-    json tap(const json& query)
-    {
-        json command = query;
-        command["cmd"] = "tap";
-        return sendCommand(command);
-    }
-    json lifeCycle(const char* event) { return sendCommand({{"cmd", "app"}, {"event", event}}); }
-
-    // From the launch to the home, through the onboarding of a first run.
-    std::vector<std::string> reachHome()
-    {
-        advance(2600);
-        for (int page = 0; page < 3; ++page) {
-            EXPECT_EQ(tap({{"text", "Continue"}})["ok"], true) << "page " << page;
-            advance(1000);
-        }
-        return console();
-    }
-
-    void quit()
-    {
-        send(R"({"cmd":"quit"})");
-        process().waitForFinished(10'000);
-    }
-};
 
 std::size_t countPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -65,9 +22,10 @@ bool has(const std::vector<std::string>& lines, const std::string& line)
 TEST(AdsEndToEndTests, TheLaunchPreloadsAndAReturnShowsAnAppOpenAdUntilItIsClosed)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
+    ZarvishProcess app(data.path());
     ASSERT_TRUE(app.started());
-    const auto launch = app.reachHome();
+    app.reachHome();
+    const auto launch = app.console();
     for (const char* line :
          {"Preload Interstitial: true", "Preload App Open: successfully.", "Banner Loaded: true", "disable tracking"}) {
         EXPECT_TRUE(has(launch, line)) << line;
@@ -96,7 +54,7 @@ TEST(AdsEndToEndTests, TheLaunchPreloadsAndAReturnShowsAnAppOpenAdUntilItIsClose
 TEST(AdsEndToEndTests, AGameOfCountSwipesPresentsAnInterstitialWithoutMovingTheStoredTime)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
+    ZarvishProcess app(data.path());
     ASSERT_TRUE(app.started());
     app.reachHome();
     const auto storedBefore = app.defaults()["adsConfig"];
@@ -135,7 +93,7 @@ TEST(AdsEndToEndTests, AGameOfCountSwipesPresentsAnInterstitialWithoutMovingTheS
 TEST(AdsEndToEndTests, AnUnknownPrimaryUnitFallsBackWithExactlyOneFailureLine)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path(), {"--set", "AdUnitInterstitial=no-such-unit"});
+    ZarvishProcess app(data.path(), {"--set", "AdUnitInterstitial=no-such-unit"});
     ASSERT_TRUE(app.started());
     app.advance(2600);
     const auto lines = app.console();
@@ -147,7 +105,7 @@ TEST(AdsEndToEndTests, AnUnknownPrimaryUnitFallsBackWithExactlyOneFailureLine)
 TEST(AdsEndToEndTests, EachBecomingActiveRequestsTrackingAuthorisation)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path(), {"--set", "TrackingAuthorization=authorized"});
+    ZarvishProcess app(data.path(), {"--set", "TrackingAuthorization=authorized"});
     ASSERT_TRUE(app.started());
     app.advance(100);
     EXPECT_TRUE(has(app.console(), "enable tracking"));
@@ -163,7 +121,7 @@ TEST(AdsEndToEndTests, EachBecomingActiveRequestsTrackingAuthorisation)
 TEST(AdsEndToEndTests, TheCountdownSplashAsksForConsentAndHandsOverToTheHome)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path(), {"--set", "FirstScreen=splash"});
+    ZarvishProcess app(data.path(), {"--set", "FirstScreen=splash"});
     ASSERT_TRUE(app.started());
     app.advance(500);
     EXPECT_EQ(app.sendCommand({{"cmd", "find"}, {"text", "App is done loading in: 5"}})["views"].size(), 1u);

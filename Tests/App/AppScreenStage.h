@@ -11,14 +11,15 @@
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/RemoteConfigManager.h"
+#include "Support/FreshSharedInstances.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/ResourceFolder.h"
 #include "Support/ScreenFixture.h"
 
 // Hosts application screens for screen tests: a fresh data folder, optionally a resource
 // folder of the test's own (else the shipped resources), the console captured, and a
-// navigation container as the window's root. Tear-down releases the screens first and
-// then forgets the shared remote configuration and what the recording services received.
+// navigation container as the window's root. The shared instances are fresh when it
+// begins; tear-down releases the screens first and then drops every shared instance.
 class AppScreenStage {
 public:
     // The shipped images the application's own views show, copied into a resource
@@ -46,8 +47,6 @@ public:
     {
         screen.reset();
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
     }
 
     // Shows `first` as the navigation container's root screen.
@@ -61,6 +60,7 @@ public:
 
     [[nodiscard]] testing_support::ScreenFixture& fixture() { return *screen; }
 
+    FreshSharedInstances sharedInstances;
     IsolatedDataFolder data;
     std::optional<ResourceFolder> resources;
     platform::ConsoleCapture console;

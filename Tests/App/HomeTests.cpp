@@ -109,14 +109,14 @@ TEST(HomeTests, ZarvishStartsTheTimeGateAtItsFirstAppearanceAndAsksForInterstiti
     for (const Case& c : {Case{"nothing stored yet", 0, -1}, Case{"a time stored already", 1234, 1234}}) {
         SCOPED_TRACE(c.name);
         AppScreenStage stage;
-        UserDefaultService::shared().adsConfig.setValue(AdsModel{c.storedTime});
+        UserDefaultService::shared().adsConfig().setValue(AdsModel{c.storedTime});
         auto zarvish = std::make_shared<Counting<ZarvishViewController>>();
         stage.show(zarvish);
 
         EXPECT_TRUE(zarvish->isCanShowInter);
         EXPECT_EQ(zarvish->interstitialRequests, 0);
         const auto expected = c.expectedTime < 0 ? platform::Clock::current().wallSeconds() : c.expectedTime;
-        EXPECT_EQ(UserDefaultService::shared().adsConfig.value().interstitialLastTime, expected);
+        EXPECT_EQ(UserDefaultService::shared().adsConfig().value().interstitialLastTime, expected);
 
         coverAndUncover(stage);
         coverAndUncover(stage);
@@ -132,7 +132,7 @@ TEST(HomeTests, TessarinAsksForAnInterstitialAtEveryAppearance)
     EXPECT_EQ(tessarin->interstitialRequests, 1);
     coverAndUncover(stage);
     EXPECT_EQ(tessarin->interstitialRequests, 2);
-    EXPECT_EQ(UserDefaultService::shared().adsConfig.value().interstitialLastTime, 0);
+    EXPECT_EQ(UserDefaultService::shared().adsConfig().value().interstitialLastTime, 0);
 }
 
 TEST(HomeTests, ZarvishRequestsAReviewOnceWhileTheHomePromptIsOn)
@@ -151,13 +151,13 @@ TEST(HomeTests, ZarvishRequestsAReviewOnceWhileTheHomePromptIsOn)
         auto zarvish = std::make_shared<ZarvishViewController>();
         stage.show(zarvish);
         EXPECT_EQ(recorded.reviewRequests, c.requestsAfterFirst);
-        EXPECT_EQ(UserDefaultService::shared().isFirstShowPopUp.value(), !c.enabledAtFirst);
+        EXPECT_EQ(UserDefaultService::shared().isFirstShowPopUp().value(), !c.enabledAtFirst);
 
         setHomeRating(true);
         coverAndUncover(stage);
         coverAndUncover(stage);
         EXPECT_EQ(recorded.reviewRequests, 1) << "one request, never again";
-        EXPECT_FALSE(UserDefaultService::shared().isFirstShowPopUp.value());
+        EXPECT_FALSE(UserDefaultService::shared().isFirstShowPopUp().value());
     }
 }
 

@@ -7,51 +7,12 @@
 #include <functional>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Support/AutomationProcess.h"
 #include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/ZarvishProcess.h"
 
 namespace {
 using nlohmann::json;
-
-// Zarvish itself under the automation driver, on virtual time, with its own data folder.
-class Zarvish : public AutomationProcess {
-public:
-    explicit Zarvish(const std::filesystem::path& dataFolder, const QStringList& more = {})
-        : AutomationProcess(builtExecutable("zarvish"), QStringList{"--automation", "--virtual-time", "--data-dir",
-                                                                    QString::fromStdString(dataFolder.string())} +
-                                                            more)
-    {
-    }
-
-    json advance(int ms) { return sendCommand({{"cmd", "advance"}, {"ms", ms}}); }
-    json stack() { return sendCommand({{"cmd", "screens"}})["stack"]; }
-    std::vector<std::string> console()
-    {
-        return sendCommand({{"cmd", "console"}})["lines"].get<std::vector<std::string>>();
-    }
-    json defaults() { return sendCommand({{"cmd", "defaults"}})["values"]; }
-    json tapText(const std::string& text) { return sendCommand({{"cmd", "tap"}, {"text", text}}); }
-    json find(const json& query)
-    {
-        json command = query;
-        command["cmd"] = "find";
-        return sendCommand(command)["views"];
-    }
-    // The three presses of "Continue" that end the onboarding.
-    void finishOnboarding()
-    {
-        for (int page = 0; page < 3; ++page) {
-            EXPECT_EQ(tapText("Continue")["ok"], true) << "page " << page;
-            advance(1000);
-        }
-    }
-    void quit()
-    {
-        send(R"({"cmd":"quit"})");
-        waitForExit(10'000);
-    }
-};
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -62,7 +23,7 @@ TEST(LaunchEndToEndTests, AFirstLaunchGoesThroughTheOnboardingAndALaterOneStraig
 {
     TemporaryDirectory data;
     {
-        Zarvish app(data.path());
+        ZarvishProcess app(data.path());
         ASSERT_TRUE(app.started());
         app.advance(100);
         const auto lines = app.console();
@@ -81,7 +42,7 @@ TEST(LaunchEndToEndTests, AFirstLaunchGoesThroughTheOnboardingAndALaterOneStraig
         app.quit();
     }
     {
-        Zarvish app(data.path());
+        ZarvishProcess app(data.path());
         ASSERT_TRUE(app.started());
         app.advance(100);
         EXPECT_FALSE(hasLine(app.console(), "EVENT TRACKING")) << "the first open is logged once";
@@ -94,22 +55,21 @@ TEST(LaunchEndToEndTests, AFirstLaunchGoesThroughTheOnboardingAndALaterOneStraig
 TEST(LaunchEndToEndTests, AReturnToTheForegroundIsHandledOnlyAfterTheFirstRun)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
+    ZarvishProcess app(data.path());
     ASSERT_TRUE(app.started());
     app.advance(2600);
-    const auto lifeCycle = [&](const char* event) { return app.sendCommand({{"cmd", "app"}, {"event", event}}); };
 
     // During the first run the flag is set and stays set.
-    EXPECT_EQ(lifeCycle("background")["ok"], true);
+    EXPECT_EQ(app.lifeCycle("background")["ok"], true);
     EXPECT_EQ(app.defaults()["isEnterBackground"], "true");
     EXPECT_EQ(app.sendCommand({{"cmd", "platform"}})["speech_stops"], 1) << "speech stops in the background";
-    lifeCycle("active");
+    app.lifeCycle("active");
     EXPECT_EQ(app.defaults()["isEnterBackground"], "true");
 
     app.finishOnboarding();
     // After it, with the remote values in, the return clears it.
-    lifeCycle("background");
-    lifeCycle("active");
+    app.lifeCycle("background");
+    app.lifeCycle("active");
     EXPECT_EQ(app.defaults()["isEnterBackground"], "false");
     app.quit();
 }
@@ -122,7 +82,7 @@ TEST(LaunchEndToEndTests, LinesPrintedBeforeTheDriverStartsStayOffTheAnswers)
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     resources.write("Info.json", "{broken");
 
-    Zarvish app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
+    ZarvishProcess app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
     ASSERT_TRUE(app.started());
     const auto answer = app.sendCommand({{"cmd", "console"}});
     ASSERT_EQ(answer["ok"], true) << answer.dump();
@@ -134,7 +94,7 @@ TEST(LaunchEndToEndTests, LinesPrintedBeforeTheDriverStartsStayOffTheAnswers)
 TEST(LaunchEndToEndTests, OnlyLinksWithTheHomePrefixAreAccepted)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
+    ZarvishProcess app(data.path());
     ASSERT_TRUE(app.started());
     for (const auto& [url, handled] : std::vector<std::pair<std::string, bool>>{{"zarvish://home", true},
                                                                                 {"zarvish://home/x?y=1", true},
@@ -149,7 +109,7 @@ TEST(LaunchEndToEndTests, TwoPacksChosenOnTheHomeStartAGameWithTheirCards)
 {
     TemporaryDirectory data;
     {
-        Zarvish app(data.path());
+        ZarvishProcess app(data.path());
         ASSERT_TRUE(app.started());
         app.advance(2600);
         app.finishOnboarding();
@@ -214,7 +174,7 @@ bool hasState(const json& node, const std::string& state)
 TEST(LaunchEndToEndTests, TheDriverPressesKeysAndShowsWhatAssistiveToolsSee)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
+    ZarvishProcess app(data.path());
     ASSERT_TRUE(app.started());
     app.advance(2600);
     app.finishOnboarding();
@@ -301,7 +261,7 @@ TEST(LaunchEndToEndTests, KeysTypedOnARealDisplayReachTheScreens)
         GTEST_SKIP() << "needs Xvfb and xdotool";
     TemporaryDirectory data;
     {
-        Zarvish onboarded(data.path());
+        ZarvishProcess onboarded(data.path());
         ASSERT_TRUE(onboarded.started());
         onboarded.advance(2600);
         onboarded.finishOnboarding();

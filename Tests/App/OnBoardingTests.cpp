@@ -60,7 +60,7 @@ TEST(OnBoardingTests, ThreePressesStepThroughTheShippedPagesAndLeaveOnlyTheHome)
         auto cell = std::dynamic_pointer_cast<OnBoarding1CollectionViewCell>(pages.cellForItem({0, press}));
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->usesSecondLayout(), stage.onboarding->onboardings[static_cast<std::size_t>(press)].isCell2);
-        EXPECT_TRUE(UserDefaultService::shared().isFirstLaunch.value());
+        EXPECT_TRUE(UserDefaultService::shared().isFirstLaunch().value());
         EXPECT_FALSE(stage.endedAtHome());
     }
 
@@ -70,7 +70,7 @@ TEST(OnBoardingTests, ThreePressesStepThroughTheShippedPagesAndLeaveOnlyTheHome)
     stage.fixture().advance(platform::NavigationController::kTransitionDuration + 10);
 
     EXPECT_TRUE(stage.endedAtHome());
-    EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch.value());
+    EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch().value());
     EXPECT_TRUE(stage.navigation->viewControllers().front()->isAppeared());
     EXPECT_TRUE(gone.expired()) << "nothing leads back to the onboarding";
 }
@@ -119,7 +119,7 @@ TEST(OnBoardingTests, WithFewerThanThreePagesTheLastLoadedPageEndsIt)
         }
         stage.pressContinue();
         EXPECT_TRUE(stage.endedAtHome());
-        EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch.value());
+        EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch().value());
         stage.fixture().advance(1000);
         EXPECT_EQ(stage.navigation->viewControllers().size(), 1u);
     }

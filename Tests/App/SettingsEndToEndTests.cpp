@@ -4,53 +4,19 @@
 #include <fstream>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Support/AutomationProcess.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/ZarvishProcess.h"
 
 namespace {
 using nlohmann::json;
 
-// Zarvish under the automation driver on virtual time, past its onboarding.
-class Zarvish : public AutomationProcess {
-public:
-    Zarvish(const std::filesystem::path& dataFolder, const QStringList& more = {})
-        : AutomationProcess(builtExecutable("zarvish"), QStringList{"--automation", "--virtual-time", "--data-dir",
-                                                                    QString::fromStdString(dataFolder.string())} +
-                                                            more)
-    {
-    }
-
-    json advance(int ms) { return sendCommand({{"cmd", "advance"}, {"ms", ms}}); }
-    json stack() { return sendCommand({{"cmd", "screens"}})["stack"]; }
-    json platform() { return sendCommand({{"cmd", "platform"}}); }
-    json defaults() { return sendCommand({{"cmd", "defaults"}})["values"]; }
-    json tap(const json& query)
-    {
-        json command = query;
-        command["cmd"] = "tap";
-        const auto answer = sendCommand(command);
-        advance(1000);
-        return answer;
-    }
-    json find(const json& query)
-    {
-        json command = query;
-        command["cmd"] = "find";
-        return sendCommand(command)["views"];
-    }
-    void startHome()
-    {
-        ASSERT_TRUE(started());
-        advance(2600);
-        for (int page = 0; page < 3; ++page) EXPECT_EQ(tap({{"text", "Continue"}})["ok"], true) << page;
-        ASSERT_EQ(stack(), (json{"TabBarViewController"}));
-    }
-    void quit()
-    {
-        send(R"({"cmd":"quit"})");
-        process().waitForFinished(10'000);
-    }
-};
+// Starts the application and walks it to the home, past the onboarding of a first run.
+void startHome(ZarvishProcess& app)
+{
+    ASSERT_TRUE(app.started());
+    app.reachHome();
+    ASSERT_EQ(app.stack(), (json{"TabBarViewController"}));
+}
 
 json bundledInfo()
 {
@@ -61,16 +27,16 @@ json bundledInfo()
 TEST(SettingsEndToEndTests, TheSettingsScreenWritesToSupportChangesTheIconAndGoesBack)
 {
     TemporaryDirectory data;
-    Zarvish app(data.path());
-    app.startHome();
+    ZarvishProcess app(data.path());
+    startHome(app);
 
-    EXPECT_EQ(app.tap({{"id", "settingsButton"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"id", "settingsButton"}})["ok"], true);
     EXPECT_EQ(app.stack(), (json{"TabBarViewController", "SettingViewController"}));
     for (const char* header : {"APP", "OUR APPS", "ABOUT"})
         EXPECT_EQ(app.find({{"text", header}}).size(), 1u) << header;
 
-    EXPECT_EQ(app.tap({{"text", "Contact Support"}})["ok"], true);
-    EXPECT_EQ(app.tap({{"text", "Open in Mail"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"text", "Contact Support"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"text", "Open in Mail"}})["ok"], true);
     const auto mail = app.platform()["mail"];
     ASSERT_EQ(mail.size(), 1u);
     EXPECT_EQ(mail[0]["subject"], "Request support on Zarvish");
@@ -80,15 +46,15 @@ TEST(SettingsEndToEndTests, TheSettingsScreenWritesToSupportChangesTheIconAndGoe
     EXPECT_EQ(body.substr(body.size() - versionLine.size()), versionLine);
     EXPECT_EQ(mail[0]["recipients"], (json{bundledInfo()["SupportEmail"]}));
 
-    EXPECT_EQ(app.tap({{"text", "Change app icon"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"text", "Change app icon"}})["ok"], true);
     EXPECT_EQ(app.stack().back(), "ListLogoViewController");
-    EXPECT_EQ(app.tap({{"text", "Select"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"text", "Select"}})["ok"], true);
     EXPECT_EQ(app.defaults()["idLogo"], json("AppIcon_1").dump());
     EXPECT_EQ(app.platform()["alternate_icon"], (json{"AppIcon_1"}));
 
-    EXPECT_EQ(app.tap({{"id", "backButton"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"id", "backButton"}})["ok"], true);
     EXPECT_EQ(app.stack(), (json{"TabBarViewController", "SettingViewController"}));
-    EXPECT_EQ(app.tap({{"id", "backButton"}})["ok"], true);
+    EXPECT_EQ(app.tapAndSettle({{"id", "backButton"}})["ok"], true);
     EXPECT_EQ(app.stack(), (json{"TabBarViewController"}));
     app.quit();
 }
@@ -103,8 +69,8 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
         "ratingPopUp": {"home": {"enable": false}, "game": {"enable": true, "count": 3}},
         "ads_config": {"interstital": {"enable": false, "time": 90, "count": 10}, "banner": {"enable": false},
                        "rewarded": {"enable": false}}})");
-    Zarvish app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
-    app.startHome();
+    ZarvishProcess app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
+    startHome(app);
 
     const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
     const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
@@ -113,7 +79,7 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
     app.sendCommand({{"cmd", "tap"},
                      {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
                      {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
-    app.tap({{"text", "Play Now"}});
+    app.tapAndSettle({{"text", "Play Now"}});
     ASSERT_EQ(app.stack().back(), "CardViewController");
 
     const auto popupShown = [&] {
@@ -130,7 +96,7 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
     ASSERT_TRUE(popupShown());
     EXPECT_EQ(app.defaults()["isFirstPlayGame"], "false");
 
-    app.tap({{"text", "OK, sure"}});
+    app.tapAndSettle({{"text", "OK, sure"}});
     const auto opened = app.platform()["opened_urls"];
     EXPECT_EQ(opened, (json{bundledInfo()["StoreWriteReviewURL"]}));
     EXPECT_FALSE(popupShown());

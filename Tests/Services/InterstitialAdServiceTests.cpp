@@ -55,7 +55,7 @@ TEST(InterstitialAdServiceTests, ExactlyTimeSecondsIsNotEnoughAndOneMoreIs)
 
     AdsModel model;
     model.interstitialLastTime = stage.now() - 60;
-    UserDefaultService::shared().adsConfig.setValue(model);
+    UserDefaultService::shared().adsConfig().setValue(model);
     Outcome<bool> tooSoon;
     tooSoon.listen(service.showInterstitialIfTimeAllows(stage.screen));
     EXPECT_TRUE(tooSoon.done);
@@ -75,7 +75,7 @@ TEST(InterstitialAdServiceTests, AClockSetBackGivesNoTimeGatedInterstitial)
     AdsStage stage({.interstitial = true, .time = 60});
     AdsModel model;
     model.interstitialLastTime = stage.now() + 3600;
-    UserDefaultService::shared().adsConfig.setValue(model);
+    UserDefaultService::shared().adsConfig().setValue(model);
     Outcome<bool> shown;
     shown.listen(InterstitialAdService::shared().showInterstitialIfTimeAllows(stage.screen));
     stage.settle();

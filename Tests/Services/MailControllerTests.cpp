@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
@@ -16,7 +17,7 @@ struct MailStage {
     MailStage()
     {
         platform::MainQueue::install(queue);
-        MailController::resetSharedForTesting();
+        platform::SharedInstances::resetForTesting();
         platform::UrlOpener::shared().setHandler([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -24,10 +25,8 @@ struct MailStage {
     }
     ~MailStage()
     {
-        MailController::resetSharedForTesting();
-        platform::UrlOpener::shared().setHandler({});
-        MailComposeViewController::setMailHandlerProbeForTesting({});
         queue->runDueTasks();
+        platform::SharedInstances::resetForTesting();
         platform::MainQueue::install(nullptr);
     }
     std::shared_ptr<platform::VirtualMainQueue> queue = std::make_shared<platform::VirtualMainQueue>();

@@ -183,7 +183,7 @@ TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialV
 
 TEST_F(RemoteConfigManagerTests, LaterLaunchesApplyRealTimeUpdates)
 {
-    UserDefaultService::shared().isFirstLaunch.setValue(false);
+    UserDefaultService::shared().isFirstLaunch().setValue(false);
     auto& manager = RemoteConfigManager::shared();
     std::vector<bool> allValues;
     auto subscription = manager.didGetAllValue().subscribe([&](const bool& value) { allValues.push_back(value); });

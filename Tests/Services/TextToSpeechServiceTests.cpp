@@ -11,8 +11,9 @@
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 #include "Services/SpeechManager.h"
-#include "Services/TextToSpeechService.h"
+#include "Services/TextToSpeechServiceImpl.h"
 #include "Support/FakeAudioSession.h"
+#include "Support/FreshSharedInstances.h"
 
 using platform::RecordingSpeechSynthesizer;
 using platform::SpeechBoundary;
@@ -26,9 +27,9 @@ protected:
     void SetUp() override
     {
         platform::MainQueue::install(queue);
-        platform::AudioSession::install(session);
-        platform::RecordingServices::shared().setRecording(true);
         platform::SharedInstances::resetForTesting();
+        platform::SharedInstances::replaceForTesting<platform::AudioSession>(session);
+        platform::RecordingServices::shared().setRecording(true);
         recording = std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(service().synthesizer);
         ASSERT_NE(recording, nullptr);
         recording->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
@@ -36,13 +37,14 @@ protected:
     void TearDown() override
     {
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
-        platform::AudioSession::install(nullptr);
         platform::MainQueue::install(nullptr);
     }
 
-    static TextToSpeechService& service() { return TextToSpeechService::shared(); }
+    // The process's service, as the screens reach it.
+    static TextToSpeechServiceImpl& service()
+    {
+        return dynamic_cast<TextToSpeechServiceImpl&>(TextToSpeechService::shared());
+    }
 
     bool runUntilReports(std::size_t count)
     {
@@ -149,17 +151,15 @@ TEST_F(TextToSpeechServiceTests, AnAudioSessionFailureIsPrintedAndSpeechGoesOn)
 
 TEST(SpeechManagerTests, HoldsItsOwnSynthesizerAndSpeaksNothing)
 {
+    FreshSharedInstances fresh;
     platform::RecordingServices::shared().setRecording(true);
-    platform::SharedInstances::resetForTesting();
     const auto recording =
         std::dynamic_pointer_cast<RecordingSpeechSynthesizer>(SpeechManager::shared().speechSynthesizer);
     ASSERT_NE(recording, nullptr);
-    EXPECT_NE(SpeechManager::shared().speechSynthesizer, TextToSpeechService::shared().synthesizer);
+    EXPECT_NE(SpeechManager::shared().speechSynthesizer,
+              dynamic_cast<TextToSpeechServiceImpl&>(TextToSpeechService::shared()).synthesizer);
     EXPECT_FALSE(recording->isSpeaking());
     EXPECT_TRUE(recording->spoken().empty());
-    platform::SharedInstances::resetForTesting();
-    platform::RecordingServices::shared().setRecording(false);
-    platform::RecordingServices::shared().clear();
 }
 
 }  // namespace

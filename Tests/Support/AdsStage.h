@@ -32,7 +32,7 @@
 // test points the bundle elsewhere), a fresh data folder, the remote ads configuration
 // applied through the real remote configuration client (a file), the console captured, a
 // plain screen as the window's root and the recording services on (so that clicks are
-// recorded, not opened). Tear-down forgets every shared ads object.
+// recorded, not opened). Tear-down drops every shared instance.
 // The remote ads configuration of a stage.
 struct AdsSetup {
     bool interstitial = true;
@@ -64,8 +64,6 @@ public:
     ~AdsStage()
     {
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
         platform::DeploymentSettings::load(platform::Bundle::main());
     }
 
@@ -88,7 +86,7 @@ public:
 
     [[nodiscard]] std::int64_t lastTime() const
     {
-        return UserDefaultService::shared().adsConfig.value().interstitialLastTime;
+        return UserDefaultService::shared().adsConfig().value().interstitialLastTime;
     }
     [[nodiscard]] std::int64_t now() { return fixture.queue().clock().wallSeconds(); }
 

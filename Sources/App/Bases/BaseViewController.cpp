@@ -285,3 +285,32 @@ void BaseViewController::setupBanner(const AdsConfigModel& config)
         })
         .disposed(disposeBag);
 }
+
+void BaseViewController::makeRoomForBanner(std::vector<BannerOffset> offsets, const AdsConfigModel& config)
+{
+    bannerOffsets_ = std::move(offsets);
+    placeBannerOffsets(config);
+}
+
+void BaseViewController::placeBannerOffsets(const AdsConfigModel& config)
+{
+    for (BannerOffset& offset : bannerOffsets_) {
+        offset.constraint.setConstant(config.banner.enable ? offset.withBanner : offset.withoutBanner);
+    }
+}
+
+void BaseViewController::followBannerConfig(BannerUpdates updates)
+{
+    const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
+    auto configs = RemoteConfigManager::shared().adsConfig();
+    if (updates == BannerUpdates::OnTheNextTurn) configs = configs.observeOnMain();
+    configs
+        .subscribe([weak](const AdsConfigModel& config) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->placeBannerOffsets(config);
+            self->view()->setNeedsLayout();
+            if (config.banner.enable) self->setupBanner(config);
+        })
+        .disposed(disposeBag);
+}

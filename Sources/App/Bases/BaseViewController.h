@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "App/Views/RatingView.h"
 #include "Platform/Rx/DisposeBag.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Screens/ViewController.h"
 #include "Services/AdsConfigModel.h"
 #include "Services/AdsManager.h"
@@ -82,11 +84,34 @@ protected:
     // the right edge, 44 × 44 points.
     void setupHeaderButtons();
 
+    // --- The banner ------------------------------------------------------------------------
+    // The banner rule of every screen lives here: where the slot sits, and how a screen's
+    // own content makes room for it.
+
+    // A constraint of the screen's own layout that makes room for the banner: its
+    // constant is `withBanner` while banners are on and `withoutBanner` while they are off.
+    struct BannerOffset {
+        platform::Constraint constraint;
+        double withoutBanner = 0;
+        double withBanner = 0;
+    };
+
     // Adds the banner slot and, when `config` turns banners on, lays it out (60 scaled
     // below the top layout margin, full width, 50 scaled high) and loads a banner into
-    // it, printing "Banner Loaded: " and the outcome. The slot's place is decided here
-    // only; screens move their own content for it.
+    // it, printing "Banner Loaded: " and the outcome. Called from setupViews where the
+    // slot belongs among the screen's subviews.
     void setupBanner(const AdsConfigModel& config);
+    // Keeps `offsets` and gives each its constant for `config` (from setupViews, once the
+    // constraints are made).
+    void makeRoomForBanner(std::vector<BannerOffset> offsets, const AdsConfigModel& config);
+    // When a screen takes a new ads configuration: at once, or on the next turn of the
+    // main queue (the pack screens: the banner load of the current configuration's
+    // replay comes a turn after the one of setupViews).
+    enum class BannerUpdates { AtOnce, OnTheNextTurn };
+    // From setupRx: every ads configuration the remote values bring (the current one
+    // first) sets the offsets again and, when it turns banners on, lays out the slot and
+    // loads a banner (setupBanner).
+    void followBannerConfig(BannerUpdates updates = BannerUpdates::AtOnce);
 
     // Asks for a time-gated interstitial 0.5 seconds later and prints
     // "Interstitial result show ad: " and the outcome.
@@ -97,10 +122,12 @@ protected:
 
 private:
     void reportFailedProtectionCheck(const std::string& reason);
+    void placeBannerOffsets(const AdsConfigModel& config);
 
     std::shared_ptr<platform::ImageView> backgroundImageView_;
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::View> screenBannerContainer_;
+    std::vector<BannerOffset> bannerOffsets_;
     std::shared_ptr<platform::Button> ratingOpacityButton_;
     std::shared_ptr<RatingView> ratingPopup_;
     std::string releaseDescription_;

@@ -17,11 +17,6 @@ using platform::scaled;
 namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
-
-double contentTopOffset(const AdsConfigModel& config)
-{
-    return config.banner.enable ? scaled(60) : scaled(10);
-}
 }  // namespace
 
 PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
@@ -97,7 +92,8 @@ void PackSelectionViewController::setupViews()
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
-    contentTop_ = contentView()->topAnchor().equalTo(settingsButton()->bottomAnchor(), contentTopOffset(ads));
+    contentTop_ = contentView()->topAnchor().equalTo(settingsButton()->bottomAnchor());
+    makeRoomForBanner({{contentTop_, scaled(10), scaled(60)}}, ads);
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -181,16 +177,7 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManager::shared()
-        .adsConfig()
-        .observeOnMain()
-        .subscribe([weak](const AdsConfigModel& config) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->contentTop_.setConstant(contentTopOffset(config));
-            if (config.banner.enable) self->setupBanner(config);
-        })
-        .disposed(disposeBag);
+    followBannerConfig(BannerUpdates::OnTheNextTurn);
 }
 
 void PackSelectionViewController::loadCategories()

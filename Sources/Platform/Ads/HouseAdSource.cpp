@@ -4,11 +4,12 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/RandomSeeds.h"
 
 namespace platform {
 
 HouseAdSource::HouseAdSource(std::optional<std::filesystem::path> folder)
-    : folder_(folder ? *folder : Bundle::main().root() / "Ads"), random_(std::random_device{}())
+    : folder_(folder ? *folder : Bundle::main().root() / "Ads"), random_(RandomSeeds::next())
 {
     roll = [this] { return std::uniform_real_distribution<double>(0, 1)(random_); };
 }

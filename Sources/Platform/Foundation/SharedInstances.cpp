@@ -12,11 +12,32 @@ struct Slot {
     std::shared_ptr<void> instance;
 };
 
-// In the order of building; few enough that a linear search is the fastest lookup.
+// Drops every instance, the one built last first; an instance a destructor builds on the
+// way goes too.
+void dropAll(std::vector<Slot>& all)
+{
+    while (!all.empty()) {
+        std::shared_ptr<void> leaving = std::move(all.back().instance);
+        all.pop_back();
+        leaving.reset();
+    }
+}
+
+// In the order of building; few enough that a linear search is the fastest lookup. At
+// the end of the process they go as the test hook drops them, newest first, while the
+// list is still there for a destructor that asks for another instance.
+struct Slots {
+    std::vector<Slot> all;
+    Slots() = default;
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
+    ~Slots() { dropAll(all); }
+};
+
 std::vector<Slot>& slots()
 {
-    static std::vector<Slot> all;
-    return all;
+    static Slots held;
+    return held.all;
 }
 }  // namespace
 
@@ -24,6 +45,14 @@ void* SharedInstances::find(std::type_index type)
 {
     for (const Slot& slot : slots()) {
         if (slot.type == type) return slot.instance.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<void> SharedInstances::findShared(std::type_index type)
+{
+    for (const Slot& slot : slots()) {
+        if (slot.type == type) return slot.instance;
     }
     return nullptr;
 }
@@ -46,12 +75,7 @@ void SharedInstances::remove(std::type_index type)
 
 void SharedInstances::resetForTesting()
 {
-    auto& all = slots();
-    while (!all.empty()) {
-        std::shared_ptr<void> leaving = std::move(all.back().instance);
-        all.pop_back();
-        leaving.reset();
-    }
+    dropAll(slots());
 }
 
 }  // namespace platform

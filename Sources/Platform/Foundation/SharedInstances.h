@@ -35,6 +35,14 @@ public:
         return instance;
     }
 
+    // The shared T as `get` gives it, for users that hold it by shared pointer.
+    template <class T, class Make>
+    [[nodiscard]] static std::shared_ptr<T> getShared(Make&& make)
+    {
+        (void)get<T>(std::forward<Make>(make));
+        return std::static_pointer_cast<T>(findShared(typeid(T)));
+    }
+
     // The shared T if one was built (or put in place), else nullptr; builds nothing.
     template <class T>
     [[nodiscard]] static T* existing()
@@ -65,6 +73,7 @@ public:
 
 private:
     [[nodiscard]] static void* find(std::type_index type);
+    [[nodiscard]] static std::shared_ptr<void> findShared(std::type_index type);
     static void store(std::type_index type, std::shared_ptr<void> instance);
     static void remove(std::type_index type);
 };

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -19,12 +20,14 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
+#include "Platform/Foundation/RandomSeeds.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
 #include "Platform/Host/WindowStateStore.h"
+#include "Platform/Services/IdleTimer.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlHandoff.h"
 #include "Platform/UI/Core/Application.h"
@@ -33,6 +36,9 @@
 namespace platform {
 
 namespace {
+
+// The seed of the tour's random choices.
+constexpr std::uint32_t kTourSeed = 20240601;
 
 bool writeKeyWindowScreenshot(const std::filesystem::path& path, double pixelRatio)
 {
@@ -264,6 +270,8 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         MainQueue::install(std::make_shared<QtMainQueue>());
     }
     RecordingServices::shared().setRecording(options.automation || tourDirectory.has_value());
+    // The tour's decks and house ads come out alike on every run, so are its pictures.
+    if (tourDirectory) RandomSeeds::fix(kTourSeed);
     Application::shared().setDelegate(makeDelegate ? makeDelegate() : nullptr);
 
     int status = 0;
@@ -277,6 +285,7 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
 
     // The screens, their views and the queue's pending work go while Qt still runs.
     SharedInstances::release<Application>();
+    SharedInstances::release<IdleTimer>();
     MainQueue::install(nullptr);
     return status;
 }

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/RecordingServices.h"
 
@@ -31,8 +32,8 @@ void deliver(AlternateIconService::Completion completion, std::optional<std::str
 
 AlternateIconService& AlternateIconService::shared()
 {
-    static AlternateIconService service;
-    return service;
+    return SharedInstances::get<AlternateIconService>(
+        [] { return std::shared_ptr<AlternateIconService>(new AlternateIconService()); });
 }
 
 std::vector<std::string> AlternateIconService::registeredNames()

@@ -20,12 +20,9 @@ public:
 
     [[nodiscard]] virtual bool isActive() const = 0;
 
-    // The installed session; until something is installed, the one on Qt Multimedia.
+    // The process's session, on Qt Multimedia, kept in SharedInstances (where a test puts
+    // one that fails or succeeds on purpose).
     [[nodiscard]] static AudioSession& shared();
-
-    // Replaces the shared session (tests install one that fails or succeeds on purpose).
-    // Passing nullptr restores the Qt Multimedia one.
-    static void install(std::shared_ptr<AudioSession> session);
 };
 
 }  // namespace platform

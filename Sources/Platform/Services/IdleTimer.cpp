@@ -8,6 +8,8 @@
 #include <QObject>
 #include <atomic>
 
+#include "Platform/Foundation/SharedInstances.h"
+
 namespace platform {
 
 namespace {
@@ -24,10 +26,7 @@ std::string uniqueConnectionName()
 
 IdleTimer& IdleTimer::shared()
 {
-    // Never destroyed: at exit the bus connection closes with the process, and the desktop
-    // ends the inhibitions of a client that left.
-    static IdleTimer* instance = new IdleTimer();
-    return *instance;
+    return SharedInstances::get<IdleTimer>([] { return std::make_shared<IdleTimer>(); });
 }
 
 IdleTimer::IdleTimer(std::optional<std::string> busAddress)

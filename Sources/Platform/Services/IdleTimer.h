@@ -17,7 +17,8 @@ namespace platform {
 // queue. Main thread only.
 class IdleTimer {
 public:
-    // The process's switch, on the session bus.
+    // The process's switch, on the session bus, kept in SharedInstances; the launcher lets
+    // it go while Qt still runs.
     [[nodiscard]] static IdleTimer& shared();
 
     // A switch on the bus at `busAddress` (a D-Bus address such as "unix:path=…"), or on

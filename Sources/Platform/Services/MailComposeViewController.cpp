@@ -2,27 +2,22 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <algorithm>
 
 #include "Platform/Foundation/MailtoUrl.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Core/ContainerView.h"
-#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 
 namespace {
-const Color kBackdropColor = Color::black().withAlpha(0.4);
-const Color kSheetColor = Color::hex(0x1C1C1E);
 const Color kTextColor = Color::white();
 const Color kFieldNameColor = Color::hex(0x8E8E93);
 const Color kActionColor = Color::hex(0x0A84FF);
 const Color kSeparatorColor = Color::hex(0x545458, 0.6);
-constexpr double kSheetCornerRadius = 14;
 constexpr double kInset = 16;
 constexpr double kBarHeight = 52;
 constexpr double kFieldHeight = 44;
@@ -53,10 +48,14 @@ MailComposeViewController::MailHandlerProbe desktopProbe()
     };
 }
 
+// The probe in use: a shared instance, so that the test hook puts the desktop's back.
+struct InstalledProbe {
+    MailComposeViewController::MailHandlerProbe probe = desktopProbe();
+};
+
 MailComposeViewController::MailHandlerProbe& probe()
 {
-    static MailComposeViewController::MailHandlerProbe installed = desktopProbe();
-    return installed;
+    return SharedInstances::get<InstalledProbe>([] { return std::make_shared<InstalledProbe>(); }).probe;
 }
 
 std::string joined(const std::vector<std::string>& items)
@@ -70,15 +69,11 @@ std::string joined(const std::vector<std::string>& items)
 }
 }  // namespace
 
-MailComposeViewController::MailComposeViewController()
-{
-    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-}
+MailComposeViewController::MailComposeViewController() : SheetViewController("mailComposeSheet", kSheetTopGap) {}
 
 MailComposeViewController::~MailComposeViewController()
 {
     // The view may outlive this screen (a transition still holds it); its hooks must not.
-    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
     if (cancelButton_) cancelButton_->onTouchUpInside = nullptr;
     if (openButton_) openButton_->onTouchUpInside = nullptr;
 }
@@ -117,25 +112,13 @@ std::string MailComposeViewController::mailtoAddress() const
     return mailtoUrl(recipients_, subject_, body_);
 }
 
-void MailComposeViewController::loadView()
+void MailComposeViewController::buildSheet(View& sheet)
 {
-    auto root = std::make_shared<ContainerView>();
-    root->setFrame(Screen::main().bounds());
-    root->setBackgroundColor(kBackdropColor);
-    root->onLayoutSubviews = [this](ContainerView& view) { layoutSheet(view); };
-
-    sheet_ = std::make_shared<View>();
-    sheet_->setBackgroundColor(kSheetColor);
-    sheet_->setCornerRadius(kSheetCornerRadius);
-    sheet_->setClipsToBounds(true);
-    sheet_->setAccessibilityIdentifier("mailComposeSheet");
-    root->addSubview(sheet_);
-
     titleLabel_ = std::make_shared<Label>("New Message");
     titleLabel_->setFont(Font::system(17, FontWeight::Semibold));
     titleLabel_->setTextColor(kTextColor);
     titleLabel_->setTextAlignment(TextAlignment::Center);
-    sheet_->addSubview(titleLabel_);
+    sheet.addSubview(titleLabel_);
 
     cancelButton_ = std::make_shared<Button>();
     cancelButton_->setTitle("Cancel");
@@ -144,7 +127,7 @@ void MailComposeViewController::loadView()
     cancelButton_->setTitleFont(Font::system(17));
     cancelButton_->setAccessibilityIdentifier("mailCancelButton");
     cancelButton_->onTouchUpInside = [this] { finish(MailComposeResult::Cancelled, std::nullopt); };
-    sheet_->addSubview(cancelButton_);
+    sheet.addSubview(cancelButton_);
 
     toLabel_ = std::make_shared<Label>();
     toLabel_->setAccessibilityIdentifier("mailRecipientsLabel");
@@ -153,18 +136,18 @@ void MailComposeViewController::loadView()
     for (const auto& label : {toLabel_, subjectLabel_}) {
         label->setFont(Font::system(15));
         label->setTextColor(kTextColor);
-        sheet_->addSubview(label);
+        sheet.addSubview(label);
     }
     bodyLabel_ = std::make_shared<Label>();
     bodyLabel_->setFont(Font::system(15));
     bodyLabel_->setTextColor(kTextColor);
     bodyLabel_->setNumberOfLines(kMostBodyLines);
     bodyLabel_->setAccessibilityIdentifier("mailBodyLabel");
-    sheet_->addSubview(bodyLabel_);
+    sheet.addSubview(bodyLabel_);
     for (int index = 0; index < 3; ++index) {
         auto separator = std::make_shared<View>();
         separator->setBackgroundColor(kSeparatorColor);
-        sheet_->addSubview(separator);
+        sheet.addSubview(separator);
         separators_.push_back(std::move(separator));
     }
 
@@ -176,10 +159,9 @@ void MailComposeViewController::loadView()
     openButton_->setCornerRadius(12);
     openButton_->setAccessibilityIdentifier("mailOpenButton");
     openButton_->onTouchUpInside = [this] { openInMail(); };
-    sheet_->addSubview(openButton_);
+    sheet.addSubview(openButton_);
 
     updateTexts();
-    setView(std::move(root));
 }
 
 void MailComposeViewController::updateTexts()
@@ -191,11 +173,8 @@ void MailComposeViewController::updateTexts()
     if (auto* root = viewIfLoaded()) root->setNeedsLayout();
 }
 
-void MailComposeViewController::layoutSheet(ContainerView& root)
+double MailComposeViewController::layoutSheet(double width)
 {
-    const Rect bounds = root.bounds();
-    const EdgeInsets margins = Screen::main().layoutMargins();
-    const double width = bounds.width();
     const double textWidth = width - 2 * kInset;
 
     double y = 0;
@@ -214,16 +193,7 @@ void MailComposeViewController::layoutSheet(ContainerView& root)
     bodyLabel_->setFrame({kInset, y, textWidth, bodyHeight});
     y += bodyHeight + 2 * kBodyGap;
     openButton_->setFrame({kInset, y, textWidth, kButtonHeight});
-    y += kButtonHeight + kInset + margins.bottom;
-
-    const double height = std::min(y + kSheetCornerRadius, bounds.height() - margins.top - kSheetTopGap);
-    // The rounded bottom corners sit below the screen's edge.
-    sheet_->setFrame({0, bounds.height() - height + kSheetCornerRadius, width, height});
-}
-
-void MailComposeViewController::applyPresentationState(View& view, bool onScreen)
-{
-    view.setAlpha(onScreen ? 1 : 0);
+    return y + kButtonHeight + kInset;
 }
 
 void MailComposeViewController::openInMail()

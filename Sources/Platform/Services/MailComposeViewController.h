@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Screens/SheetViewController.h"
 
 namespace platform {
 
 class Button;
-class ContainerView;
 class Label;
 class MailComposeViewController;
 
@@ -38,7 +37,7 @@ public:
 //
 // Fill it in before presenting it. Without a delegate the composer dismisses itself
 // when the user is done. Main thread only.
-class MailComposeViewController : public ViewController {
+class MailComposeViewController : public SheetViewController {
 public:
     // Answers whether a mail program is there to hand messages to.
     using MailHandlerProbe = std::function<bool()>;
@@ -51,8 +50,8 @@ public:
     // Whether the desktop can take a message: a program is registered for "mailto:"
     // (asked of xdg-mime once per process), or the platform services record.
     [[nodiscard]] static bool canSendMail();
-    // Replaces the question canSendMail asks of the desktop; an empty probe restores it.
-    // Test hook.
+    // Replaces the question canSendMail asks of the desktop until
+    // SharedInstances::resetForTesting(); an empty probe restores it. Test hook.
     static void setMailHandlerProbeForTesting(MailHandlerProbe probe);
 
     // Observed weakly.
@@ -71,14 +70,12 @@ public:
     [[nodiscard]] std::string mailtoAddress() const;
 
 protected:
-    void loadView() override;
-    [[nodiscard]] Milliseconds presentationDuration() const override { return 250; }
-    void applyPresentationState(View& view, bool onScreen) override;
+    void buildSheet(View& sheet) override;
+    double layoutSheet(double width) override;
 
 private:
     void openInMail();
     void finish(MailComposeResult result, std::optional<std::string> error);
-    void layoutSheet(ContainerView& root);
     void updateTexts();
 
     std::vector<std::string> recipients_;
@@ -86,7 +83,6 @@ private:
     std::string body_;
     bool finished_ = false;
 
-    std::shared_ptr<View> sheet_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Button> cancelButton_;
     std::shared_ptr<Label> toLabel_;

@@ -1,11 +1,12 @@
 #include "Platform/Services/RecordingServices.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 namespace platform {
 
 RecordingServices& RecordingServices::shared()
 {
-    static RecordingServices services;
-    return services;
+    return SharedInstances::get<RecordingServices>([] { return std::make_shared<RecordingServices>(); });
 }
 
 nlohmann::json RecordingServices::toJson() const

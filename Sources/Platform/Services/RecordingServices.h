@@ -19,6 +19,8 @@ public:
         std::string body;
     };
 
+    // Kept in SharedInstances: its test hook forgets what was recorded and turns
+    // recording off.
     [[nodiscard]] static RecordingServices& shared();
 
     // Whether the services record instead of reaching outside (set by the host for
@@ -50,7 +52,7 @@ public:
     // The answer fields of the automation driver's `platform` command.
     [[nodiscard]] nlohmann::json toJson() const;
 
-    // Forgets everything recorded; the recording switch stays. Test hook.
+    // Forgets everything recorded; the recording switch stays.
     void clear();
 
 private:

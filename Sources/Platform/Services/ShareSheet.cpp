@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Screens/AlertController.h"
@@ -35,8 +36,7 @@ ViewController* topScreen(Window& window)
 
 ShareSheet& ShareSheet::shared()
 {
-    static ShareSheet sheet;
-    return sheet;
+    return SharedInstances::get<ShareSheet>([] { return std::shared_ptr<ShareSheet>(new ShareSheet()); });
 }
 
 void ShareSheet::present(const std::vector<std::string>& items, View* sourceView)

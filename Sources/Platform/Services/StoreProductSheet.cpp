@@ -6,18 +6,13 @@
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Core/ContainerView.h"
-#include "Platform/UI/Core/Screen.h"
 
 namespace platform {
 
 namespace {
-const Color kBackdropColor = Color::black().withAlpha(0.4);
-const Color kSheetColor = Color::hex(0x1C1C1E);
 const Color kTextColor = Color::white();
 const Color kSecondaryTextColor = Color::hex(0xAEAEB2);
 const Color kActionColor = Color::hex(0x0A84FF);
-constexpr double kSheetCornerRadius = 14;
 constexpr double kInset = 20;
 constexpr double kBarHeight = 52;
 constexpr double kPictureSide = 96;
@@ -26,14 +21,11 @@ constexpr double kGap = 14;
 constexpr double kButtonHeight = 50;
 }  // namespace
 
-StoreProductSheet::StoreProductSheet()
-{
-    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-}
+StoreProductSheet::StoreProductSheet() : SheetViewController("storeProductSheet", 0) {}
 
 StoreProductSheet::~StoreProductSheet()
 {
-    if (auto* container = dynamic_cast<ContainerView*>(viewIfLoaded())) container->onLayoutSubviews = nullptr;
+    // The view may outlive this screen (a transition still holds it); its hooks must not.
     if (doneButton_) doneButton_->onTouchUpInside = nullptr;
     if (openButton_) openButton_->onTouchUpInside = nullptr;
 }
@@ -64,20 +56,8 @@ void StoreProductSheet::didLoad(std::optional<StoreProduct> product, const std::
     }
 }
 
-void StoreProductSheet::loadView()
+void StoreProductSheet::buildSheet(View& sheet)
 {
-    auto root = std::make_shared<ContainerView>();
-    root->setFrame(Screen::main().bounds());
-    root->setBackgroundColor(kBackdropColor);
-    root->onLayoutSubviews = [this](ContainerView& view) { layoutSheet(view); };
-
-    sheet_ = std::make_shared<View>();
-    sheet_->setBackgroundColor(kSheetColor);
-    sheet_->setCornerRadius(kSheetCornerRadius);
-    sheet_->setClipsToBounds(true);
-    sheet_->setAccessibilityIdentifier("storeProductSheet");
-    root->addSubview(sheet_);
-
     doneButton_ = std::make_shared<Button>();
     doneButton_->setTitle("Done");
     doneButton_->setTitleColor(kActionColor);
@@ -85,14 +65,14 @@ void StoreProductSheet::loadView()
     doneButton_->setTitleFont(Font::system(17, FontWeight::Semibold));
     doneButton_->setAccessibilityIdentifier("storeDoneButton");
     doneButton_->onTouchUpInside = [this] { dismiss(Animated::Yes); };
-    sheet_->addSubview(doneButton_);
+    sheet.addSubview(doneButton_);
 
     pictureView_ = std::make_shared<ImageView>();
     pictureView_->setContentMode(ContentMode::ScaleAspectFit);
     pictureView_->setCornerRadius(kPictureCornerRadius);
     pictureView_->setClipsToBounds(true);
     pictureView_->setAccessibilityIdentifier("storeProductPicture");
-    sheet_->addSubview(pictureView_);
+    sheet.addSubview(pictureView_);
 
     nameLabel_ = std::make_shared<Label>();
     nameLabel_->setFont(Font::system(22, FontWeight::Bold));
@@ -100,7 +80,7 @@ void StoreProductSheet::loadView()
     nameLabel_->setTextAlignment(TextAlignment::Center);
     nameLabel_->setNumberOfLines(2);
     nameLabel_->setAccessibilityIdentifier("storeProductName");
-    sheet_->addSubview(nameLabel_);
+    sheet.addSubview(nameLabel_);
 
     summaryLabel_ = std::make_shared<Label>();
     summaryLabel_->setFont(Font::system(15));
@@ -108,7 +88,7 @@ void StoreProductSheet::loadView()
     summaryLabel_->setTextAlignment(TextAlignment::Center);
     summaryLabel_->setNumberOfLines(5);
     summaryLabel_->setAccessibilityIdentifier("storeProductDescription");
-    sheet_->addSubview(summaryLabel_);
+    sheet.addSubview(summaryLabel_);
 
     statusLabel_ = std::make_shared<Label>();
     statusLabel_->setFont(Font::system(15));
@@ -116,7 +96,7 @@ void StoreProductSheet::loadView()
     statusLabel_->setTextAlignment(TextAlignment::Center);
     statusLabel_->setNumberOfLines(0);
     statusLabel_->setAccessibilityIdentifier("storeStatusLabel");
-    sheet_->addSubview(statusLabel_);
+    sheet.addSubview(statusLabel_);
 
     openButton_ = std::make_shared<Button>();
     openButton_->setTitle("Open in store");
@@ -126,15 +106,14 @@ void StoreProductSheet::loadView()
     openButton_->setCornerRadius(12);
     openButton_->setAccessibilityIdentifier("storeOpenButton");
     openButton_->onTouchUpInside = [this] { openInStore(); };
-    sheet_->addSubview(openButton_);
+    sheet.addSubview(openButton_);
 
-    setView(std::move(root));
     updateContent();
 }
 
 void StoreProductSheet::updateContent()
 {
-    if (!sheet_) return;
+    if (!doneButton_) return;
     const bool loaded = state_ == State::Loaded && product_;
     pictureView_->setImage(loaded && !product_->picture.empty() ? Image::named(product_->picture) : Image());
     pictureView_->setHidden(!loaded || product_->picture.empty());
@@ -148,11 +127,8 @@ void StoreProductSheet::updateContent()
     if (auto* root = viewIfLoaded()) root->setNeedsLayout();
 }
 
-void StoreProductSheet::layoutSheet(ContainerView& root)
+double StoreProductSheet::layoutSheet(double width)
 {
-    const Rect bounds = root.bounds();
-    const EdgeInsets margins = Screen::main().layoutMargins();
-    const double width = bounds.width();
     const double textWidth = width - 2 * kInset;
 
     doneButton_->setFrame({width - 90, 0, 80, kBarHeight});
@@ -175,14 +151,7 @@ void StoreProductSheet::layoutSheet(ContainerView& root)
         statusLabel_->setFrame({kInset, y + kGap, textWidth, statusHeight});
         y += statusHeight + 2 * kGap;
     }
-    y += kInset + margins.bottom;
-    const double height = std::min(y + kSheetCornerRadius, bounds.height() - margins.top);
-    sheet_->setFrame({0, bounds.height() - height + kSheetCornerRadius, width, height});
-}
-
-void StoreProductSheet::applyPresentationState(View& view, bool onScreen)
-{
-    view.setAlpha(onScreen ? 1 : 0);
+    return y + kInset;
 }
 
 void StoreProductSheet::openInStore()

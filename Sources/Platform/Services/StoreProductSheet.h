@@ -5,12 +5,11 @@
 #include <string>
 
 #include "Platform/Services/StoreProductLookup.h"
-#include "Platform/UI/Screens/ViewController.h"
+#include "Platform/UI/Screens/SheetViewController.h"
 
 namespace platform {
 
 class Button;
-class ContainerView;
 class ImageView;
 class Label;
 class StoreProductSheet;
@@ -30,7 +29,7 @@ public:
 // automation records it), and "Done", which closes the sheet. While loading it says
 // "Loading…"; a failed load says "This app is not available right now." and is reported
 // to the delegate. Present it at once; the product fills in when loaded. Main thread only.
-class StoreProductSheet : public ViewController {
+class StoreProductSheet : public SheetViewController {
 public:
     enum class State { Idle, Loading, Loaded, Failed };
 
@@ -48,14 +47,12 @@ public:
     [[nodiscard]] const std::optional<StoreProduct>& product() const { return product_; }
 
 protected:
-    void loadView() override;
-    [[nodiscard]] Milliseconds presentationDuration() const override { return 250; }
-    void applyPresentationState(View& view, bool onScreen) override;
+    void buildSheet(View& sheet) override;
+    double layoutSheet(double width) override;
 
 private:
     void didLoad(std::optional<StoreProduct> product, const std::string& error);
     void updateContent();
-    void layoutSheet(ContainerView& root);
     void openInStore();
 
     StoreProductLookup lookup_;
@@ -63,7 +60,6 @@ private:
     State state_ = State::Idle;
     std::optional<StoreProduct> product_;
 
-    std::shared_ptr<View> sheet_;
     std::shared_ptr<Button> doneButton_;
     std::shared_ptr<ImageView> pictureView_;
     std::shared_ptr<Label> nameLabel_;

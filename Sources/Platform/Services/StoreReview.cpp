@@ -1,8 +1,5 @@
 #include "Platform/Services/StoreReview.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -12,8 +9,10 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Services/RecordingServices.h"
+#include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Screens/AlertController.h"
@@ -42,14 +41,10 @@ ViewController* presentingScreen(const WindowScene& scene)
 
 StoreReview& StoreReview::shared()
 {
-    static StoreReview review;
-    return review;
+    return SharedInstances::get<StoreReview>([] { return std::shared_ptr<StoreReview>(new StoreReview()); });
 }
 
-StoreReview::StoreReview()
-    : openUrl([](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); })
-{
-}
+StoreReview::StoreReview() = default;
 
 std::filesystem::path StoreReview::recordPath()
 {
@@ -109,7 +104,7 @@ void StoreReview::requestReview(const WindowScene& scene)
                               Console::print("StoreReview: no \"StoreWriteReviewURL\" is set");
                               return;
                           }
-                          if (auto& open = StoreReview::shared().openUrl) open(*url);
+                          UrlOpener::shared().open(*url);
                       }});
     const std::weak_ptr<ViewController> shown = alert;
     screen->present(alert, Animated::Yes);

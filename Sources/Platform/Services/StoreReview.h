@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@ class WindowScene;
 // The platform's store review request. The platform, not the caller, decides whether
 // anything shows: on the desktop a small system-style prompt over the scene's key
 // window, at most kMaximumPrompts times in any kPeriodSeconds, whose "Rate" opens the
-// store's write-review address (deployment setting "StoreWriteReviewURL") and whose
-// "Not Now" closes it. The dates of the prompts shown are kept in the data folder
+// store's write-review address (deployment setting "StoreWriteReviewURL") through
+// UrlOpener and whose "Not Now" closes it. The dates of the prompts shown are kept in the data folder
 // ("store_review.json"), written atomically; an unreadable record is reported on the
 // console and counts as no prompt shown. While RecordingServices records, a request is
 // only recorded there. Main thread only.
@@ -27,10 +26,6 @@ public:
 
     // Asks for a review in `scene`; may show nothing (see above).
     void requestReview(const WindowScene& scene);
-
-    // Opens an address outside the application; QDesktopServices unless replaced. The
-    // edge where "Rate" leaves the machine: tests put a recorder here.
-    std::function<void(const std::string& url)> openUrl;
 
     // The wall-clock seconds of the prompts shown, oldest first, as stored.
     [[nodiscard]] std::vector<std::int64_t> promptDates() const;

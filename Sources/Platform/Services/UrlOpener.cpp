@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 
 namespace platform {
@@ -19,8 +20,7 @@ bool openWithDesktop(const std::string& url)
 
 UrlOpener& UrlOpener::shared()
 {
-    static UrlOpener opener;
-    return opener;
+    return SharedInstances::get<UrlOpener>([] { return std::shared_ptr<UrlOpener>(new UrlOpener()); });
 }
 
 UrlOpener::UrlOpener() : handler_(openWithDesktop) {}

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/UrlOpener.h"
 
 namespace platform {
@@ -22,8 +23,7 @@ std::string printable(std::string_view text)
 
 WebBrowser& WebBrowser::shared()
 {
-    static WebBrowser browser;
-    return browser;
+    return SharedInstances::get<WebBrowser>([] { return std::shared_ptr<WebBrowser>(new WebBrowser()); });
 }
 
 bool WebBrowser::isWebAddress(std::string_view address)

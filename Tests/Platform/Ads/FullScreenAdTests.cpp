@@ -47,8 +47,6 @@ protected:
     void TearDown() override
     {
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
         platform::DeploymentSettings::load(platform::Bundle::main());
     }
 

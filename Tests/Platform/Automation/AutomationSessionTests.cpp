@@ -28,7 +28,6 @@ protected:
     {
         platform::MainQueue::install(queue_);
         platform::SharedInstances::resetForTesting();
-        platform::RecordingServices::shared().clear();
         session_ = std::make_unique<AutomationSession>(
             AutomationSession::Options{queue_,
                                        true,
@@ -49,7 +48,7 @@ protected:
         platform::SharedInstances::resetForTesting();
         queue_->advance(1000);
         platform::MainQueue::install(nullptr);
-        platform::RecordingServices::shared().clear();
+        platform::SharedInstances::resetForTesting();
     }
 
     json run(const std::string& line)

@@ -77,3 +77,14 @@ TEST_F(SharedInstancesTests, ATestPutsAnotherImplementationInPlaceOfTheInterface
     EXPECT_EQ(SharedInstances::existing<Interface>(), nullptr);
     EXPECT_EQ(sharedInterface().name(), "real") << "built again on the next use";
 }
+
+TEST_F(SharedInstancesTests, AHolderByPointerKeepsTheDroppedInstanceAndANewOneIsBuiltAfterAReset)
+{
+    const std::shared_ptr<Client> held = SharedInstances::getShared<Client>([] { return std::make_shared<Client>(); });
+    EXPECT_EQ(held.get(), &SharedInstances::get<Client>([] { return std::make_shared<Client>(); }));
+
+    SharedInstances::resetForTesting();
+    EXPECT_TRUE(released.empty()) << "the holder keeps it alive";
+    const auto fresh = SharedInstances::getShared<Client>([] { return std::make_shared<Client>(); });
+    EXPECT_NE(fresh, held);
+}

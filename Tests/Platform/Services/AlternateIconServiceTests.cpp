@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/AlternateIconService.h"
 #include "Platform/Services/RecordingServices.h"
@@ -33,7 +34,6 @@ struct IconStage {
     }
     ~IconStage()
     {
-        AlternateIconService::shared().onIconChanged = nullptr;
         if (previousHome) {
             setenv("XDG_DATA_HOME", previousHome->c_str(), 1);
         } else {
@@ -41,8 +41,7 @@ struct IconStage {
         }
         queue->runDueTasks();
         MainQueue::install(nullptr);
-        RecordingServices::shared().setRecording(false);
-        RecordingServices::shared().clear();
+        SharedInstances::resetForTesting();
     }
 
     std::optional<std::string> set(const std::optional<std::string>& name)

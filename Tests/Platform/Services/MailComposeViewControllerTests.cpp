@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/MailComposeViewController.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Support/RecordingViewController.h"
@@ -32,7 +33,7 @@ struct ComposerStage {
             return opens;
         });
     }
-    ~ComposerStage() { UrlOpener::shared().setHandler({}); }
+    ~ComposerStage() { SharedInstances::resetForTesting(); }
 
     std::shared_ptr<MailComposeViewController> present()
     {

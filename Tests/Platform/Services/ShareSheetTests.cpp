@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/ShareSheet.h"
 #include "Support/RecordingViewController.h"
@@ -19,6 +20,7 @@ struct ShareStage {
     std::shared_ptr<RecordingViewController> root =
         std::make_shared<RecordingViewController>("Game", std::make_shared<std::vector<std::string>>());
     ShareStage() { screen.setRoot(root); }
+    ~ShareStage() { SharedInstances::resetForTesting(); }
 };
 }  // namespace
 
@@ -53,8 +55,6 @@ TEST(ShareSheetTests, WhileRecordingItOnlyRecordsTheTexts)
     stage.screen.advance(500);
     EXPECT_EQ(RecordingServices::shared().sharedTexts, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(stage.root->presentedViewController(), nullptr);
-    RecordingServices::shared().setRecording(false);
-    RecordingServices::shared().clear();
 }
 
 TEST(ShareSheetTests, NothingToShareOrNoWindowPrintsALineAndSharesNothing)

@@ -6,8 +6,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/StoreReview.h"
+#include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Controls/Button.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Screens/AlertController.h"
@@ -25,12 +27,15 @@ struct ReviewStage {
     ReviewStage()
     {
         DeploymentSettings::load(Bundle::main(), {{"StoreWriteReviewURL", "https://store.test/write-review"}});
-        StoreReview::shared().openUrl = [this](const std::string& url) { opened.push_back(url); };
+        UrlOpener::shared().setHandler([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
         screen.setRoot(root);
     }
     ~ReviewStage()
     {
-        StoreReview::shared().openUrl = previousOpen;
+        SharedInstances::resetForTesting();
         DeploymentSettings::load(Bundle::main());
     }
 
@@ -58,7 +63,6 @@ struct ReviewStage {
     testing_support::ScreenFixture screen;
     std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
     std::vector<std::string> opened;
-    std::function<void(const std::string&)> previousOpen = StoreReview::shared().openUrl;
 };
 
 }  // namespace
@@ -123,6 +127,4 @@ TEST(StoreReviewTests, WhileRecordingARequestIsOnlyRecorded)
     EXPECT_EQ(recorded.reviewRequests, 5);
     EXPECT_EQ(stage.prompt(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(stage.data.path() / "store_review.json"));
-    recorded.setRecording(false);
-    recorded.clear();
 }

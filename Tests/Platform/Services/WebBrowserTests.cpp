@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
@@ -21,11 +22,9 @@ struct OpenerStage {
     }
     ~OpenerStage()
     {
-        UrlOpener::shared().setHandler({});
         queue->runDueTasks();
         MainQueue::install(nullptr);
-        RecordingServices::shared().setRecording(false);
-        RecordingServices::shared().clear();
+        SharedInstances::resetForTesting();
     }
     std::shared_ptr<VirtualMainQueue> queue = std::make_shared<VirtualMainQueue>();
     std::vector<std::string> handed;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/RandomSeeds.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/Animation/Animation.h"
@@ -168,7 +169,6 @@ void CardViewController::setupViews()
     const auto& root = view();
     const auto& margins = root->layoutMarginsGuide();
     const AdsConfigModel ads = RemoteConfigManager::shared().currentAdsConfig();
-    const bool banner = ads.banner.enable;
 
     const auto& background = backgroundImageView();
     background->setImageNamed("image_bg2");
@@ -183,10 +183,10 @@ void CardViewController::setupViews()
     root->addSubview(modalView());
     root->addSubview(titlefooterLabel());
 
-    numberTopicsTopConstraint_ =
-        numberTopicsLabel()->topAnchor().equalTo(backViewButton()->bottomAnchor(), scaled(banner ? 76 : 30));
-    cardSwiperBottomConstraint_ =
-        cardSwiper()->bottomAnchor().equalTo(margins.bottomAnchor(), banner ? 0 : -scaled(50));
+    numberTopicsTopConstraint_ = numberTopicsLabel()->topAnchor().equalTo(backViewButton()->bottomAnchor());
+    cardSwiperBottomConstraint_ = cardSwiper()->bottomAnchor().equalTo(margins.bottomAnchor());
+    makeRoomForBanner(
+        {{numberTopicsTopConstraint_, scaled(30), scaled(76)}, {cardSwiperBottomConstraint_, -scaled(50), 0}}, ads);
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -269,32 +269,16 @@ void CardViewController::setupRx()
 
     setupRatingActions();
 
-    RemoteConfigManager::shared()
-        .adsConfig()
-        .subscribe([weak](const AdsConfigModel& config) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->updateBannerLayout(config);
-            if (config.banner.enable) self->setupBanner(config);
-        })
-        .disposed(disposeBag);
-}
-
-void CardViewController::updateBannerLayout(const AdsConfigModel& config)
-{
-    const bool banner = config.banner.enable;
-    numberTopicsTopConstraint_.setConstant(scaled(banner ? 76 : 30));
-    cardSwiperBottomConstraint_.setConstant(banner ? 0 : -scaled(50));
-    view()->setNeedsLayout();
+    followBannerConfig();
 }
 
 // --- Dealing ----------------------------------------------------------------------------
 
 CardViewController::RandomSource CardViewController::systemRandomSource()
 {
-    return [](std::size_t low, std::size_t high) {
-        static std::random_device device;
-        return std::uniform_int_distribution<std::size_t>(low, high)(device);
+    auto generator = std::make_shared<std::mt19937>(platform::RandomSeeds::next());
+    return [generator](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(*generator);
     };
 }
 
@@ -324,7 +308,7 @@ void CardViewController::deal()
     shuffle(cards, randomSource_);
     textCard = cards.back();
     nameApplabel()->setText(isZarvish ? "Zarvish" : "Tessarin");
-    showSpeaker(userDefaults.isSpeak.value());
+    showSpeaker(userDefaults.isSpeak().value());
     updateProgressText();
     cardSwiper()->reloadData();
 }
@@ -407,7 +391,7 @@ void CardViewController::runAfterChangeSteps()
     if (!cards.empty()) updateTopCard();
     if (isInterstitialRuleHolding()) requestInterstitial();
     if (isGameRatingRuleHolding()) {
-        userDefaults.isFirstPlayGame.setValue(false);
+        userDefaults.isFirstPlayGame().setValue(false);
         showGameRatingPopup();
     }
     if (isCardFirst && !cards.empty()) showFirstCard();
@@ -459,7 +443,7 @@ bool CardViewController::isInterstitialRuleHolding() const
 bool CardViewController::isGameRatingRuleHolding() const
 {
     const auto game = RemoteConfigManager::shared().currentRatingConfig().game;
-    return userDefaults.isFirstPlayGame.value() && game.enable && numberCardSwipe == game.count;
+    return userDefaults.isFirstPlayGame().value() && game.enable && numberCardSwipe == game.count;
 }
 
 void CardViewController::requestInterstitial()
@@ -530,7 +514,7 @@ void CardViewController::removeCardSwipedUp(std::size_t index)
 
 void CardViewController::speakCard(int index)
 {
-    if (!userDefaults.isSpeak.value() || index < 0 || static_cast<std::size_t>(index) >= cards.size()) return;
+    if (!userDefaults.isSpeak().value() || index < 0 || static_cast<std::size_t>(index) >= cards.size()) return;
     const std::string& card = cards[static_cast<std::size_t>(index)];
     speechManager.speak(isZarvish ? kZarvishPrefix + card : card);
 }
@@ -538,9 +522,9 @@ void CardViewController::speakCard(int index)
 void CardViewController::toggleSpeaker()
 {
     speechManager.stopSpeaking();
-    const bool wasOn = userDefaults.isSpeak.value();
+    const bool wasOn = userDefaults.isSpeak().value();
     showSpeaker(!wasOn);
-    userDefaults.isSpeak.setValue(!wasOn);
+    userDefaults.isSpeak().setValue(!wasOn);
 }
 
 void CardViewController::showSpeaker(bool on)

@@ -73,6 +73,8 @@ public:
     // The shuffle's source of positions; the system's random source unless replaced
     // (before the view loads).
     void setRandomSource(RandomSource source) { randomSource_ = std::move(source); }
+    // A generator of its own, seeded from platform::RandomSeeds (so that a run with a
+    // fixed seed, the tour, deals the same decks every time).
     [[nodiscard]] static RandomSource systemRandomSource();
     // Shuffles `deck` in place, uniformly: each position from the first to the
     // second-last is swapped with one drawn from it to the last (Fisher–Yates).
@@ -122,7 +124,6 @@ private:
     void shareTopCard();
     void toggleSpeaker();
     void quitGame();
-    void updateBannerLayout(const AdsConfigModel& config);
     // Right, Page Down and Space swipe right; Left and Page Up swipe left; Up swipes
     // up; Escape taps the back button and S the speaker button, each through the
     // control's own tap, so the touch's rules and throttles hold.

@@ -1,7 +1,8 @@
 #include "App/Views/Card/CardsViewModel.h"
 
-const std::shared_ptr<CardsViewModel>& CardsViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<CardsViewModel> CardsViewModel::shared()
 {
-    static const auto model = std::make_shared<CardsViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<CardsViewModel>([] { return std::make_shared<CardsViewModel>(); });
 }

@@ -7,5 +7,6 @@
 // The card screen's view model; it carries no state or behaviour.
 class CardsViewModel : public BaseViewModel {
 public:
-    [[nodiscard]] static const std::shared_ptr<CardsViewModel>& shared();
+    // One per process, kept in platform::SharedInstances.
+    [[nodiscard]] static std::shared_ptr<CardsViewModel> shared();
 };

@@ -94,7 +94,7 @@ void ListLogoViewController::setupViews()
 
 void ListLogoViewController::markInitialIcon()
 {
-    const std::string stored = userDefaults.idLogo.value();
+    const std::string stored = userDefaults.idLogo().value();
     const auto found = std::find(appIconUseList.begin(), appIconUseList.end(), stored);
     const std::size_t index =
         found == appIconUseList.end() ? 0 : static_cast<std::size_t>(found - appIconUseList.begin());
@@ -144,7 +144,7 @@ void ListLogoViewController::applyPickedIcon()
             platform::Console::print("===> " + *error);
             return;
         }
-        UserDefaultService::shared().idLogo.setValue(picked);
+        UserDefaultService::shared().idLogo().setValue(picked);
     });
 }
 

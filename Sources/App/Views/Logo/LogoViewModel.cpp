@@ -1,7 +1,8 @@
 #include "App/Views/Logo/LogoViewModel.h"
 
-const std::shared_ptr<LogoViewModel>& LogoViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<LogoViewModel> LogoViewModel::shared()
 {
-    static const auto model = std::make_shared<LogoViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<LogoViewModel>([] { return std::make_shared<LogoViewModel>(); });
 }

@@ -7,5 +7,6 @@
 // The icon chooser's view model; it holds nothing of its own.
 class LogoViewModel : public BaseViewModel {
 public:
-    [[nodiscard]] static const std::shared_ptr<LogoViewModel>& shared();
+    // One per process, kept in platform::SharedInstances.
+    [[nodiscard]] static std::shared_ptr<LogoViewModel> shared();
 };

@@ -130,7 +130,7 @@ void OnBoardingViewController::continuePressed()
 void OnBoardingViewController::finish()
 {
     finished_ = true;
-    userDefaults.isFirstLaunch.setValue(false);
+    userDefaults.isFirstLaunch().setValue(false);
     auto* navigation = navigationController();
     if (!navigation || !makeHome) return;
     // One animated change that pushes the home and leaves it alone on the stack.

@@ -1,7 +1,9 @@
 #include "App/Views/OnBoarding/OnBoardingViewModel.h"
 
-const std::shared_ptr<OnBoardingViewModel>& OnBoardingViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<OnBoardingViewModel> OnBoardingViewModel::shared()
 {
-    static const auto model = std::make_shared<OnBoardingViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<OnBoardingViewModel>(
+        [] { return std::make_shared<OnBoardingViewModel>(); });
 }

@@ -7,5 +7,6 @@
 // The onboarding's view model; it carries no behaviour.
 class OnBoardingViewModel : public BaseViewModel {
 public:
-    [[nodiscard]] static const std::shared_ptr<OnBoardingViewModel>& shared();
+    // One per process, kept in platform::SharedInstances.
+    [[nodiscard]] static std::shared_ptr<OnBoardingViewModel> shared();
 };

@@ -152,7 +152,7 @@ void RootViewController::route()
     // arrived, names another flow.
     const bool valuesArrived = RemoteConfigManager::isRemoteConfigReady();
     const auto onboarding = RemoteConfigManager::shared().currentOnboarding();
-    const bool firstRun = userDefaults.isFirstLaunch.value() && (!valuesArrived || onboarding == kFirstRunOnboarding);
+    const bool firstRun = userDefaults.isFirstLaunch().value() && (!valuesArrived || onboarding == kFirstRunOnboarding);
     const auto& factory = firstRun ? makeOnboarding : makeHome;
     if (factory) navigation->push(factory(), platform::Animated::Yes);
 }

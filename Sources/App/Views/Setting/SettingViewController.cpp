@@ -27,11 +27,6 @@ const Color kHeaderTextColor = Color::white().withAlpha(0.5);
 constexpr double kSeparatorInset = 16;
 constexpr const char* kSeparatorIdentifier = "separator";
 
-double bannerGap(const AdsConfigModel& config)
-{
-    return config.banner.enable ? scaled(50) : 0;
-}
-
 // The line at the top of every row but a group's first; made once per cell and kept
 // through reuse.
 platform::View& separatorOf(platform::TableViewCell& cell)
@@ -135,7 +130,8 @@ void SettingViewController::setupViews()
     root->addSubview(settingTableView());
     root->addSubview(navHeader());
 
-    tableTopConstraint_ = settingTableView()->topAnchor().equalTo(navHeader()->bottomAnchor(), bannerGap(ads));
+    tableTopConstraint_ = settingTableView()->topAnchor().equalTo(navHeader()->bottomAnchor());
+    makeRoomForBanner({{tableTopConstraint_, 0, scaled(50)}}, ads);
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -181,22 +177,7 @@ void SettingViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    RemoteConfigManager::shared()
-        .adsConfig()
-        .subscribe([weak](const AdsConfigModel&) {
-            auto self = weak.lock();
-            if (!self) return;
-            const auto current = RemoteConfigManager::shared().currentAdsConfig();
-            self->updateBannerGap(current);
-            if (current.banner.enable) self->setupBanner(current);
-        })
-        .disposed(disposeBag);
-}
-
-void SettingViewController::updateBannerGap(const AdsConfigModel& config)
-{
-    tableTopConstraint_.setConstant(bannerGap(config));
-    view()->setNeedsLayout();
+    followBannerConfig();
 }
 
 void SettingViewController::viewDidAppear(bool animated)

@@ -81,7 +81,6 @@ protected:
 
 private:
     void loadLists();
-    void updateBannerGap(const AdsConfigModel& config);
     void openOurApp(std::size_t index);
     void openAbout(std::size_t index);
     [[nodiscard]] std::weak_ptr<SettingViewController> weakSelf();

@@ -1,7 +1,8 @@
 #include "App/Views/Setting/SettingViewModel.h"
 
-const std::shared_ptr<SettingViewModel>& SettingViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<SettingViewModel> SettingViewModel::shared()
 {
-    static const auto model = std::make_shared<SettingViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<SettingViewModel>([] { return std::make_shared<SettingViewModel>(); });
 }

@@ -7,5 +7,6 @@
 // The settings screen's view model; it holds nothing of its own.
 class SettingViewModel : public BaseViewModel {
 public:
-    [[nodiscard]] static const std::shared_ptr<SettingViewModel>& shared();
+    // One per process, kept in platform::SharedInstances.
+    [[nodiscard]] static std::shared_ptr<SettingViewModel> shared();
 };

@@ -1,7 +1,9 @@
 #include "App/Views/TabTessarin/TessarinViewModel.h"
 
-const std::shared_ptr<TessarinViewModel>& TessarinViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<TessarinViewModel> TessarinViewModel::shared()
 {
-    static const auto model = std::make_shared<TessarinViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<TessarinViewModel>(
+        [] { return std::make_shared<TessarinViewModel>(); });
 }

@@ -14,8 +14,8 @@ void ZarvishViewController::viewDidAppear(bool animated)
         showInterstitialAfterAppearing();
     } else {
         isCanShowInter = true;
-        if (userDefaults.adsConfig.value().interstitialLastTime == 0) {
-            userDefaults.adsConfig.setValue(AdsModel{platform::Clock::current().wallSeconds()});
+        if (userDefaults.adsConfig().value().interstitialLastTime == 0) {
+            userDefaults.adsConfig().setValue(AdsModel{platform::Clock::current().wallSeconds()});
         }
     }
     requestReviewIfFirstShow();
@@ -23,9 +23,9 @@ void ZarvishViewController::viewDidAppear(bool animated)
 
 void ZarvishViewController::requestReviewIfFirstShow()
 {
-    if (!userDefaults.isFirstShowPopUp.value()) return;
+    if (!userDefaults.isFirstShowPopUp().value()) return;
     if (!RemoteConfigManager::shared().currentRatingConfig().home.enable) return;
     const auto scenes = platform::Application::shared().connectedScenes();
     if (!scenes.empty() && scenes.front()) platform::StoreReview::shared().requestReview(*scenes.front());
-    userDefaults.isFirstShowPopUp.setValue(false);
+    userDefaults.isFirstShowPopUp().setValue(false);
 }

@@ -1,7 +1,8 @@
 #include "App/Views/TabZarvish/ZarvishViewModel.h"
 
-const std::shared_ptr<ZarvishViewModel>& ZarvishViewModel::shared()
+#include "Platform/Foundation/SharedInstances.h"
+
+std::shared_ptr<ZarvishViewModel> ZarvishViewModel::shared()
 {
-    static const auto model = std::make_shared<ZarvishViewModel>();
-    return model;
+    return platform::SharedInstances::getShared<ZarvishViewModel>([] { return std::make_shared<ZarvishViewModel>(); });
 }

@@ -10,7 +10,8 @@
 // keeps the loaded pack list itself.
 class ZarvishViewModel : public BaseViewModel {
 public:
-    [[nodiscard]] static const std::shared_ptr<ZarvishViewModel>& shared();
+    // One per process, kept in platform::SharedInstances.
+    [[nodiscard]] static std::shared_ptr<ZarvishViewModel> shared();
 
     std::vector<CategoryModel> categories;
 };

@@ -17,7 +17,7 @@
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/NavigationController.h"
-#include "Services/TextToSpeechService.h"
+#include "Services/TextToSpeechServiceImpl.h"
 #include "Support/FakeAudioSession.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/RecordingViewController.h"
@@ -103,21 +103,17 @@ public:
         const auto images = realResources_ / "Images";
         resources_ = std::make_unique<ResourceFolder>();
         std::filesystem::copy(images, resources_->path() / "Images", std::filesystem::copy_options::recursive);
-        platform::AudioSession::install(audio_);
-        platform::RecordingServices::shared().clear();
-        platform::RecordingServices::shared().setRecording(true);
         platform::SharedInstances::resetForTesting();
-        speech_ =
-            std::dynamic_pointer_cast<platform::RecordingSpeechSynthesizer>(TextToSpeechService::shared().synthesizer);
+        platform::RecordingServices::shared().setRecording(true);
+        platform::SharedInstances::replaceForTesting<platform::AudioSession>(audio_);
+        platform::SharedInstances::replaceForTesting<TextToSpeechService>(
+            std::make_shared<TextToSpeechServiceImpl>(speech_));
     }
 
     ~CardScreenStage()
     {
         closeWindow();
-        platform::RecordingServices::shared().setRecording(false);
-        platform::RecordingServices::shared().clear();
         platform::SharedInstances::resetForTesting();
-        platform::AudioSession::install(nullptr);
     }
 
     // Copies a card file of the application's own resources into the stage's folder.
@@ -221,7 +217,8 @@ private:
     const std::filesystem::path realResources_ = platform::AppPaths::resourcesDirectory();
     std::unique_ptr<ResourceFolder> resources_;
     std::shared_ptr<FakeAudioSession> audio_ = std::make_shared<FakeAudioSession>();
-    std::shared_ptr<platform::RecordingSpeechSynthesizer> speech_;
+    std::shared_ptr<platform::RecordingSpeechSynthesizer> speech_ =
+        std::make_shared<platform::RecordingSpeechSynthesizer>();
     platform::ConsoleCapture console_;
     std::unique_ptr<testing_support::ScreenFixture> screen_;
     testing_support::RecordingViewController::Log log_ = std::make_shared<std::vector<std::string>>();

@@ -22,11 +22,7 @@ struct RatingStage {
         });
         cards.writeNumbered("cards", 6);
     }
-    ~RatingStage()
-    {
-        platform::UrlOpener::shared().setHandler({});
-        platform::DeploymentSettings::load(platform::Bundle::main());
-    }
+    ~RatingStage() { platform::DeploymentSettings::load(platform::Bundle::main()); }
 
     RecordingCardViewController& open(std::int64_t count) { return cards.open({.rating = gameRatingAt(count)}); }
     [[nodiscard]] bool popupShown()

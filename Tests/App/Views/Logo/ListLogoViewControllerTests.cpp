@@ -14,7 +14,7 @@ struct ChooserStage {
     explicit ChooserStage(const std::string& storedIdLogo = "")
     {
         RecordingServices::shared().setRecording(true);
-        if (!storedIdLogo.empty()) UserDefaultService::shared().idLogo.setValue(storedIdLogo);
+        if (!storedIdLogo.empty()) UserDefaultService::shared().idLogo().setValue(storedIdLogo);
         chooser = std::make_shared<ListLogoViewController>();
         stage.show(chooser);
     }
@@ -41,7 +41,7 @@ TEST(ListLogoViewControllerTests, TheStoredChoiceOrElseTheFirstTileIsMarked)
         EXPECT_EQ(tile->logoImage->borderWidth(), LogoCollectionViewCell::kSelectedBorderWidth) << stored;
         EXPECT_EQ(tile->logoImage->image().name(), "app_icon_1");
         EXPECT_EQ(chooser.chooser->iconPicked, "AppIcon_1") << stored;
-        EXPECT_EQ(UserDefaultService::shared().idLogo.value(), stored) << "opening the chooser stores nothing";
+        EXPECT_EQ(UserDefaultService::shared().idLogo().value(), stored) << "opening the chooser stores nothing";
     }
 }
 
@@ -51,15 +51,15 @@ TEST(ListLogoViewControllerTests, MarkingATileAppliesNothingAndSelectStoresOnlyO
     chooser.stage.fixture().tap(*chooser.tile(0));
     EXPECT_EQ(chooser.chooser->iconPicked, "AppIcon_1");
     EXPECT_TRUE(RecordingServices::shared().alternateIcon.empty());
-    EXPECT_EQ(UserDefaultService::shared().idLogo.value(), "");
+    EXPECT_EQ(UserDefaultService::shared().idLogo().value(), "");
 
     chooser.stage.fixture().layout();
     auto& button = *chooser.chooser->changeIconButton()->button;
     chooser.stage.fixture().sendTouch(platform::TouchPhase::Began, button.convertToWindow(button.bounds().center()));
     chooser.stage.fixture().sendTouch(platform::TouchPhase::Ended, button.convertToWindow(button.bounds().center()));
-    EXPECT_EQ(UserDefaultService::shared().idLogo.value(), "") << "nothing is stored before the platform answers";
+    EXPECT_EQ(UserDefaultService::shared().idLogo().value(), "") << "nothing is stored before the platform answers";
     chooser.stage.fixture().runDueTasks();
-    EXPECT_EQ(UserDefaultService::shared().idLogo.value(), "AppIcon_1");
+    EXPECT_EQ(UserDefaultService::shared().idLogo().value(), "AppIcon_1");
     EXPECT_EQ(RecordingServices::shared().alternateIcon,
               (std::vector<std::optional<std::string>>{std::string("AppIcon_1")}));
 
@@ -80,13 +80,13 @@ TEST(ListLogoViewControllerTests, ARefusedSwitchPrintsItsErrorAndKeepsTheStoredC
                                stage.resources->path() / "Images" / "app_icon_1.svg");
     platform::Bundle::reloadMain();
     platform::RecordingServices::shared().setRecording(true);
-    UserDefaultService::shared().idLogo.setValue("earlier");
+    UserDefaultService::shared().idLogo().setValue("earlier");
 
     auto chooser = std::make_shared<ListLogoViewController>();
     stage.show(chooser);
     stage.fixture().tap(*chooser->changeIconButton()->button);
     stage.fixture().advance(10);
-    EXPECT_EQ(UserDefaultService::shared().idLogo.value(), "earlier");
+    EXPECT_EQ(UserDefaultService::shared().idLogo().value(), "earlier");
     EXPECT_TRUE(platform::RecordingServices::shared().alternateIcon.empty());
     const auto lines = stage.console.lines();
     ASSERT_FALSE(lines.empty());

@@ -106,7 +106,7 @@ TEST_F(RootViewControllerTests, RoutesTwoSecondsAfterTheValuesArrive)
          {Case{true, "onboarding_v1", "OnBoardingViewController"}, Case{true, "onboarding_v2", "TabBarViewController"},
           Case{false, "onboarding_v1", "TabBarViewController"}}) {
         platform::SharedInstances::resetForTesting();
-        UserDefaultService::shared().isFirstLaunch.setValue(firstLaunch);
+        UserDefaultService::shared().isFirstLaunch().setValue(firstLaunch);
         serveRemoteValues(onboarding);
         start();
 
@@ -124,7 +124,7 @@ TEST_F(RootViewControllerTests, WithoutRemoteValuesItRoutesAfterTheWaitLimit)
 {
     for (const bool firstLaunch : {true, false}) {
         platform::SharedInstances::resetForTesting();
-        UserDefaultService::shared().isFirstLaunch.setValue(firstLaunch);
+        UserDefaultService::shared().isFirstLaunch().setValue(firstLaunch);
         platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
             platform::RemoteConfigClient::make("file://" + (data.path() / "missing.json").string(), std::nullopt));
         start();
@@ -138,7 +138,7 @@ TEST_F(RootViewControllerTests, WithoutRemoteValuesItRoutesAfterTheWaitLimit)
 
 TEST_F(RootViewControllerTests, ALaterRealTimeUpdateDoesNotRouteAgain)
 {
-    UserDefaultService::shared().isFirstLaunch.setValue(false);
+    UserDefaultService::shared().isFirstLaunch().setValue(false);
     serveRemoteValues("onboarding_v1");
     start();
     ASSERT_TRUE(waitForValues());
@@ -156,7 +156,7 @@ TEST_F(RootViewControllerTests, ALaterRealTimeUpdateDoesNotRouteAgain)
 namespace {
 TEST_F(RootViewControllerTests, ValuesArrivingLateAreStillFollowedByTheTwoSecondDelay)
 {
-    UserDefaultService::shared().isFirstLaunch.setValue(false);
+    UserDefaultService::shared().isFirstLaunch().setValue(false);
     platform::SharedInstances::replaceForTesting<platform::RemoteConfigClient>(
         platform::RemoteConfigClient::make("file://" + remoteFile.string(), std::nullopt));
     start();

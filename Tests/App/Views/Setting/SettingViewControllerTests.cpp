@@ -42,7 +42,6 @@ struct SettingStage {
                                            {{"StorePageURL", "https://store.test/app/zarvish"},
                                             {"StoreProductPageURL", "https://store.test/app/{id}"},
                                             {"SupportEmail", "help@zarvish.test"}});
-        MailController::resetSharedForTesting();
         RecordingServices::shared().setRecording(true);
         stage.show(std::make_shared<platform::ViewController>());
         settings = std::make_shared<SettingViewController>();
@@ -52,7 +51,6 @@ struct SettingStage {
     ~SettingStage()
     {
         settings.reset();
-        MailController::resetSharedForTesting();
         platform::DeploymentSettings::load(platform::Bundle::main());
     }
 

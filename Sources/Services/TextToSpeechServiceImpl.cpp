@@ -1,21 +1,27 @@
-#include "Services/TextToSpeechService.h"
+#include "Services/TextToSpeechServiceImpl.h"
 
 #include <optional>
+#include <utility>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Platform/Services/AudioSession.h"
 
-TextToSpeechService::TextToSpeechService() : synthesizer(platform::SpeechSynthesizer::make()) {}
-
 TextToSpeechService& TextToSpeechService::shared()
 {
     return platform::SharedInstances::get<TextToSpeechService>(
-        [] { return std::shared_ptr<TextToSpeechService>(new TextToSpeechService()); });
+        [] { return std::make_shared<TextToSpeechServiceImpl>(); });
 }
 
-void TextToSpeechService::speak(const std::string& text)
+TextToSpeechServiceImpl::TextToSpeechServiceImpl() : TextToSpeechServiceImpl(platform::SpeechSynthesizer::make()) {}
+
+TextToSpeechServiceImpl::TextToSpeechServiceImpl(std::shared_ptr<platform::SpeechSynthesizer> synthesizer_)
+    : synthesizer(std::move(synthesizer_))
+{
+}
+
+void TextToSpeechServiceImpl::speak(const std::string& text)
 {
     if (platform::UnicodeText::isBlank(text)) return;
 
@@ -33,7 +39,7 @@ void TextToSpeechService::speak(const std::string& text)
     synthesizer->speak(utterance);
 }
 
-void TextToSpeechService::stopSpeaking()
+void TextToSpeechServiceImpl::stopSpeaking()
 {
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
 }
