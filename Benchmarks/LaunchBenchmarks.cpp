@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,10 @@
 // the benchmark builds itself, in the same run and under the same platform plugin:
 //
 // - launch: from spawning the process to its report of the first painted frame, less
-//   the application's fixed one-second block;
+//   the application's fixed one-second block, and the processor time of the whole run
+//   (it quits at the first frame); every launch after the first finds the launch
+//   picture the first one drew in the data folder's cache, as a player's second launch
+//   does;
 // - memory: the peak resident size of a process that shows the home for a few seconds
 //   after its first frame (a data folder whose onboarding is done), at pixel ratios 1
 //   and 3 (QT_SCALE_FACTOR).
@@ -37,6 +41,8 @@ constexpr const char* kFirstFrame = "first frame painted";
 struct Run {
     double firstFrameMilliseconds = -1;
     double peakMiB = 0;
+    // Processor time (user and system) of the whole process, to its end.
+    double processorMilliseconds = 0;
 };
 
 // Runs `arguments` with `extraEnvironment`, its standard error read for the first frame
@@ -126,7 +132,10 @@ Run runProcess(const std::vector<std::string>& arguments, std::vector<std::strin
     }
     close(errors[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.processorMilliseconds =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return run;
 }
 
@@ -179,7 +188,7 @@ std::vector<std::string> bareWindow(int quitAfter)
 
 void BM_LaunchToFirstFrame(benchmark::State& state)
 {
-    std::vector<double> app, bare;
+    std::vector<double> app, bare, appProcessor, bareProcessor;
     (void)preparedDataFolder();
     for (auto _ : state) {
         // Alternating, so that both meet the same state of the machine and its caches.
@@ -192,12 +201,16 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
             }
             app.push_back(ours.firstFrameMilliseconds - kLaunchBlockMilliseconds);
             bare.push_back(theirs.firstFrameMilliseconds);
+            appProcessor.push_back(ours.processorMilliseconds);
+            bareProcessor.push_back(theirs.processorMilliseconds);
         }
         state.SetIterationTime(median(app) / 1e3);
     }
     state.counters["zarvish_ms"] = median(app);
     state.counters["bare_ms"] = median(bare);
     state.counters["ratio"] = median(app) / median(bare);
+    state.counters["zarvish_cpu_ms"] = median(appProcessor);
+    state.counters["bare_cpu_ms"] = median(bareProcessor);
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

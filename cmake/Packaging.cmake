@@ -2,6 +2,7 @@
 # folder (Scripts/package) makes zarvish_<version>_amd64.deb from what this installs:
 #
 #   /usr/games/zarvish                              the game, stripped
+#   /usr/lib/games/zarvish/libzarvish-*.so          its modules, loaded on first use
 #   /usr/share/zarvish/                             its resources (found beside the binary)
 #   /usr/share/applications/zarvish.desktop         with the link scheme of Info.json
 #   /usr/share/metainfo/<id>.metainfo.xml           AppStream
@@ -77,8 +78,10 @@ install(TARGETS zarvish RUNTIME DESTINATION games)
 # What strip leaves and the package does not need (the compilers' names and notes).
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB modules \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/games/zarvish/*.so\")
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/zarvish\" COMMAND_ERROR_IS_FATAL ANY)
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/zarvish\" \${modules}
+                    COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zarvish
         PATTERN README.md EXCLUDE)

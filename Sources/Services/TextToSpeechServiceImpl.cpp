@@ -24,6 +24,8 @@ TextToSpeechServiceImpl::TextToSpeechServiceImpl(std::shared_ptr<platform::Speec
 void TextToSpeechServiceImpl::speak(const std::string& text)
 {
     if (platform::UnicodeText::isBlank(text)) return;
+    // Without the engine there is nothing to prepare the sound for (it said so once).
+    if (!synthesizer->isAvailable()) return;
 
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
 
@@ -42,4 +44,9 @@ void TextToSpeechServiceImpl::speak(const std::string& text)
 void TextToSpeechServiceImpl::stopSpeaking()
 {
     synthesizer->stopSpeaking(platform::SpeechBoundary::Immediate);
+}
+
+bool TextToSpeechServiceImpl::isAvailable()
+{
+    return synthesizer->isAvailable();
 }

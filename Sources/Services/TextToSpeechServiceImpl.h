@@ -17,6 +17,7 @@ public:
 
     void speak(const std::string& text) override;
     void stopSpeaking() override;
+    [[nodiscard]] bool isAvailable() override;
 
     // The only state of the service.
     const std::shared_ptr<platform::SpeechSynthesizer> synthesizer;

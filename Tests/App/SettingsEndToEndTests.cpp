@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "Platform/Foundation/AppPaths.h"
+#include "Platform/Services/PlatformModule.h"
+#include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/ZarvishProcess.h"
 
@@ -101,6 +104,56 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
     EXPECT_EQ(opened, (json{bundledInfo()["StoreWriteReviewURL"]}));
     EXPECT_FALSE(popupShown());
     app.quit();
+}
+
+// From the home, the first pack's card screen.
+void playFirstPack(ZarvishProcess& app)
+{
+    const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
+    const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
+    ASSERT_NE(tile, tiles.end());
+    const auto& frame = (*tile)["frame"];
+    app.sendCommand({{"cmd", "tap"},
+                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
+    app.tapAndSettle({{"text", "Play Now"}});
+    ASSERT_EQ(app.stack().back(), "CardViewController");
+}
+
+std::size_t linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
+}
+
+// The speech engine is a module loaded when the card screen first needs it; without it
+// the speaker shows off and takes no taps, after one console line, and the stored choice
+// is kept.
+TEST(SettingsEndToEndTests, TheCardScreenLoadsTheSpeechModuleAndWithoutItShowsTheSpeakerOff)
+{
+    TemporaryDirectory empty;
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        std::optional<EnvironmentScope> folder;
+        if (!installed) folder.emplace(platform::PlatformModule::kFolderVariable, empty.path().c_str());
+        TemporaryDirectory data;
+        ZarvishProcess app(data.path());
+        startHome(app);
+        EXPECT_EQ(linesStartingWith(app.console(), "Module "), 0u) << "the home loads no module";
+        playFirstPack(app);
+
+        const auto speaker = app.find({{"id", "speakButton"}});
+        ASSERT_EQ(speaker.size(), 1u);
+        EXPECT_EQ(speaker[0]["enabled"], installed);
+        EXPECT_EQ(linesStartingWith(app.console(), "Module speech: "), installed ? 0u : 1u);
+        app.tapAndSettle({{"id", "speakButton"}});
+        app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}});
+        app.advance(1000);
+        EXPECT_EQ(app.defaults()["isSpeak"], installed ? json("true") : json()) << "a disabled speaker stores nothing";
+        EXPECT_EQ(app.platform()["spoken"].size(), installed ? 1u : 0u);
+        EXPECT_EQ(linesStartingWith(app.console(), "Module "), 0u) << "said once";
+        app.quit();
+    }
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ const std::shared_ptr<platform::ImageView>& BaseViewController::backgroundImageV
         backgroundImageView_->setContentMode(platform::ContentMode::ScaleAspectFill);
         backgroundImageView_->setClipsToBounds(true);
         backgroundImageView_->setAccessibilityIdentifier("backgroundImageView");
+        // The backgrounds are soft gradients: a raster of one device pixel per point looks
+        // the same scaled up, and at pixel ratio 3 takes a ninth of the memory.
+        backgroundImageView_->setMaximumRasterScale(1);
     }
     return backgroundImageView_;
 }

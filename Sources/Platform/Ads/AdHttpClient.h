@@ -22,8 +22,9 @@ struct AdHttpResponse {
 // to http; certificates are checked as Qt checks them and no TLS error is ever ignored.
 // Each GET has a size limit (an answer announced or grown beyond it is aborted) and a
 // deadline counted on the main queue's clock, so virtual time can run it out.
-// Network work runs in Qt's event loop of the main thread and never blocks it. Main
-// thread only.
+// Network work runs in Qt's event loop of the main thread and never blocks it, through the
+// network module (HttpBackend), loaded by the first request; without it every request
+// fails as a network error. Main thread only.
 class AdHttpClient {
 public:
     using Completion = std::function<void(AdHttpResponse)>;

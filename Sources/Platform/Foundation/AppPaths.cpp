@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 struct Folders {
     std::filesystem::path data;
+    bool dataGiven = false;  // set by `setDataDirectory`, not the platform's default
     std::filesystem::path config;
     std::filesystem::path resources;
 };
@@ -55,8 +56,15 @@ std::filesystem::path AppPaths::dataDirectory()
     return folders().data;
 }
 
+std::filesystem::path AppPaths::cacheDirectory()
+{
+    if (folders().dataGiven) return folders().data / "caches";
+    return standardFolder(QStandardPaths::GenericCacheLocation, ".cache");
+}
+
 void AppPaths::setDataDirectory(std::filesystem::path directory)
 {
+    folders().dataGiven = true;
     folders().data = std::move(directory);
 }
 

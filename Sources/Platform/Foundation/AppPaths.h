@@ -13,6 +13,11 @@ public:
     [[nodiscard]] static std::filesystem::path dataDirectory();
     static void setDataDirectory(std::filesystem::path directory);
 
+    // Where the application keeps what it can make again (drawn pictures): `caches` in the
+    // data folder when one was given, else the application's folder in the platform's
+    // cache folder.
+    [[nodiscard]] static std::filesystem::path cacheDirectory();
+
     // The user's configuration folder for the application (deployment setting overrides).
     [[nodiscard]] static std::filesystem::path configDirectory();
     static void setConfigDirectory(std::filesystem::path directory);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
@@ -70,12 +71,20 @@ HostWindow::HostWindow()
     resize(size);
     chosen_.width = size.width();
     chosen_.height = size.height();
-    // The icon chosen among the alternate icons, kept by the platform, shows from the start.
+    // The icon chosen among the alternate icons, kept by the platform, is set once the
+    // first frame is painted (paintEvent): reading it loads Qt's SVG icon engine, which
+    // the first frame does not need.
     auto& icons = AlternateIconService::shared();
-    if (const auto picture = icons.currentIconPath()) setIcon(QIcon(QString::fromStdString(picture->string())));
     icons.onIconChanged = [this](const std::filesystem::path& picture) {
         setIcon(QIcon(QString::fromStdString(picture.string())));
     };
+}
+
+void HostWindow::showChosenIcon()
+{
+    if (const auto picture = AlternateIconService::shared().currentIconPath()) {
+        setIcon(QIcon(QString::fromStdString(picture->string())));
+    }
 }
 
 HostWindow::~HostWindow()
@@ -235,6 +244,7 @@ void HostWindow::paintEvent(QPaintEvent*)
     }
     painting_ = false;
     accessibility_->frameDidPaint();
+    if (paintCount_ == 1) QTimer::singleShot(0, this, [this] { showChosenIcon(); });
     if (onFramePainted) onFramePainted();
 }
 

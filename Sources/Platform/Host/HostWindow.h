@@ -120,6 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showChosenIcon();
     void scheduleFrame();
     void noteChosenState();
     void saveChosenState();

@@ -32,6 +32,7 @@
 #include "Platform/Services/UrlHandoff.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
+#include "Platform/UI/Graphics/Image.h"
 
 namespace platform {
 
@@ -176,6 +177,8 @@ int runWindow(const LaunchOptions& options)
         if (const auto url = Url::parse(text)) Application::shared().openUrl(*url);
     });
 
+    // A window's launch picture is read back from what the last launch drew.
+    Image::setRasterCacheFolder(AppPaths::cacheDirectory() / "rasters");
     Application::shared().launch();
     HostWindow host;
     if (const auto delay = options.quitAfterFirstFrame) {

@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QObject>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
+#include "Platform/Services/HttpBackend.h"
 
 namespace platform {
 
@@ -81,7 +78,6 @@ AnalyticsClient::AnalyticsClient(Options options)
       collector_(validCollector(DeploymentSettings::string(kCollectorSetting))),
       logFile_(logFile()),
       outboxFile_(outboxFile()),
-      context_(std::make_unique<QObject>()),
       self_(std::make_shared<AnalyticsClient*>(this))
 {
     options_.batchSize = std::max<std::size_t>(options_.batchSize, 1);
@@ -93,9 +89,8 @@ AnalyticsClient::AnalyticsClient(Options options)
 
 AnalyticsClient::~AnalyticsClient()
 {
-    // Without the context the abort's finished signal reaches no handler.
-    context_.reset();
-    if (reply_) reply_->abort();
+    // Dropped, a batch on its way is aborted without reaching its handler.
+    reply_.reset();
     network_.reset();
 }
 
@@ -225,31 +220,38 @@ void AnalyticsClient::scheduleSend(Milliseconds delay)
 void AnalyticsClient::sendBatch()
 {
     if (reply_ || outbox_.empty() || !collector_) return;
-    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    if (!network_) network_ = HttpBackend::newSession();
 
     const std::size_t count = std::min(outbox_.size(), options_.batchSize);
     nlohmann::json batch = nlohmann::json::array();
     for (std::size_t index = 0; index < count; ++index) batch.push_back(toJson(outbox_[index]));
 
-    QNetworkRequest request(QUrl(QString::fromStdString(*collector_)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setTransferTimeout(static_cast<int>(options_.requestTimeout));
-    // A collector that moved must be configured anew; the batch is not sent on to elsewhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
     inFlightCount_ = count;
     sending_ = InFlightInput::begin();
-    reply_ = network_->post(request, QByteArray::fromStdString(batch.dump()));
-    QObject::connect(reply_, &QNetworkReply::finished, context_.get(),
-                     [reply = reply_, count, weak = std::weak_ptr<AnalyticsClient*>(self_)] {
-                         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                         const std::string error =
-                             reply->error() == QNetworkReply::NoError ? "" : reply->errorString().toStdString();
-                         reply->deleteLater();
-                         MainQueue::main().post([weak, count, status, error] {
-                             if (const auto self = weak.lock()) (*self)->finishBatch(count, status, error);
-                         });
-                     });
+    const auto weak = std::weak_ptr<AnalyticsClient*>(self_);
+    if (!network_) {
+        MainQueue::main().post([weak, count] {
+            if (const auto self = weak.lock()) (*self)->finishBatch(count, 0, HttpBackend::kUnavailable);
+        });
+        return;
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.url = *collector_;
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.body = batch.dump();
+    request.transferTimeoutMilliseconds = static_cast<int>(options_.requestTimeout);
+    // A collector that moved must be configured anew; the batch is not sent on to elsewhere.
+    request.redirects = HttpRedirects::Never;
+
+    reply_ = network_->start(request);
+    reply_->onFinished = [reply = reply_.get(), count, weak] {
+        const int status = reply->status();
+        const std::string error = reply->failure() == HttpFailure::None ? "" : reply->errorString();
+        MainQueue::main().post([weak, count, status, error] {
+            if (const auto self = weak.lock()) (*self)->finishBatch(count, status, error);
+        });
+    };
 }
 
 void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error)

@@ -13,11 +13,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/InFlightInput.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QObject;
-
 namespace platform {
+
+class HttpSession;
+class HttpTransfer;
 
 // Logs analytics events. Every event is appended, as one JSON line
 // `{"event":…,"parameters":{…},"time":<wall seconds>,"timeMilliseconds":<wall ms>}`, to
@@ -25,7 +24,8 @@ namespace platform {
 // names an http(s) address, events are also sent there in batches: an HTTP POST of a JSON
 // array of such objects. Events wait in `analytics-outbox.json` in the data folder until
 // the collector answers 2xx, across launches; failed sends are retried with back-off.
-// Main thread only; network answers are handled on the main queue.
+// Main thread only; network answers are handled on the main queue. The network module
+// (HttpBackend) is loaded by the first batch; without it every batch fails and waits.
 class AnalyticsClient {
 public:
     using Parameters = std::map<std::string, std::string>;
@@ -98,11 +98,10 @@ private:
     std::filesystem::path logFile_;
     std::filesystem::path outboxFile_;
     std::vector<Event> outbox_;
-    std::unique_ptr<QObject> context_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    QNetworkReply* reply_ = nullptr;  // owned by network_ while a batch is on its way
-    InFlightInput::Token sending_;    // held from the POST until its answer is handled
-    std::size_t inFlightCount_ = 0;   // the oldest events of the outbox, on their way
+    std::unique_ptr<HttpSession> network_;  // made by the first batch (the network module)
+    std::shared_ptr<HttpTransfer> reply_;   // while a batch is on its way
+    InFlightInput::Token sending_;          // held from the POST until its answer is handled
+    std::size_t inFlightCount_ = 0;         // the oldest events of the outbox, on their way
     bool sendScheduled_ = false;
     Milliseconds scheduledFor_ = 0;         // on the main queue's monotonic clock
     std::uint64_t scheduleGeneration_ = 0;  // a scheduled send runs only if still the latest

@@ -20,8 +20,9 @@ public:
 
     [[nodiscard]] virtual bool isActive() const = 0;
 
-    // The process's session, on Qt Multimedia, kept in SharedInstances (where a test puts
-    // one that fails or succeeds on purpose).
+    // The process's session, kept in SharedInstances (where a test puts one that fails or
+    // succeeds on purpose): the speech backend's, on Qt Multimedia (loaded by this first
+    // call), or without the backend one that cannot be activated.
     [[nodiscard]] static AudioSession& shared();
 };
 

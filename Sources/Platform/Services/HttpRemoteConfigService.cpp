@@ -1,59 +1,48 @@
 #include "Platform/Services/HttpRemoteConfigService.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
 
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Services/HttpBackend.h"
 #include "Platform/Services/ServerSentEventParser.h"
 
 namespace platform {
 
 namespace {
-int statusOf(const QNetworkReply& reply)
+std::string describeFailure(const HttpTransfer& reply, std::chrono::milliseconds timeout)
 {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-std::string describeFailure(const QNetworkReply& reply, std::chrono::milliseconds timeout)
-{
-    if (const int status = statusOf(reply); status >= 400) {
-        const auto reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+    if (const int status = reply.status(); status >= 400) {
+        const auto reason = reply.reasonPhrase();
         return "the service answered HTTP " + std::to_string(status) + (reason.empty() ? "" : " " + reason);
     }
-    // Qt reports its transfer time-out as a cancelled operation; this client cancels
-    // nothing else without saying why.
-    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError) {
-        return "no answer within " + std::to_string(timeout.count()) + " ms";
-    }
-    return reply.errorString().toStdString();
+    // A transfer time-out ends as cancelled; this client cancels nothing else without
+    // saying why.
+    if (reply.failure() == HttpFailure::Cancelled) return "no answer within " + std::to_string(timeout.count()) + " ms";
+    return reply.errorString();
 }
 
 // Redirects stay with the origin that was asked: another host could answer anything.
-void allowOnlySameOriginRedirects(QNetworkReply* reply, QObject* context, std::shared_ptr<std::string> refusal)
+void allowOnlySameOriginRedirects(HttpTransfer& reply, std::shared_ptr<std::string> refusal)
 {
-    QObject::connect(reply, &QNetworkReply::redirected, context, [reply, refusal](const QUrl& target) {
-        const QUrl origin = reply->request().url();
+    reply.onRedirect = [&reply, refusal](const std::string& to) {
+        const QUrl origin(QString::fromStdString(reply.url()));
+        const QUrl target = origin.resolved(QUrl(QString::fromStdString(to)));
         if (target.scheme() == origin.scheme() && target.host() == origin.host() &&
             target.port(-1) == origin.port(-1)) {
-            emit reply->redirectAllowed();
+            reply.allowRedirect();
             return;
         }
         *refusal = "the service redirected to another origin (" + target.scheme().toStdString() + "://" +
                    target.host().toStdString() + "), which is not followed";
-        reply->abort();
-    });
+        reply.abort();
+    };
 }
 
-void discard(QNetworkReply*& reply, QObject* context)
+void discard(std::shared_ptr<HttpTransfer>& reply)
 {
-    if (!reply) return;
-    QObject::disconnect(reply, nullptr, context, nullptr);
-    reply->abort();
-    reply->deleteLater();
-    reply = nullptr;
+    // Dropped, the transfer is aborted without a handler.
+    reply.reset();
 }
 }  // namespace
 
@@ -64,12 +53,9 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
       address_(std::move(address)),
       streamAddress_(std::move(streamAddress)),
       options_(options),
-      network_(std::make_unique<QNetworkAccessManager>()),
-      context_(std::make_unique<QObject>()),
       reconnectDelay_(options.firstReconnectDelay),
       lifetime_(std::make_shared<HttpRemoteConfigService*>(this))
 {
-    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     inFlight_ = InFlightInput::addSource([this]() -> std::size_t {
         const bool streamPending = streamReply_ && (!streamOpenedAt_ || streamReply_->bytesAvailable() > 0);
         return (fetchReply_ ? 1 : 0) + (streamPending ? 1 : 0);
@@ -79,8 +65,8 @@ HttpRemoteConfigService::HttpRemoteConfigService(std::string address, std::strin
 HttpRemoteConfigService::~HttpRemoteConfigService()
 {
     inFlight_.remove();
-    discard(fetchReply_, context_.get());
-    discard(streamReply_, context_.get());
+    discard(fetchReply_);
+    discard(streamReply_);
 }
 
 std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& address)
@@ -92,69 +78,88 @@ std::string HttpRemoteConfigService::defaultStreamAddress(const std::string& add
     return url.toString().toStdString();
 }
 
+HttpSession* HttpRemoteConfigService::network()
+{
+    if (!network_) network_ = HttpBackend::newSession();
+    return network_.get();
+}
+
 void HttpRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer)
 {
-    QNetworkRequest request(QUrl(QString::fromStdString(address_)));
-    request.setRawHeader("Accept", "application/json");
-    if (!validator.empty()) request.setRawHeader("If-None-Match", QByteArray::fromStdString(validator));
-    request.setTransferTimeout(static_cast<int>(options_.transferTimeout.count()));
+    HttpSession* session = network();
+    if (!session) {
+        std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
+        MainQueue::main().post([alive, answer = std::move(answer)] {
+            if (alive.expired()) return;
+            DocumentAnswer result;
+            result.error = HttpBackend::kUnavailable;
+            answer(std::move(result));
+        });
+        return;
+    }
+    HttpRequest request;
+    request.url = address_;
+    request.headers.emplace_back("Accept", "application/json");
+    if (!validator.empty()) request.headers.emplace_back("If-None-Match", validator);
+    request.transferTimeoutMilliseconds = static_cast<int>(options_.transferTimeout.count());
+    request.redirects = HttpRedirects::Asked;
 
-    QNetworkReply* reply = network_->get(request);
-    fetchReply_ = reply;
-    auto body = std::make_shared<QByteArray>();
+    fetchReply_ = session->start(request);
+    HttpTransfer* reply = fetchReply_.get();
+    auto body = std::make_shared<std::string>();
     auto tooLarge = std::make_shared<bool>(false);
     auto refusal = std::make_shared<std::string>();
     const auto limit = options_.maximumAnswerBytes;
-    allowOnlySameOriginRedirects(reply, context_.get(), refusal);
+    allowOnlySameOriginRedirects(*reply, refusal);
 
     // The overall deadline, on the main queue's clock like every other delay.
     std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
     const auto deadline = options_.requestDeadline;
     const TaskId deadlineTask = MainQueue::main().postAfter(deadline, [alive, reply, refusal, deadline] {
         const auto self = alive.lock();
-        if (!self || (*self)->fetchReply_ != reply) return;
+        if (!self || (*self)->fetchReply_.get() != reply) return;
         *refusal = "no complete answer within " + std::to_string(deadline) + " ms";
         reply->abort();
     });
 
-    auto refuseIfTooLarge = [reply, body, tooLarge, limit](qint64 announced) {
-        if (static_cast<std::size_t>(std::max<qint64>(announced, body->size())) <= limit) return;
+    auto refuseIfTooLarge = [reply, body, tooLarge, limit](long long announced) {
+        if (static_cast<std::size_t>(std::max<long long>(announced, static_cast<long long>(body->size()))) <= limit) {
+            return;
+        }
         *tooLarge = true;
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [reply, refuseIfTooLarge] {
-        const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) refuseIfTooLarge(length.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply, body, tooLarge, refuseIfTooLarge] {
+    reply->onResponse = [reply, refuseIfTooLarge] {
+        if (const auto length = reply->contentLength()) refuseIfTooLarge(*length);
+    };
+    reply->onData = [reply, body, tooLarge, refuseIfTooLarge] {
         if (*tooLarge) return;
         body->append(reply->readAll());
         refuseIfTooLarge(0);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(),
-                     [this, reply, body, tooLarge, refusal, limit, deadlineTask, answer = std::move(answer)] {
-                         fetchReply_ = nullptr;
-                         MainQueue::main().cancel(deadlineTask);
-                         reply->deleteLater();
-                         if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
-                         DocumentAnswer result;
-                         if (!refusal->empty()) {
-                             result.error = *refusal;
-                         } else if (*tooLarge || static_cast<std::size_t>(body->size()) > limit) {
-                             result.error = "the answer is larger than " + std::to_string(limit) + " bytes";
-                         } else if (statusOf(*reply) == 304) {
-                             result.kind = DocumentAnswer::Kind::NotModified;
-                         } else if (reply->error() != QNetworkReply::NoError) {
-                             result.error = describeFailure(*reply, options_.transferTimeout);
-                         } else if (const int status = statusOf(*reply); status != 200) {
-                             result.error = "the service answered HTTP " + std::to_string(status);
-                         } else {
-                             result.kind = DocumentAnswer::Kind::Document;
-                             result.text = body->toStdString();
-                             result.validator = reply->rawHeader("ETag").toStdString();
-                         }
-                         answer(std::move(result));
-                     });
+    };
+    reply->onFinished = [this, reply, body, tooLarge, refusal, limit, deadlineTask, answer = std::move(answer)] {
+        // Kept until the handler is done: the answer may start the next fetch.
+        const auto transfer = std::move(fetchReply_);
+        MainQueue::main().cancel(deadlineTask);
+        if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
+        DocumentAnswer result;
+        if (!refusal->empty()) {
+            result.error = *refusal;
+        } else if (*tooLarge || body->size() > limit) {
+            result.error = "the answer is larger than " + std::to_string(limit) + " bytes";
+        } else if (reply->status() == 304) {
+            result.kind = DocumentAnswer::Kind::NotModified;
+        } else if (reply->failure() != HttpFailure::None) {
+            result.error = describeFailure(*reply, options_.transferTimeout);
+        } else if (const int status = reply->status(); status != 200) {
+            result.error = "the service answered HTTP " + std::to_string(status);
+        } else {
+            result.kind = DocumentAnswer::Kind::Document;
+            result.text = std::move(*body);
+            result.validator = reply->header("ETag");
+        }
+        answer(std::move(result));
+    };
 }
 
 void HttpRemoteConfigService::startUpdates()
@@ -174,44 +179,48 @@ void HttpRemoteConfigService::stopUpdates()
 
 void HttpRemoteConfigService::closeStream()
 {
-    discard(streamReply_, context_.get());
+    discard(streamReply_);
 }
 
 void HttpRemoteConfigService::connectStream()
 {
     closeStream();
     ++streamAttempts_;
-    QNetworkRequest request(QUrl(QString::fromStdString(streamAddress_)));
-    request.setRawHeader("Accept", "text/event-stream");
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setTransferTimeout(static_cast<int>(options_.streamIdleTimeout.count()));
+    HttpSession* session = network();
+    if (!session) return;  // without the network module there is nothing to follow
+    HttpRequest request;
+    request.url = streamAddress_;
+    request.headers = {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}};
+    request.transferTimeoutMilliseconds = static_cast<int>(options_.streamIdleTimeout.count());
+    request.redirects = HttpRedirects::Asked;
 
-    QNetworkReply* reply = network_->get(request);
-    streamReply_ = reply;
+    streamReply_ = session->start(request);
+    HttpTransfer* reply = streamReply_.get();
     streamOpenedAt_.reset();
     auto parser = std::make_shared<ServerSentEventParser>();
     auto answered = std::make_shared<bool>(false);
-    allowOnlySameOriginRedirects(reply, context_.get(), std::make_shared<std::string>());
+    allowOnlySameOriginRedirects(*reply, std::make_shared<std::string>());
 
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_.get(), [this, reply, answered] {
-        if (*answered || statusOf(*reply) != 200) return;
+    reply->onResponse = [this, reply, answered] {
+        if (*answered || reply->status() != 200) return;
         *answered = true;
         streamOpenedAt_ = MainQueue::main().clock().monotonicMilliseconds();
         serviceAnnouncedUpdate();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [this, reply, parser] {
-        const QByteArray bytes = reply->readAll();
-        if (statusOf(*reply) != 200) return;
-        const auto events = parser->feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    };
+    reply->onData = [this, reply, parser] {
+        const std::string bytes = reply->readAll();
+        if (reply->status() != 200) return;
+        const auto events = parser->feed(bytes);
         if (!events) {
             reply->abort();  // an endless line: drop the stream, it is opened again
             return;
         }
         if (!events->empty()) serviceAnnouncedUpdate();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply] {
-        if (streamReply_ == reply) streamReply_ = nullptr;
-        reply->deleteLater();
+    };
+    reply->onFinished = [this, reply] {
+        // Kept until the handler is done.
+        std::shared_ptr<HttpTransfer> transfer;
+        if (streamReply_.get() == reply) transfer = std::move(streamReply_);
         // Only a stream that stayed up proves the service well: one that answers and
         // closes at once (or sends junk) keeps the back-off growing.
         if (streamOpenedAt_ &&
@@ -220,7 +229,7 @@ void HttpRemoteConfigService::connectStream()
         }
         streamOpenedAt_.reset();
         if (following_) scheduleReconnect();
-    });
+    };
 }
 
 void HttpRemoteConfigService::scheduleReconnect()

@@ -11,11 +11,10 @@
 #include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Services/RemoteConfigDocumentClient.h"
 
-class QNetworkAccessManager;
-class QObject;
-class QNetworkReply;
-
 namespace platform {
+
+class HttpSession;
+class HttpTransfer;
 
 struct HttpRemoteConfigServiceOptions {
     // A request that transfers nothing for this long fails.
@@ -49,7 +48,8 @@ struct HttpRemoteConfigServiceOptions {
 // Redirects are followed only to the same scheme, host and port; any other fails the
 // request.
 //
-// Network work runs in Qt's event loop of the main thread and never blocks it. The fetch
+// Network work runs in Qt's event loop of the main thread and never blocks it, through the
+// network module (HttpBackend), loaded by the first request; without it every fetch fails. The fetch
 // on its way and a stream not yet answered or with bytes waiting count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
 public:
@@ -70,16 +70,15 @@ private:
     void connectStream();
     void scheduleReconnect();
     void closeStream();
+    // The session, made on first use; null without the network module.
+    HttpSession* network();
 
     std::string address_;
     std::string streamAddress_;
     HttpRemoteConfigServiceOptions options_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    // The receiver of every connection to a reply, so that they can be cut without
-    // touching Qt's own connections of the reply.
-    std::unique_ptr<QObject> context_;
-    QNetworkReply* fetchReply_ = nullptr;   // owned by network_
-    QNetworkReply* streamReply_ = nullptr;  // owned by network_
+    std::unique_ptr<HttpSession> network_;  // made by the first request
+    std::shared_ptr<HttpTransfer> fetchReply_;
+    std::shared_ptr<HttpTransfer> streamReply_;
 
     std::optional<Milliseconds> streamOpenedAt_;  // when the current stream was answered 200
     bool following_ = false;

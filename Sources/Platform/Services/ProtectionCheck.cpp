@@ -1,10 +1,14 @@
 #include "Platform/Services/ProtectionCheck.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "Platform/Foundation/DeploymentSettings.h"
 
@@ -13,12 +17,85 @@ namespace platform {
 namespace {
 constexpr const char* kAddressSetting = "RemoteConfigURL";
 
+// An IPv4 or IPv6 address; an IPv4 address mapped into IPv6 (::ffff:a.b.c.d) counts as
+// the IPv4 one.
+struct IpAddress {
+    bool v6 = false;
+    std::array<unsigned char, 16> bytes{};
+
+    [[nodiscard]] std::size_t length() const { return v6 ? 16 : 4; }
+    bool operator==(const IpAddress&) const = default;
+};
+
+std::optional<IpAddress> parseAddress(const QString& text)
+{
+    const QByteArray ascii = text.toLatin1();
+    if (ascii.isEmpty() || ascii.contains(' ') || ascii.contains('\t') || QString::fromLatin1(ascii) != text) {
+        return std::nullopt;
+    }
+    IpAddress address;
+    in_addr v4{};
+    // inet_aton, as address parsers do, takes the short forms too (127.1).
+    if (::inet_aton(ascii.constData(), &v4) != 0) {
+        std::memcpy(address.bytes.data(), &v4, 4);
+        return address;
+    }
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, ascii.constData(), &v6) != 1) return std::nullopt;
+    static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(&v6, kMapped, sizeof kMapped) == 0) {
+        std::memcpy(address.bytes.data(), reinterpret_cast<const unsigned char*>(&v6) + 12, 4);
+        return address;
+    }
+    address.v6 = true;
+    std::memcpy(address.bytes.data(), &v6, 16);
+    return address;
+}
+
+bool isLoopbackAddress(const IpAddress& address)
+{
+    if (!address.v6) return address.bytes[0] == 127;
+    static constexpr std::array<unsigned char, 16> kLoopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return address.bytes == kLoopback;
+}
+
+// Whether `address` is in `subnet` ("address/prefix length", or for IPv4 also
+// "address/netmask").
+bool isInSubnet(const IpAddress& address, const QString& subnet)
+{
+    const auto slash = subnet.indexOf('/');
+    const auto network = parseAddress(subnet.left(slash));
+    if (!network || network->v6 != address.v6) return false;
+    const QString lengthText = subnet.mid(slash + 1);
+    bool isNumber = false;
+    int prefix = lengthText.toInt(&isNumber);
+    if (!isNumber) {
+        const auto mask = network->v6 ? std::nullopt : parseAddress(lengthText);
+        if (!mask || mask->v6) return false;
+        prefix = 0;
+        bool ended = false;
+        for (std::size_t bit = 0; bit < 32; ++bit) {
+            const bool set = (mask->bytes[bit / 8] >> (7 - bit % 8)) & 1;
+            if (set && ended) return false;  // not a contiguous mask
+            if (set) ++prefix;
+            ended = ended || !set;
+        }
+    }
+    if (prefix < 0 || static_cast<std::size_t>(prefix) > address.length() * 8) return false;
+    for (int bit = 0; bit < prefix; ++bit) {
+        const auto byte = static_cast<std::size_t>(bit / 8);
+        const int shift = 7 - bit % 8;
+        if (((address.bytes[byte] >> shift) & 1) != ((network->bytes[byte] >> shift) & 1)) return false;
+    }
+    return true;
+}
+
 bool isLoopback(const QString& host)
 {
     const QString lower = host.toLower();
     if (lower == "localhost" || lower == "localhost." || lower.endsWith(".localhost")) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const auto address = parseAddress(host);
+    return address && isLoopbackAddress(*address);
 }
 
 // The first variable of `names` that is set to a non-empty value.
@@ -42,9 +119,8 @@ bool entryExempts(QString entry, const QString& host, int port)
     if (entry == "*") return true;
 
     if (entry.contains('/')) {
-        const auto subnet = QHostAddress::parseSubnet(entry);
-        const QHostAddress address(host);
-        return subnet.second >= 0 && !address.isNull() && address.isInSubnet(subnet);
+        const auto address = parseAddress(host);
+        return address && isInSubnet(*address, entry);
     }
 
     QString entryHost = entry;
@@ -63,11 +139,9 @@ bool entryExempts(QString entry, const QString& host, int port)
     if (entryHost.startsWith('.')) entryHost = entryHost.mid(1);
     if (entryHost.isEmpty()) return false;
 
-    const QHostAddress entryAddress(entryHost);
-    const QHostAddress hostAddress(host);
-    if (!entryAddress.isNull() || !hostAddress.isNull()) {
-        return !entryAddress.isNull() && !hostAddress.isNull() && entryAddress.isEqual(hostAddress);
-    }
+    const auto entryAddress = parseAddress(entryHost);
+    const auto hostAddress = parseAddress(host);
+    if (entryAddress || hostAddress) return entryAddress && hostAddress && *entryAddress == *hostAddress;
     const QString lowerHost = host.toLower();
     return lowerHost == entryHost || lowerHost.endsWith("." + entryHost);
 }

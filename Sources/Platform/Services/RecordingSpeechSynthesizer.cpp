@@ -1,8 +1,8 @@
 #include "Platform/Services/RecordingSpeechSynthesizer.h"
 
+#include "Platform/Services/AudioOutput.h"
+#include "Platform/Services/DeferredSpeechSynthesizer.h"
 #include "Platform/Services/RecordingServices.h"
-
-#include "Platform/Services/EspeakSpeechSynthesizer.h"
 
 namespace platform {
 
@@ -25,7 +25,8 @@ private:
 }  // namespace
 
 RecordingSpeechSynthesizer::RecordingSpeechSynthesizer()
-    : engine_(std::make_shared<EspeakSpeechSynthesizer>(std::make_shared<DroppingAudioOutput>()))
+    : engine_(std::make_shared<DeferredSpeechSynthesizer>(
+          [](SpeechBackend&) -> std::shared_ptr<AudioOutput> { return std::make_shared<DroppingAudioOutput>(); }))
 {
     engine_->onUtteranceEnd = [this](const SpeechReport& report) {
         if (onUtteranceEnd) onUtteranceEnd(report);
@@ -52,6 +53,11 @@ bool RecordingSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary)
 bool RecordingSpeechSynthesizer::isSpeaking() const
 {
     return engine_->isSpeaking();
+}
+
+bool RecordingSpeechSynthesizer::isAvailable()
+{
+    return engine_->isAvailable();
 }
 
 }  // namespace platform

@@ -36,6 +36,10 @@ public:
     // True from `speak` until the utterance finishes or is stopped.
     [[nodiscard]] virtual bool isSpeaking() const = 0;
 
+    // Whether this synthesizer can speak at all (its engine could be loaded); asking may
+    // load the engine.
+    [[nodiscard]] virtual bool isAvailable() { return true; }
+
     // Fires on the main queue once per utterance, after it has ended and its synthesis
     // has stopped on the engine's thread. For tests and diagnostics; nothing depends on it.
     std::function<void(const SpeechReport&)> onUtteranceEnd;
@@ -43,7 +47,8 @@ public:
     // The process's synthesizer: the espeak-ng one that plays through the default audio
     // output, or, while the platform services record (`RecordingServices::isRecording`,
     // automation and the tour), a `RecordingSpeechSynthesizer` that synthesises and
-    // records without playing.
+    // records without playing. Either loads the speech backend (SpeechBackend) only when
+    // it is first asked to speak.
     [[nodiscard]] static std::shared_ptr<SpeechSynthesizer> make();
 };
 

@@ -1,8 +1,5 @@
 #include "Platform/Services/StoreProductLookup.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -10,6 +7,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Services/HttpBackend.h"
 #include "Platform/Services/WebBrowser.h"
 
 namespace platform {
@@ -31,15 +29,12 @@ bool isSafeLookupAddress(const QUrl& url)
 }
 }  // namespace
 
-StoreProductLookup::StoreProductLookup()
-    : context_(std::make_unique<QObject>()), lifetime_(std::make_shared<StoreProductLookup*>(this))
-{
-}
+StoreProductLookup::StoreProductLookup() : lifetime_(std::make_shared<StoreProductLookup*>(this)) {}
 
 StoreProductLookup::~StoreProductLookup()
 {
-    // Replies still running are aborted with the manager; their handlers are cut first.
-    context_.reset();
+    // Look-ups still running are aborted without reaching their handlers.
+    transfers_.clear();
 }
 
 bool StoreProductLookup::isValidIdentifier(std::string_view identifier)
@@ -146,48 +141,51 @@ void StoreProductLookup::lookupRemotely(const std::string& address, const std::s
     query.addQueryItem("id", QString::fromStdString(identifier));
     url.setQuery(query);
 
+    if (!network_) network_ = HttpBackend::newSession();
     if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        deliver(std::move(completion), std::nullopt,
+                std::string("the store cannot be reached (") + HttpBackend::kUnavailable + ")");
+        return;
     }
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply* reply = network_->get(request);
-    auto body = std::make_shared<QByteArray>();
+    HttpRequest request;
+    request.url = url.toString(QUrl::FullyEncoded).toStdString();
+    request.headers.emplace_back("Accept", "application/json");
+    request.transferTimeoutMilliseconds = kTransferTimeoutMs;
+    const auto transfer = network_->start(request);
+    transfers_.push_back(transfer);
+    HttpTransfer* reply = transfer.get();
+    auto body = std::make_shared<std::string>();
     auto tooLarge = std::make_shared<bool>(false);
 
-    QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply, body, tooLarge] {
+    reply->onData = [reply, body, tooLarge] {
         if (*tooLarge) return;
         body->append(reply->readAll());
-        if (static_cast<std::size_t>(body->size()) > kMaximumAnswerBytes) {
+        if (body->size() > kMaximumAnswerBytes) {
             *tooLarge = true;
             reply->abort();
         }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(),
-                     [this, reply, body, tooLarge, identifier, completion = std::move(completion)]() mutable {
-                         reply->deleteLater();
-                         if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
-                         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                         if (*tooLarge || static_cast<std::size_t>(body->size()) > kMaximumAnswerBytes) {
-                             deliver(std::move(completion), std::nullopt, "the store's answer is too large");
-                         } else if (reply->error() != QNetworkReply::NoError && status < 400) {
-                             deliver(std::move(completion), std::nullopt,
-                                     "the store cannot be reached (" + reply->errorString().toStdString() + ")");
-                         } else if (status != 200) {
-                             deliver(std::move(completion), std::nullopt,
-                                     "the store answered HTTP " + std::to_string(status));
-                         } else {
-                             auto decoded = decodeAnswer(body->toStdString(), identifier);
-                             if (decoded) {
-                                 deliver(std::move(completion), std::move(decoded).value(), {});
-                             } else {
-                                 deliver(std::move(completion), std::nullopt,
-                                         "the store's answer is malformed (" + decoded.error().description + ")");
-                             }
-                         }
-                     });
+    };
+    reply->onFinished = [this, reply, body, tooLarge, identifier, completion = std::move(completion)]() mutable {
+        if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
+        const int status = reply->status();
+        if (*tooLarge || body->size() > kMaximumAnswerBytes) {
+            deliver(std::move(completion), std::nullopt, "the store's answer is too large");
+        } else if (reply->failure() != HttpFailure::None && status < 400) {
+            deliver(std::move(completion), std::nullopt, "the store cannot be reached (" + reply->errorString() + ")");
+        } else if (status != 200) {
+            deliver(std::move(completion), std::nullopt, "the store answered HTTP " + std::to_string(status));
+        } else {
+            auto decoded = decodeAnswer(*body, identifier);
+            if (decoded) {
+                deliver(std::move(completion), std::move(decoded).value(), {});
+            } else {
+                deliver(std::move(completion), std::nullopt,
+                        "the store's answer is malformed (" + decoded.error().description + ")");
+            }
+        }
+        // The transfer goes once this handler is done (it holds itself while it runs).
+        std::erase_if(transfers_, [reply](const auto& held) { return held.get() == reply; });
+    };
 }
 
 }  // namespace platform

@@ -6,16 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Foundation/StrictJson.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QObject;
 
 namespace platform {
 
 class Bundle;
+class HttpSession;
+class HttpTransfer;
 
 // One application of the store, as its product sheet shows it.
 struct StoreProduct {
@@ -76,8 +75,9 @@ private:
     void lookupRemotely(const std::string& address, const std::string& identifier, Completion completion);
     void deliver(Completion completion, std::optional<StoreProduct> product, std::string error);
 
-    std::unique_ptr<QNetworkAccessManager> network_;
-    std::unique_ptr<QObject> context_;
+    std::unique_ptr<HttpSession> network_;  // made by the first remote look-up (the network module)
+    // The look-ups on their way; dropped, a transfer is aborted without a handler.
+    std::vector<std::shared_ptr<HttpTransfer>> transfers_;
     std::shared_ptr<StoreProductLookup*> lifetime_;
 };
 

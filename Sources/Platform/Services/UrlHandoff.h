@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
-class QObject;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -19,7 +18,8 @@ namespace platform {
 // (SO_PEERCRED). Anything else is refused with one console line. The first instance
 // `listen`s; a later start calls `sendToRunningInstance` and exits when it answers true.
 //
-// The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
+// Plain Unix domain sockets watched in the main thread's event loop: no network library is
+// loaded for it. The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
 // instance took it or "NO\n" when it refused it (too long, more than one line, not a URL).
 class UrlHandoff {
 public:
@@ -41,6 +41,7 @@ public:
                                                     std::chrono::milliseconds timeout);
 
     explicit UrlHandoff(std::string socketPath = defaultSocketPath());
+    // Stops listening and removes the socket.
     ~UrlHandoff();
     UrlHandoff(const UrlHandoff&) = delete;
     UrlHandoff& operator=(const UrlHandoff&) = delete;
@@ -55,12 +56,18 @@ public:
     [[nodiscard]] const std::string& socketPath() const { return socketPath_; }
 
 private:
+    struct Connection;
+
     void accept();
-    void read(QLocalSocket* socket);
+    void read(Connection& connection);
+    void close(Connection& connection);
 
     std::string socketPath_;
     Receiver receiver_;
-    std::unique_ptr<QLocalServer> server_;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> listenerNotifier_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<std::unique_ptr<Connection>> retired_;  // closed, dropped at the next accept
     // Tasks on the main queue hold this weakly, so that they do nothing once the handoff is gone.
     std::shared_ptr<UrlHandoff*> self_;
 };

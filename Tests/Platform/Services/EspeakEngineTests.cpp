@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Backends/Speech/EspeakEngine.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Services/EspeakEngine.h"
 
 using platform::EspeakEngine;
 using platform::SpeechUtterance;

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Backends/Speech/EspeakEngine.h"
+#include "Platform/Backends/Speech/EspeakSpeechSynthesizer.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Services/EspeakEngine.h"
-#include "Platform/Services/EspeakSpeechSynthesizer.h"
+#include "Platform/Services/DeferredSpeechSynthesizer.h"
 #include "Support/RecordingAudioOutput.h"
 
 using platform::SpeechBoundary;
@@ -119,7 +120,7 @@ TEST_F(EspeakSpeechSynthesizerTests, TheRealSynthesizerSpeaksToTheEndWithOrWitho
 {
     ASSERT_FALSE(platform::RecordingServices::shared().isRecording());
     const auto real = platform::SpeechSynthesizer::make();
-    ASSERT_NE(std::dynamic_pointer_cast<platform::EspeakSpeechSynthesizer>(real), nullptr);
+    ASSERT_NE(std::dynamic_pointer_cast<platform::DeferredSpeechSynthesizer>(real), nullptr);
     real->onUtteranceEnd = [this](const SpeechReport& report) { reports.push_back(report); };
 
     real->speak(SpeechUtterance{"hello", "en-US", 0.5});

@@ -3,7 +3,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 
-#include "Platform/Services/QtAudioSession.h"
+#include "Platform/Backends/Speech/QtAudioSession.h"
 
 TEST(QtAudioSessionTests, ActivatesOnlyWithAnAudioOutputDevice)
 {

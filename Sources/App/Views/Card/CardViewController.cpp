@@ -308,7 +308,11 @@ void CardViewController::deal()
     shuffle(cards, randomSource_);
     textCard = cards.back();
     nameApplabel()->setText(isZarvish ? "Zarvish" : "Tessarin");
-    showSpeaker(userDefaults.isSpeak().value());
+    // Without the speech engine the speaker shows off and takes no taps; the stored
+    // choice is kept for when the engine is back.
+    const bool canSpeak = speechManager.isAvailable();
+    speakButton()->setEnabled(canSpeak);
+    showSpeaker(canSpeak && userDefaults.isSpeak().value());
     updateProgressText();
     cardSwiper()->reloadData();
 }

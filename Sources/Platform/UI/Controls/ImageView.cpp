@@ -90,7 +90,15 @@ Rect ImageView::drawingExtent() const
 void ImageView::drawContent(GraphicsContext& context) const
 {
     if (image_.isEmpty()) return;
-    context.drawImage(image_, imageRect(), tintColor_);
+    const Image& shown = maximumRasterScale_ > 0 ? image_.withMaximumRasterScale(maximumRasterScale_) : image_;
+    context.drawImage(shown, imageRect(), tintColor_);
+}
+
+void ImageView::setMaximumRasterScale(double scale)
+{
+    if (scale == maximumRasterScale_) return;
+    maximumRasterScale_ = scale;
+    setNeedsDisplay();
 }
 
 }  // namespace platform

@@ -36,6 +36,9 @@ public:
     // Template and automatic images are drawn as silhouettes in this colour; nothing
     // draws every image in its own colours.
     [[nodiscard]] const std::optional<Color>& tintColor() const { return tintColor_; }
+    // The image is drawn with `Image::withMaximumRasterScale(scale)`; 0 for none.
+    void setMaximumRasterScale(double scale);
+    [[nodiscard]] double maximumRasterScale() const { return maximumRasterScale_; }
     void setTintColor(std::optional<Color> color);
 
     // Where the image lands in the bounds coordinates (empty for an empty image).
@@ -53,6 +56,7 @@ private:
     Image image_;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::optional<Color> tintColor_;
+    double maximumRasterScale_ = 0;
 };
 
 }  // namespace platform

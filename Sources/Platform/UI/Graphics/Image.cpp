@@ -1,16 +1,22 @@
 #include "Platform/UI/Graphics/Image.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 
@@ -21,6 +27,8 @@ struct Image::Data {
     QImage bitmap;
     Size size;
     std::string name;  // the asset's file name without its extension
+    // A hash of the SVG document's bytes, for the raster cache; 0 for bitmaps.
+    std::uint64_t contentKey = 0;
 
     struct Raster {
         int width;
@@ -37,6 +45,109 @@ struct Image::Data {
 };
 
 namespace {
+
+// --- Rasters kept across launches ----------------------------------------------------------
+
+std::optional<std::filesystem::path>& rasterCacheFolder()
+{
+    static std::optional<std::filesystem::path> folder;
+    return folder;
+}
+
+// FNV-1a, 64 bits: a key, not a defence (the folder is the user's own).
+std::uint64_t hashBytes(const char* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull)
+{
+    for (std::size_t index = 0; index < size; ++index) {
+        hash ^= static_cast<unsigned char>(bytes[index]);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// What a cache file starts with; the pixels follow, row after row.
+struct RasterHeader {
+    char magic[4] = {'Z', 'R', 'S', 'T'};
+    std::uint32_t version = 1;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t format = 0;
+    std::uint32_t bytesPerLine = 0;
+};
+
+std::filesystem::path rasterFile(std::uint64_t contentKey, int width, int height)
+{
+    // The renderer is part of the key: another Qt may draw the same document otherwise.
+    const std::string renderer = qVersion();
+    const std::uint64_t key = hashBytes(renderer.data(), renderer.size(), contentKey);
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.raster", static_cast<unsigned long long>(key), width, height);
+    return *rasterCacheFolder() / name;
+}
+
+std::optional<QImage> readCachedRaster(std::uint64_t contentKey, int width, int height)
+{
+    QFile file(QString::fromStdString(rasterFile(contentKey, width, height).string()));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    RasterHeader header;
+    const RasterHeader expected;
+    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header ||
+        std::memcmp(header.magic, expected.magic, sizeof header.magic) != 0 || header.version != expected.version ||
+        header.width != static_cast<std::uint32_t>(width) || header.height != static_cast<std::uint32_t>(height) ||
+        (header.format != QImage::Format_RGB32 && header.format != QImage::Format_ARGB32_Premultiplied)) {
+        return std::nullopt;
+    }
+    QImage image(width, height, static_cast<QImage::Format>(header.format));
+    if (image.isNull() || static_cast<std::uint32_t>(image.bytesPerLine()) != header.bytesPerLine) return std::nullopt;
+    const auto bytes = static_cast<qint64>(image.sizeInBytes());
+    if (file.size() != static_cast<qint64>(sizeof header) + bytes) return std::nullopt;
+    if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes) return std::nullopt;
+    return image;
+}
+
+// Keeps the newest files of the folder.
+void pruneRasterCache(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".raster") files.emplace_back(entry.last_write_time(error), entry.path());
+    }
+    if (files.size() <= Image::kCachedRasters) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t index = 0; index + Image::kCachedRasters < files.size(); ++index) {
+        std::filesystem::remove(files[index].second, error);
+    }
+}
+
+// Written after the frame that drew it (the write is no part of the frame), beside its
+// place and renamed into it, so that a reader never meets half a file.
+void writeCachedRaster(std::uint64_t contentKey, const QImage& image)
+{
+    const std::filesystem::path file = rasterFile(contentKey, image.width(), image.height());
+    MainQueue::main().post([file, image] {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        RasterHeader header;
+        header.width = static_cast<std::uint32_t>(image.width());
+        header.height = static_cast<std::uint32_t>(image.height());
+        header.format = static_cast<std::uint32_t>(image.format());
+        header.bytesPerLine = static_cast<std::uint32_t>(image.bytesPerLine());
+        const std::filesystem::path temporary = file.string() + ".partial";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(&header), sizeof header);
+            out.write(reinterpret_cast<const char*>(image.constBits()),
+                      static_cast<std::streamsize>(image.sizeInBytes()));
+            if (!out) {
+                std::filesystem::remove(temporary, error);
+                return;
+            }
+        }
+        std::filesystem::rename(temporary, file, error);
+        if (error) std::filesystem::remove(temporary, error);
+        pruneRasterCache(file.parent_path());
+    });
+}
 
 // Named images by bundle and name. An entry holds its image only while some Image uses
 // it, so that its file and rasters go with the last screen that showed it; a name that
@@ -58,7 +169,10 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
     data->name = path.stem().string();
     const QString file = QString::fromStdString(path.string());
     if (path.extension() == ".svg") {
-        data->svg = std::make_unique<QSvgRenderer>(file);
+        QFile document(file);
+        const QByteArray bytes = document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
+        data->svg = std::make_unique<QSvgRenderer>(bytes);
+        data->contentKey = hashBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (!data->svg->isValid()) {
             Console::print("Image: cannot read the SVG file " + path.string());
             return nullptr;
@@ -83,11 +197,15 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
 
 bool isOpaque(const QImage& image)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    // Premultiplied ARGB32: every alpha byte is 0xff exactly when the AND of all pixels
+    // has it; a row at a time, so that the loop vectorises and stops early.
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) != 255) return false;
-        }
+        QRgb all = 0xffffffffu;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if (qAlpha(all) != 255) return false;
     }
     return true;
 }
@@ -99,6 +217,15 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
     const QRgb tintKey = tint ? toQColor(*tint).rgba() : 0;
     for (const Raster& cached : rasters) {
         if (cached.width == width && cached.height == height && cached.tint == tintKey) return cached.image;
+    }
+    const bool cacheable =
+        svg && !tint && rasterCacheFolder() && static_cast<std::int64_t>(width) * height >= kMinimumCachedPixels;
+    if (cacheable) {
+        if (auto cached = readCachedRaster(contentKey, width, height)) {
+            if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
+            rasters.push_back({width, height, tintKey, std::move(*cached)});
+            return rasters.back().image;
+        }
     }
     QImage image;
     if (!svg && !tint) {
@@ -124,9 +251,15 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
     // An opaque raster (a photograph, a full-screen background) is kept without alpha:
     // Qt then copies its rows instead of blending every pixel.
     if (isOpaque(image)) image.convertTo(QImage::Format_RGB32);
+    if (cacheable) writeCachedRaster(contentKey, image);
     if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
     rasters.push_back({width, height, tintKey, std::move(image)});
     return rasters.back().image;
+}
+
+void Image::setRasterCacheFolder(std::optional<std::filesystem::path> folder)
+{
+    rasterCacheFolder() = std::move(folder);
 }
 
 Image Image::named(std::string_view name)
@@ -156,6 +289,7 @@ Image Image::fromData(std::string_view bytes, std::string name)
     const QByteArray head = data.left(512).trimmed();
     if (head.startsWith("<")) {
         loaded->svg = std::make_unique<QSvgRenderer>(data);
+        loaded->contentKey = hashBytes(data.constData(), static_cast<std::size_t>(data.size()));
         if (!loaded->svg->isValid()) return {};
         QSizeF size = loaded->svg->viewBoxF().size();
         if (size.isEmpty()) size = loaded->svg->defaultSize();
@@ -193,6 +327,13 @@ Size Image::size() const
     return data_ ? data_->size : Size{};
 }
 
+Image Image::withMaximumRasterScale(double scale) const
+{
+    Image image = *this;
+    image.maximumRasterScale_ = scale > 0 ? scale : 0;
+    return image;
+}
+
 Image Image::withRenderingMode(ImageRenderingMode mode) const
 {
     Image image = *this;
@@ -205,8 +346,12 @@ void Image::draw(GraphicsContext& context, const Rect& rect, const std::optional
     if (!data_ || rect.isEmpty()) return;
     QPainter& painter = QtGraphicsContext::painterOf(context);
     const QTransform device = painter.deviceTransform();
-    const double scaleX = std::hypot(device.m11(), device.m12());
-    const double scaleY = std::hypot(device.m21(), device.m22());
+    double scaleX = std::hypot(device.m11(), device.m12());
+    double scaleY = std::hypot(device.m21(), device.m22());
+    if (maximumRasterScale_ > 0) {
+        scaleX = std::min(scaleX, maximumRasterScale_);
+        scaleY = std::min(scaleY, maximumRasterScale_);
+    }
     // Beyond this a raster would cost more memory than any screen shows.
     constexpr int kMaxPixels = 8192;
     const int width = std::clamp(static_cast<int>(std::ceil(rect.width() * scaleX - 1e-6)), 1, kMaxPixels);

@@ -40,6 +40,12 @@ public:
     [[nodiscard]] Size size() const;
     [[nodiscard]] ImageRenderingMode renderingMode() const { return renderingMode_; }
     [[nodiscard]] Image withRenderingMode(ImageRenderingMode mode) const;
+    // This image rasterised at no more than `scale` device pixels per point, and drawn
+    // scaled up from there: for artwork without edges (gradients, blurs), which then looks
+    // the same at any pixel ratio (within a level or two per channel) and takes a fraction
+    // of the memory of a full-resolution raster.
+    [[nodiscard]] Image withMaximumRasterScale(double scale) const;
+    [[nodiscard]] double maximumRasterScale() const { return maximumRasterScale_; }
     // Whether `tint` would turn this image into a silhouette.
     [[nodiscard]] bool isTintable() const { return renderingMode_ != ImageRenderingMode::AlwaysOriginal; }
 
@@ -48,10 +54,20 @@ public:
     // view scale. With a tint, a tintable image is drawn as a silhouette in that colour.
     void draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
 
-    // Two images are the same when they share their loaded file and mode.
+    // A folder where large SVG rasters are kept across launches, so that the next launch
+    // reads the launch picture's pixels instead of drawing it again. Files are keyed by
+    // the SVG's bytes, the raster's size and the renderer; at most kCachedRasters files
+    // are kept (the oldest go). Nothing is cached until a folder is set; nullopt stops it.
+    static void setRasterCacheFolder(std::optional<std::filesystem::path> folder);
+    static constexpr std::size_t kCachedRasters = 12;
+    // Rasters smaller than this many pixels are drawn again: reading them costs as much.
+    static constexpr int kMinimumCachedPixels = 128 * 128;
+
+    // Two images are the same when they share their loaded file, mode and raster scale.
     friend bool operator==(const Image& a, const Image& b)
     {
-        return a.data_ == b.data_ && a.renderingMode_ == b.renderingMode_;
+        return a.data_ == b.data_ && a.renderingMode_ == b.renderingMode_ &&
+               a.maximumRasterScale_ == b.maximumRasterScale_;
     }
 
     struct Data;
@@ -59,6 +75,7 @@ public:
 private:
     std::shared_ptr<const Data> data_;
     ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+    double maximumRasterScale_ = 0;  // 0: none
 };
 
 }  // namespace platform

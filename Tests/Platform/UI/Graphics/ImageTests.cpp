@@ -2,11 +2,18 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Support/FixtureBundleScope.h"
+#include "Support/TemporaryDirectory.h"
 
 using namespace platform;
 
@@ -87,4 +94,91 @@ TEST(ImageTests, PngIsScaledToTheTargetRectangle)
     const QImage target = drawn(Image::named("halfGreen"), {40, 20}, 1, {0, 0, 40, 20});
     EXPECT_EQ(target.pixelColor(5, 10), QColor(0, 255, 0));
     EXPECT_EQ(target.pixelColor(35, 10).alpha(), 0);
+}
+
+// A large SVG raster is written to the cache folder after the frame that drew it, and a
+// later load of the document reads those pixels back; a file that is not a whole raster
+// of the right size is drawn again.
+TEST(ImageTests, LargeSvgRastersAreKeptInTheCacheFolderAndReadBackByTheNextLoad)
+{
+    TemporaryDirectory cache;
+    auto queue = std::make_shared<VirtualMainQueue>();
+    MainQueue::install(queue);
+    Image::setRasterCacheFolder(cache.path());
+    const std::string document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                 R"(<rect width="100" height="100" fill="#ff0000"/>)"
+                                 R"(<rect x="100" width="100" height="100" fill="#0000ff"/></svg>)";
+    const auto rasterFiles = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(cache.path())) files.push_back(entry.path());
+        return files;
+    };
+
+    const QImage first = drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100});
+    EXPECT_TRUE(rasterFiles().empty()) << "nothing is written inside the frame";
+    queue->advance(0);
+    ASSERT_EQ(rasterFiles().size(), 1u);
+    const auto file = rasterFiles()[0];
+    EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}), first);
+
+    // The pixels do come from the file: marked there, they show.
+    {
+        std::fstream raster(file, std::ios::in | std::ios::out | std::ios::binary);
+        raster.seekp(-4, std::ios::end);
+        const std::uint32_t green = 0xff00ff00u;
+        raster.write(reinterpret_cast<const char*>(&green), sizeof green);
+    }
+    EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}).pixelColor(199, 99),
+              QColor(0, 255, 0));
+
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+    };
+    for (const Case& broken : {Case{"truncated", std::filesystem::file_size(file) - 1}, Case{"empty", 0}}) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::resize_file(file, broken.size);
+        EXPECT_EQ(drawn(Image::fromData(document, "halves"), {200, 100}, 1, {0, 0, 200, 100}), first);
+        queue->advance(0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), std::filesystem::file_size(rasterFiles()[0])) << "written anew";
+
+    const QImage small = drawn(Image::fromData(document, "halves"), {20, 10}, 1, {0, 0, 20, 10});
+    queue->advance(0);
+    EXPECT_EQ(rasterFiles().size(), 1u) << "small rasters are drawn again rather than read";
+    EXPECT_EQ(small.pixelColor(2, 5), QColor(255, 0, 0));
+
+    Image::setRasterCacheFolder(std::nullopt);
+    MainQueue::install(nullptr);
+}
+
+// Capped at one device pixel per point, a gradient looks the same at pixel ratio 3 (a
+// level or two per channel), while an edge shows the coarser raster.
+TEST(ImageTests, AMaximumRasterScaleDrawsFromACoarserRasterScaledUp)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const std::string gradient =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><defs>)"
+        R"(<radialGradient id="g" cx="10" cy="10" r="50" gradientUnits="userSpaceOnUse">)"
+        R"(<stop offset="0" stop-color="#6D2EF1"/><stop offset="1" stop-color="#111111"/></radialGradient>)"
+        R"svg(</defs><rect width="60" height="40" fill="url(#g)"/></svg>)svg";
+    const Image soft = Image::fromData(gradient, "soft");
+    const QImage full = drawn(soft, {60, 40}, 3, {0, 0, 60, 40});
+    const QImage capped = drawn(soft.withMaximumRasterScale(1), {60, 40}, 3, {0, 0, 60, 40});
+    int most = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            const QColor a = full.pixelColor(x, y), b = capped.pixelColor(x, y);
+            most = std::max(
+                {most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        }
+    }
+    EXPECT_LE(most, 2);
+
+    // twoTone is red then blue, split at 10 of its 20 points.
+    const Image edge = Image::named("twoTone");
+    EXPECT_EQ(drawn(edge, {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15), QColor(255, 0, 0));
+    const QColor blended = drawn(edge.withMaximumRasterScale(1), {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15);
+    EXPECT_GT(blended.blue(), 0) << "drawn from a 20 by 10 raster";
+    EXPECT_FALSE(edge.withMaximumRasterScale(1) == edge);
 }

@@ -1,4 +1,4 @@
-#include "Platform/Services/QtAudioSession.h"
+#include "Platform/Backends/Speech/QtAudioSession.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "Platform/Backends/Speech/EspeakEngine.h"
 #include "Platform/Services/AudioOutput.h"
-#include "Platform/Services/EspeakEngine.h"
 #include "Platform/Services/SpeechSynthesizer.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "Platform/Services/QtAudioOutput.h"
+#include "Platform/Backends/Speech/QtAudioOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -30,13 +30,19 @@ public:
         // begin.
         std::vector<std::uint64_t> wordStarts;
     };
-    // Both run on the main queue. `onChunk` runs for each piece of audio in order, never
+    // Both run on the main queue (through the poster). `onChunk` runs for each piece of audio in order, never
     // after the job was cancelled; `onEnd` runs once, last, even for a cancelled job,
     // with whether synthesis ran to the end and how many samples it produced.
     using ChunkHandler = std::function<void(Chunk chunk)>;
     using EndHandler = std::function<void(bool completed, std::uint64_t samples)>;
 
     [[nodiscard]] static EspeakEngine& shared();
+
+    // How the engine hands its handlers to the main queue; it may be called from any
+    // thread. Set once, before the first `shared()`: the engine lives in a module that
+    // cannot reach the application's queue itself.
+    using MainThreadPoster = void (*)(std::function<void()> task);
+    static void setMainThreadPoster(MainThreadPoster poster);
 
     ~EspeakEngine();
     EspeakEngine(const EspeakEngine&) = delete;

@@ -1,4 +1,4 @@
-#include "Platform/Services/EspeakEngine.h"
+#include "Platform/Backends/Speech/EspeakEngine.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cctype>
 #include <future>
-
-#include "Platform/Foundation/MainQueue.h"
 
 namespace platform {
 
@@ -28,6 +26,13 @@ namespace {
 constexpr int kBufferMilliseconds = 100;
 constexpr const char* kDefaultVoice = "en";
 
+EspeakEngine::MainThreadPoster mainThreadPoster = nullptr;
+
+void postToMain(std::function<void()> task)
+{
+    if (mainThreadPoster) mainThreadPoster(std::move(task));
+}
+
 // The job being synthesised; set and read on the worker thread only.
 thread_local std::shared_ptr<EspeakEngine::Job> runningJob;
 
@@ -47,7 +52,7 @@ int synthCallback(short* wav, int sampleCount, espeak_EVENT* events)
     if (chunk.samples.empty() && chunk.wordStarts.empty()) return 0;
 
     job->samples += chunk.samples.size();
-    MainQueue::postToMain([job, chunk = std::move(chunk)]() mutable {
+    postToMain([job, chunk = std::move(chunk)]() mutable {
         if (!job->cancelled && job->onChunk) job->onChunk(std::move(chunk));
     });
     return 0;
@@ -61,6 +66,11 @@ std::string lowercased(std::string text)
 }
 
 }  // namespace
+
+void EspeakEngine::setMainThreadPoster(MainThreadPoster poster)
+{
+    mainThreadPoster = poster;
+}
 
 EspeakEngine& EspeakEngine::shared()
 {
@@ -166,7 +176,7 @@ void EspeakEngine::finish(const std::shared_ptr<Job>& job, bool completed)
         std::erase(live_, job);
         if (stopping_) return;
     }
-    MainQueue::postToMain([job, completed] {
+    postToMain([job, completed] {
         if (job->onEnd) job->onEnd(completed, job->samples);
     });
 }

@@ -1,4 +1,4 @@
-#include "Platform/Services/EspeakSpeechSynthesizer.h"
+#include "Platform/Backends/Speech/EspeakSpeechSynthesizer.h"
 
 #include <vector>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Platform/Services/HttpBackend.h"
+#include "Platform/Services/PlatformModule.h"
+
+namespace platform {
+
+// The network module's backend: each session is a QNetworkAccessManager of its own.
+class QtHttpBackend final : public HttpBackend {
+public:
+    std::unique_ptr<HttpSession> makeSession() override;
+};
+
+}  // namespace platform
+
+// The module's entry (PlatformModule).
+extern "C" __attribute__((visibility("default"))) void* zarvish_network_backend(const platform::ModuleHost* host);
