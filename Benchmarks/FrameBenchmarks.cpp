@@ -14,7 +14,11 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/HostSurface.h"
 #include "Platform/UI/Animation/Animation.h"
+#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Platform/UI/Lists/CardStackView.h"
 
 // Frames of the real application's screens as the window paints them (the region that
 // shows what changed, over the last frame), at device pixel ratios 1, 2 and 3: each
@@ -106,6 +110,15 @@ private:
     QImage image_;
 };
 
+CardStackView* findCardStack(View& view)
+{
+    if (auto* stack = dynamic_cast<CardStackView*>(&view)) return stack;
+    for (const auto& child : view.subviews()) {
+        if (CardStackView* stack = findCardStack(*child)) return stack;
+    }
+    return nullptr;
+}
+
 void BM_EmptyFrame(benchmark::State& state)
 {
     auto window = std::make_shared<Window>();
@@ -149,15 +162,19 @@ void BM_DragFrame(benchmark::State& state)
     BenchmarkApplication::advance(kFrameInterval);
     target.paintWhole(window);
     int frame = 0;
+    // The most that rasterized layers held at once.
+    std::size_t layerBytes = 0;
     for (auto _ : state) {
         ++frame;
         const double offset = 120 * std::sin(frame * 0.05);
         send(TouchPhase::Moved, {start.x + offset, start.y + offset / 6});
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(window); });
+        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
     }
     send(TouchPhase::Ended, start);
     BenchmarkApplication::advance(1000);
+    state.counters["layers_peak_MiB"] = static_cast<double>(layerBytes) / (1 << 20);
 }
 
 // The top card thrown off by a swipe, frame by frame; the next swipe follows when the
@@ -172,14 +189,22 @@ void BM_FlyOffFrame(benchmark::State& state)
     FrameTarget target(BenchmarkApplication::window(), static_cast<double>(state.range(0)));
     target.paintWhole(BenchmarkApplication::window());
     FrameTimer timer(state);
-    bool flying = false;
+    // The card in flight: the next swipe follows when it no longer moves (other animations
+    // of the screen, a banner's, may run all the while).
+    std::weak_ptr<View> flying;
+    std::size_t layerBytes = 0;
     for (auto _ : state) {
-        if (!flying || !Animation::isAnimating()) {
+        const auto thrown = flying.lock();
+        if (!thrown || !Animation::isAnimating(*thrown)) {
+            // A swipe that throws no card (the screen holds the cards while it waits for an
+            // interstitial) is tried again a little later, and after a few tries in a new game.
+            int attempts = 0;
             while (true) {
                 if (BenchmarkApplication::topScreen() != "CardViewController" ||
-                    !session.find(ViewQuery::byText("Out of cards?"))["views"].empty()) {
+                    !session.find(ViewQuery::byText("Out of cards?"))["views"].empty() || attempts > 3) {
                     BenchmarkApplication::showHome();
                     BenchmarkApplication::showGame();
+                    attempts = 0;
                     continue;
                 }
                 if (!session.screens()["presented"].empty()) {
@@ -189,15 +214,21 @@ void BM_FlyOffFrame(benchmark::State& state)
                     BenchmarkApplication::advance(600);
                     continue;
                 }
-                break;
+                CardStackView* stack = findCardStack(BenchmarkApplication::window());
+                flying = stack && stack->topCardView() ? stack->topCardView()->weak_from_this() : std::weak_ptr<View>();
+                session.swipe(SwipeDirection::Left);
+                const auto card = flying.lock();
+                if (card && Animation::isAnimating(*card)) break;
+                ++attempts;
+                BenchmarkApplication::advance(600);
             }
-            session.swipe(SwipeDirection::Left);
-            flying = true;
         }
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(BenchmarkApplication::window()); });
+        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
     }
     BenchmarkApplication::advance(1000);
+    state.counters["layers_peak_MiB"] = static_cast<double>(layerBytes) / (1 << 20);
 }
 
 constexpr int kFrames = 600;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "Platform/UI/Core/Damage.h"
+#include "Platform/UI/Core/RasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -417,14 +418,102 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
     painter.restore();
 }
 
+constexpr double kSupersampledBelowScale = 2;
+
+// Device pixels per point of a transform that may rotate, rounded so that the float noise
+// of a rotation gives the same scale on every frame.
+double deviceScale(const QTransform& transform)
+{
+    return std::round(std::sqrt(std::abs(transform.determinant())) * 4096) / 4096;
+}
+
+// Whether `transform` maps without rotating or mirroring, `scale` device pixels per point.
+bool isUprightAt(const QTransform& transform, double scale)
+{
+    return transform.type() <= QTransform::TxScale && std::abs(transform.m11() - scale) < 1e-9 &&
+           std::abs(transform.m22() - scale) < 1e-9;
+}
+
+// Draws a view that asked to be rasterized (`View::shouldRasterize`) from the image of its
+// subtree, making the image first when what it shows changed; the painter is in the view's
+// bounds coordinates, and `superviewToDevice` is where it was before the view's transform.
+// Answers false, having drawn nothing, when the view is to be drawn directly instead.
+//
+// The image is made at the superview's device scale, in the view's bounds coordinates, so
+// that moving, tilting or scaling the view leaves it valid. While the view sits upright at
+// that scale (at rest, or dragged straight), it is copied onto whole device pixels, as it
+// would be drawn directly, within half a pixel of where the view is; otherwise it is drawn
+// through the view's transform with smooth resampling, which costs a fraction of drawing
+// the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
+bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
+{
+    RasterizedLayer* layer = view.rasterizedLayer();
+    if (!layer || view.maskPath()) return false;
+    QPainter& painter = context.painter();
+    const QTransform toDevice = painter.deviceTransform();
+    const double deviceScaleOfSuperview = deviceScale(superviewToDevice);
+    if (deviceScaleOfSuperview <= 0) return false;
+    // Below two pixels a point, resampling the image under a tilt would soften thin strokes
+    // of text: the image is made at twice the resolution and averaged down when drawn.
+    const double scale =
+        deviceScaleOfSuperview < kSupersampledBelowScale ? 2 * deviceScaleOfSuperview : deviceScaleOfSuperview;
+    const RasterizedLayer::Key key = RasterizedLayer::keyFor(view, scale);
+    if (!layer->holds(key)) {
+        if (!layer->shouldMake(key)) return false;
+        const QRectF extent = paintedExtent(view, QTransform());
+        if (extent.isEmpty()) return false;
+        QPointF phase;
+        if (isUprightAt(toDevice, scale)) {
+            const QPointF origin = toDevice.map(extent.topLeft());
+            phase = QPointF(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+        }
+        const QSize size(static_cast<int>(std::ceil(extent.width() * scale + phase.x())) + 1,
+                         static_cast<int>(std::ceil(extent.height() * scale + phase.y())) + 1);
+        QImage image = layer->allocate(size);
+        if (image.isNull()) return false;
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setRenderHints(painter.renderHints());
+            imagePainter.setTransform(QTransform::fromTranslate(-extent.x(), -extent.y()) *
+                                      QTransform::fromScale(scale, scale) *
+                                      QTransform::fromTranslate(phase.x(), phase.y()));
+            QtGraphicsContext imageContext(imagePainter);
+            drawBody(view, imageContext);
+        }
+        layer->store(key, std::move(image), extent, phase);
+    }
+
+    const QRectF& extent = layer->extent();
+    const QPointF phase = layer->phase();
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(view.presentedAlpha(), 1.0));
+    if (isUprightAt(toDevice, scale)) {
+        // The painter's device may scale on its own (a high-resolution window does).
+        const QTransform world = painter.worldTransform();
+        const QTransform deviceExtra = world.inverted() * toDevice;
+        const QPointF origin = toDevice.map(extent.topLeft()) - phase;
+        painter.setWorldTransform(QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
+                                  deviceExtra.inverted());
+    } else {
+        painter.setWorldTransform(QTransform::fromTranslate(-phase.x(), -phase.y()) *
+                                  QTransform::fromScale(1 / scale, 1 / scale) *
+                                  QTransform::fromTranslate(extent.x(), extent.y()) * painter.worldTransform());
+    }
+    painter.drawImage(QPointF(0, 0), layer->image());
+    painter.restore();
+    layer->didDraw();
+    return true;
+}
+
 void drawView(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
     QPainter& painter = context.painter();
     if (isCulled(view, painter)) return;
     painter.save();
+    const QTransform superviewToDevice = painter.deviceTransform();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
-    drawWithAlpha(view, context);
+    if (!view.shouldRasterize() || !drawRasterized(view, superviewToDevice, context)) drawWithAlpha(view, context);
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Platform/UI/Core/GestureRecognizer.h"
+#include "Platform/UI/Core/RasterizedLayer.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
 #include "Platform/UI/Core/Window.h"
@@ -486,6 +487,14 @@ void View::damageShownExtent() const
 }
 
 void View::drawContent(GraphicsContext&) const {}
+
+void View::setShouldRasterize(bool rasterize)
+{
+    if (rasterize == shouldRasterize_) return;
+    shouldRasterize_ = rasterize;
+    // Drawn from the image or directly, the pixels are the same: nothing to redraw.
+    rasterizedLayer_ = rasterize ? std::make_unique<RasterizedLayer>() : nullptr;
+}
 
 // --- Touches ------------------------------------------------------------------------
 

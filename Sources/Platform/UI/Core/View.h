@@ -20,6 +20,7 @@ namespace platform {
 
 class GestureRecognizer;
 class GraphicsContext;
+class RasterizedLayer;
 class ViewLayoutItem;
 class ViewTreeHost;
 class Window;
@@ -231,6 +232,21 @@ public:
     // whose box misses it.
     [[nodiscard]] const Rect& shownExtent() const { return shownExtent_; }
 
+    // Whether the renderer draws this view and its subtree from one image of them kept at
+    // the device resolution of the superview, putting only the view's presented transform
+    // and alpha on it when it draws it (the view can move, tilt, scale and fade for the
+    // cost of copying the image). The image is made again when anything else that shows
+    // changes: a display change of a subview (see `displayGeneration`) or the view's own
+    // bounds, background, gradients, border or clipping. The view's own `drawContent` is
+    // drawn as it was when the image was made. Pays while a subtree that is costly to draw
+    // moves unchanged (a dragged card); turning it off drops the image. Views with a mask
+    // path are always drawn directly.
+    [[nodiscard]] bool shouldRasterize() const { return shouldRasterize_; }
+    void setShouldRasterize(bool rasterize);
+    // The image kept for `shouldRasterize` (made and drawn by the renderer); nullptr while
+    // the view is not rasterized.
+    [[nodiscard]] RasterizedLayer* rasterizedLayer() const { return rasterizedLayer_.get(); }
+
     // --- Touches and gestures -----------------------------------------------------
     // The deepest visible, interactive view under `point` (in this view's bounds
     // coordinates), front-most first; nothing when the point is outside or the view
@@ -322,6 +338,8 @@ private:
     // the paths to what changed.
     bool needsRepaint_ = true;
     bool descendantNeedsRepaint_ = false;
+    bool shouldRasterize_ = false;
+    std::unique_ptr<RasterizedLayer> rasterizedLayer_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     PresentationState presentation_;
     std::shared_ptr<ViewLayoutItem> layoutItem_;

@@ -17,6 +17,7 @@ struct GradientLayer {
     Point endPoint{0.5, 1};
     // In the view's bounds coordinates; nothing means the whole bounds.
     std::optional<Rect> frame;
+    friend bool operator==(const GradientLayer&, const GradientLayer&) = default;
 };
 
 }  // namespace platform

@@ -92,6 +92,7 @@ void CardStackView::recycle(const std::shared_ptr<CardStackCell>& cell)
     cell->setAlpha(1);
     cell->setHidden(false);
     cell->setUserInteractionEnabled(true);
+    cell->setShouldRasterize(false);
     cell->index_.reset();
     cell->isTopCard_ = false;
     cell->pan_->setEnabled(false);
@@ -280,6 +281,9 @@ void CardStackView::handleDrag(CardStackCell& cell, PanGestureRecognizer& pan)
         case GestureState::Began:
             dragging_ = true;
             Animation::removeAll(cell);
+            // The card moves and tilts under the finger with its content unchanged: drawn
+            // from one image of it until it is back in place or gone.
+            cell.setShouldRasterize(true);
             cell.setTransform(dragTransform(translation, width));
             break;
         case GestureState::Changed:
@@ -315,7 +319,24 @@ void CardStackView::springBack(CardStackCell& cell)
     options.spring = SpringParameters{0.6, 0};
     // The finger may take the card again on its way back.
     options.allowUserInteraction = true;
-    Animation::animate(options, [&] { cell.setTransform(AffineTransform::identity()); });
+    Animation::animate(
+        options, [&] { cell.setTransform(AffineTransform::identity()); },
+        [weak = weak_from_this(), weakCell = std::weak_ptr<View>(cell.shared_from_this())](bool) {
+            const auto stack = locked(weak);
+            const auto back = std::static_pointer_cast<CardStackCell>(weakCell.lock());
+            if (stack && back) stack->settle(*back);
+        });
+}
+
+void CardStackView::settle(CardStackCell& cell)
+{
+    // Taken again by the finger on its way back, or thrown, it stays an image.
+    if (cell.isTopCard_ && dragging_) return;
+    if (std::find_if(flying_.begin(), flying_.end(), [&](const auto& flown) { return flown.get() == &cell; }) !=
+        flying_.end()) {
+        return;
+    }
+    cell.setShouldRasterize(false);
 }
 
 void CardStackView::swipeTopCard(SwipeSide side)
@@ -344,6 +365,8 @@ void CardStackView::throwTopCard(SwipeSide side)
     cell->isTopCard_ = false;
     cell->setUserInteractionEnabled(false);
     cell->pan_->setEnabled(false);
+    // It flies off with its content unchanged: drawn from one image of it until it is gone.
+    cell->setShouldRasterize(true);
     flying_.push_back(cell);
     rebuildCells(Animated::Yes);
 

@@ -41,6 +41,10 @@ class PanGestureRecognizer;
 // stack. A flying card takes no touches; the restacking and the spring back let the
 // finger take the card they move.
 //
+// While a card moves with its content unchanged (dragged, springing back, flying off), it
+// is drawn from one image of it (`View::setShouldRasterize`), dropped when it settles or
+// goes back to the pool.
+//
 // To assistive tools only the card on top is there; the waiting cards are hidden.
 //
 // The data source and the delegate are held weakly; a stack whose data source is gone
@@ -151,6 +155,8 @@ private:
     void handleDrag(CardStackCell& cell, PanGestureRecognizer& pan);
     void throwTopCard(SwipeSide side);
     void springBack(CardStackCell& cell);
+    // Draws `cell` directly again once it is back in place, unless it moves again.
+    void settle(CardStackCell& cell);
     void finishThrow(const std::shared_ptr<CardStackCell>& cell, int index);
     void finishDelete(std::vector<std::shared_ptr<CardStackCell>> cells);
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/UI/Core/RasterizedLayer.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Lists/CardStackView.h"
 #include "Support/ScreenFixture.h"
 
@@ -254,6 +256,52 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
             EXPECT_TRUE(top->transform().isIdentity());
         }
     }
+}
+
+// A moving card is drawn from one image of it: from the drag's start through the spring
+// back or the flight, and no longer once it is back in place or gone, its image released.
+TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
+{
+    fill(6);
+    CardStackCell* top = stack->topCardView();
+    top->setBackgroundColor(Color::hex(0x336699));
+    const std::size_t before = RasterizedLayer::bytesHeld();
+    auto frame = [&] { (void)QtGraphicsContext::renderToImage(screen.window(), 2); };
+
+    const Point from = topCenter();
+    screen.sendTouch(TouchPhase::Began, from);
+    screen.queue().advance(400);
+    screen.sendTouch(TouchPhase::Moved, from + Point{40, 0});
+    ASSERT_TRUE(top->shouldRasterize());
+    frame();
+    EXPECT_GT(RasterizedLayer::bytesHeld(), before);
+    screen.queue().advance(400);
+    screen.sendTouch(TouchPhase::Ended, from + Point{40, 0});
+    screen.queue().advance(100);
+    ASSERT_EQ(stack->topCardView(), top);
+    EXPECT_TRUE(top->shouldRasterize()) << "springing back";
+    // Taken again on its way back: still one image, kept after the first spring ends.
+    screen.sendTouch(TouchPhase::Began, from);
+    screen.queue().advance(400);
+    screen.sendTouch(TouchPhase::Moved, from + Point{30, 0});
+    settle();
+    EXPECT_TRUE(top->shouldRasterize()) << "dragged again";
+    screen.sendTouch(TouchPhase::Ended, from + Point{30, 0});
+    settle();
+    EXPECT_FALSE(top->shouldRasterize());
+    frame();
+    EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
+
+    // Thrown: the flying card is an image until its flight ends; the next card is drawn directly.
+    stack->swipeTopCard(SwipeSide::Left);
+    EXPECT_TRUE(top->shouldRasterize());
+    EXPECT_FALSE(stack->topCardView()->shouldRasterize());
+    screen.advance(100);
+    frame();
+    EXPECT_GT(RasterizedLayer::bytesHeld(), before);
+    settle();
+    EXPECT_FALSE(top->shouldRasterize());
+    EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
 }
 
 TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)
