@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
+#include "Platform/Host/DisplayFrameSource.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/Application.h"
@@ -180,6 +181,32 @@ TEST_F(HostWindowTest, TheDisplayPacesTheAnimationsAndEachFramePaintsWhatItMoved
     host_.reset();
     EXPECT_NE(std::dynamic_pointer_cast<platform::QueueFrameSource>(clock.source()), nullptr)
         << "the window gone, the clock is back on the main queue";
+}
+
+TEST_F(HostWindowTest, UpdateRequestsFasterThanTheDisplayMakeOneFramePerRefresh)
+{
+    host_->driveFrameClock();
+    host_->show();
+    ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > 0; }));
+    platform::FrameClock& clock = platform::FrameClock::main();
+    const auto source = std::dynamic_pointer_cast<platform::DisplayFrameSource>(clock.source());
+    ASSERT_NE(source, nullptr);
+
+    const auto before = clock.frameCount();
+    const auto subscription = clock.subscribe([](platform::Milliseconds) {});
+    ASSERT_TRUE(processEventsUntil([&] { return clock.frameCount() > before; }));
+    // While the clock stands still the window keeps receiving update requests; none of
+    // them is a frame until most of a refresh interval has passed.
+    const auto frames = clock.frameCount();
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(clock.frameCount(), frames);
+    queue_->advance(source->shortestFrameInterval() - 1);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(clock.frameCount(), frames);
+    queue_->advance(1);
+    ASSERT_TRUE(processEventsUntil([&] { return clock.frameCount() > frames; }));
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(clock.frameCount(), frames + 1);
 }
 
 TEST_F(HostWindowTest, AnAnimationRunningBeforeTheWindowIsShownMovesOnceItIs)
