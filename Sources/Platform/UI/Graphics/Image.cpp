@@ -359,7 +359,10 @@ void Image::draw(GraphicsContext& context, const Rect& rect, const std::optional
     const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
     const QImage& raster = data_->raster(width, height, silhouette);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A raster kept below the device's resolution is for soft pictures (gradients), which
+    // look the same enlarged pixel by pixel; filtering a full-screen one on every frame
+    // would cost most of the frame.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, maximumRasterScale_ <= 0);
     painter.drawImage(toQRectF(rect), raster);
     painter.restore();
 }

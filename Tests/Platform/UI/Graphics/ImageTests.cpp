@@ -173,12 +173,15 @@ TEST(ImageTests, AMaximumRasterScaleDrawsFromACoarserRasterScaledUp)
                 {most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
         }
     }
-    EXPECT_LE(most, 2);
+    // This gradient is steeper than any background's; enlarged pixel by pixel it stays
+    // within three levels of the full-resolution one.
+    EXPECT_LE(most, 3);
 
-    // twoTone is red then blue, split at 10 of its 20 points.
+    // Drawn from a raster of one pixel per point: each point is one block of 3 by 3 device
+    // pixels, where the full-resolution drawing shades within the point.
+    EXPECT_NE(full.pixelColor(90, 60), full.pixelColor(92, 62));
+    EXPECT_EQ(capped.pixelColor(90, 60), capped.pixelColor(92, 62));
+    EXPECT_NE(capped.pixelColor(92, 62), capped.pixelColor(93, 63));
     const Image edge = Image::named("twoTone");
-    EXPECT_EQ(drawn(edge, {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15), QColor(255, 0, 0));
-    const QColor blended = drawn(edge.withMaximumRasterScale(1), {20, 10}, 3, {0, 0, 20, 10}).pixelColor(29, 15);
-    EXPECT_GT(blended.blue(), 0) << "drawn from a 20 by 10 raster";
     EXPECT_FALSE(edge.withMaximumRasterScale(1) == edge);
 }
