@@ -167,18 +167,7 @@ Rect View::frame() const
     if (transform_.isIdentity()) {
         return {center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2, bounds_.width(), bounds_.height()};
     }
-    const AffineTransform toSuperview = transformToSuperview();
-    const Point corners[] = {
-        toSuperview.apply({bounds_.minX(), bounds_.minY()}), toSuperview.apply({bounds_.maxX(), bounds_.minY()}),
-        toSuperview.apply({bounds_.minX(), bounds_.maxY()}), toSuperview.apply({bounds_.maxX(), bounds_.maxY()})};
-    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-    for (const Point& corner : corners) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
-    }
-    return {left, top, right - left, bottom - top};
+    return transformToSuperview().applyToBoundingBox(bounds_);
 }
 
 void View::setFrame(const Rect& frame)

@@ -154,17 +154,7 @@ namespace {
 // The bounding box of `rect` mapped by `transform`.
 Rect mapBoundingBox(const AffineTransform& transform, const Rect& rect)
 {
-    if (rect.isEmpty()) return {};
-    const Point corners[] = {transform.apply({rect.minX(), rect.minY()}), transform.apply({rect.maxX(), rect.minY()}),
-                             transform.apply({rect.minX(), rect.maxY()}), transform.apply({rect.maxX(), rect.maxY()})};
-    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-    for (const Point& corner : corners) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
-    }
-    return {left, top, right - left, bottom - top};
+    return rect.isEmpty() ? Rect{} : transform.applyToBoundingBox(rect);
 }
 
 // What `view` paints of its own, in its bounds coordinates: the bounds, what its content

@@ -122,6 +122,20 @@ struct AffineTransform {
     {
         return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty};
     }
+    // The smallest upright rectangle holding `rect` once transformed.
+    [[nodiscard]] Rect applyToBoundingBox(const Rect& rect) const
+    {
+        const Point corners[] = {apply({rect.minX(), rect.minY()}), apply({rect.maxX(), rect.minY()}),
+                                 apply({rect.minX(), rect.maxY()}), apply({rect.maxX(), rect.maxY()})};
+        double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (const Point& corner : corners) {
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, corner.y);
+            bottom = std::max(bottom, corner.y);
+        }
+        return {left, top, right - left, bottom - top};
+    }
 };
 
 }  // namespace platform
