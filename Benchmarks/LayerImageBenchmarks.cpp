@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -26,18 +25,6 @@ constexpr double kPixelRatio = 3;
 constexpr double kTiltDegrees = 8;
 const QSize kCardPixels(1107, 1800);  // a 369 x 600 point card
 const QSize kScreenPixels(1179, 2556);
-
-void ensureGuiApplication()
-{
-    if (QGuiApplication::instance()) return;
-    static std::unique_ptr<QGuiApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zarvish_benchmarks";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
 
 QImage cardImage()
 {
@@ -71,7 +58,6 @@ void onPoolThread(const std::function<void()>& work)
 // One frame's drawing of the card image, tilted about its centre, onto a screen.
 void BM_LayerImageDraw(benchmark::State& state)
 {
-    ensureGuiApplication();
     const auto way = static_cast<Way>(state.range(0));
     QImage card = cardImage();
     QImage target(kScreenPixels, QImage::Format_RGB32);
@@ -129,7 +115,6 @@ void drawOnce(Way way, QImage& card, QImage& target, QPointF centre, const QTran
 // a window, tilted, drawn directly (0) or from its rasterized layer (1).
 void BM_TiltedCardFrame(benchmark::State& state)
 {
-    ensureGuiApplication();
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, 393, 852});
     window->setBackgroundColor(Color::hex(0x111111));

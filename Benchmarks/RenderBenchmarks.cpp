@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -21,19 +20,6 @@ namespace {
 
 constexpr double kPixelRatio = 3;
 constexpr int kCells = 40;
-
-// Fonts and painting need a Qt application; benchmarks run on the off-screen platform.
-void ensureGuiApplication()
-{
-    if (QGuiApplication::instance()) return;
-    static std::unique_ptr<QGuiApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zarvish_benchmarks";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
 
 Image benchmarkIcon()
 {
@@ -109,7 +95,6 @@ std::size_t countViews(const View& view)
 
 void BM_RenderFullFrame(benchmark::State& state)
 {
-    ensureGuiApplication();
     auto window = makeScreen();
     QImage target(static_cast<int>(393 * kPixelRatio), static_cast<int>(852 * kPixelRatio),
                   QImage::Format_ARGB32_Premultiplied);
@@ -128,7 +113,6 @@ BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMillisecond);
 // The same frame when every label's text changed since the last one: text layout included.
 void BM_RenderFullFrameWithNewTexts(benchmark::State& state)
 {
-    ensureGuiApplication();
     auto window = makeScreen();
     QImage target(static_cast<int>(393 * kPixelRatio), static_cast<int>(852 * kPixelRatio),
                   QImage::Format_ARGB32_Premultiplied);

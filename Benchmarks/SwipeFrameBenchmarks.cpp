@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -21,18 +20,6 @@ namespace {
 constexpr double kPixelRatio = 3;
 constexpr int kStackedCards = 4;
 constexpr int kFramesPerSwipe = 20;
-
-// Fonts, painting and the host window need a Qt application, on the off-screen platform.
-// Made once for the process, whichever benchmark runs first.
-void ensureGuiApplication()
-{
-    if (QGuiApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zarvish_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 std::shared_ptr<Label> label(View& parent, const std::string& text, Rect frame)
 {
@@ -94,7 +81,6 @@ std::shared_ptr<View> buildCardScreen(Window& window)
 // drawing, and what the accessibility bridge does after a frame.
 void BM_SwipeFrame(benchmark::State& state)
 {
-    ensureGuiApplication();
     const bool listening = state.range(0) != 0;
     auto window = std::make_shared<Window>();
     window->makeKeyAndVisible();
@@ -131,7 +117,6 @@ BENCHMARK(BM_SwipeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The bridge's own share of a frame, without the drawing.
 void BM_AccessibilityBridgeAfterFrame(benchmark::State& state)
 {
-    ensureGuiApplication();
     const bool listening = state.range(0) != 0;
     auto window = std::make_shared<Window>();
     window->makeKeyAndVisible();

@@ -27,6 +27,20 @@ json bundledInfo()
     return json::parse(file);
 }
 
+// From the home, the first pack's card screen.
+void playFirstPack(ZarvishProcess& app)
+{
+    const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
+    const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
+    ASSERT_NE(tile, tiles.end());
+    const auto& frame = (*tile)["frame"];
+    app.sendCommand({{"cmd", "tap"},
+                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
+    app.tapAndSettle({{"text", "Play Now"}});
+    ASSERT_EQ(app.stack().back(), "CardViewController");
+}
+
 TEST(SettingsEndToEndTests, TheSettingsScreenWritesToSupportChangesTheIconAndGoesBack)
 {
     TemporaryDirectory data;
@@ -75,15 +89,7 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
     ZarvishProcess app(data.path(), {"--resources", QString::fromStdString(resources.path().string())});
     startHome(app);
 
-    const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
-    const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
-    ASSERT_NE(tile, tiles.end());
-    const auto& frame = (*tile)["frame"];
-    app.sendCommand({{"cmd", "tap"},
-                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
-                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
-    app.tapAndSettle({{"text", "Play Now"}});
-    ASSERT_EQ(app.stack().back(), "CardViewController");
+    ASSERT_NO_FATAL_FAILURE(playFirstPack(app));
 
     const auto popupShown = [&] {
         const auto dimming = app.find({{"id", "ratingOpacityButton"}});
@@ -104,20 +110,6 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
     EXPECT_EQ(opened, (json{bundledInfo()["StoreWriteReviewURL"]}));
     EXPECT_FALSE(popupShown());
     app.quit();
-}
-
-// From the home, the first pack's card screen.
-void playFirstPack(ZarvishProcess& app)
-{
-    const auto tiles = app.find({{"type", "CategoryCollectionViewCell"}});
-    const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const json& node) { return node["index"] == 0; });
-    ASSERT_NE(tile, tiles.end());
-    const auto& frame = (*tile)["frame"];
-    app.sendCommand({{"cmd", "tap"},
-                     {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
-                     {"y", frame[1].get<double>() + frame[3].get<double>() / 4}});
-    app.tapAndSettle({{"text", "Play Now"}});
-    ASSERT_EQ(app.stack().back(), "CardViewController");
 }
 
 std::size_t linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
