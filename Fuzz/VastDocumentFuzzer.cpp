@@ -1,21 +1,13 @@
-// VAST answers of an ad server, as the ads SDK reads them: the XML reader token by token,
-// then the VAST parser and the address checks of every address it finds.
+// VAST answers of an ad server, as the ads SDK reads them: the VAST parser on its XML
+// reader, then the address checks of every address it finds.
 #include "FuzzSupport.h"
 #include "Platform/Ads/AdUrl.h"
 #include "Platform/Ads/VastParser.h"
-#include "Platform/Ads/XmlPullReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzzing::silenceConsole();
-    const auto xml = fuzzing::text(data, size);
-    platform::XmlPullReader reader(xml);
-    for (auto token = reader.next();
-         token != platform::XmlPullReader::Token::EndOfDocument && token != platform::XmlPullReader::Token::Error;
-         token = reader.next()) {
-        if (token == platform::XmlPullReader::Token::StartElement) (void)reader.attribute("id");
-    }
-    const auto parsed = platform::VastParser::parse(xml);
+    const auto parsed = platform::VastParser::parse(fuzzing::text(data, size));
     if (const auto* document = std::get_if<platform::VastDocument>(&parsed)) {
         for (const auto& ad : document->ads) {
             (void)platform::isWebAddress(ad.adTagUri);

@@ -57,7 +57,19 @@ private:
             finish(std::move(response.error));
             return;
         }
-        auto parsed = VastParser::parse(response.body);
+        if (response.body.size() <= VastAdSource::kBackgroundParseBytes) {
+            documentParsed(VastParser::parse(response.body));
+            return;
+        }
+        // A large document would hold the main queue while it is read; the answer goes
+        // nowhere once the source is gone.
+        VastParser::parseOffMainQueue(std::move(response.body), [self = shared_from_this()](VastParser::Result parsed) {
+            if (!self->http_.expired()) self->documentParsed(std::move(parsed));
+        });
+    }
+
+    void documentParsed(VastParser::Result parsed)
+    {
         if (auto* error = std::get_if<VastParseError>(&parsed)) {
             fireErrors(error->code);
             finish(AdError::make(AdErrorCode::ServerError,

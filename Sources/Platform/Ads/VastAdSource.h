@@ -28,6 +28,10 @@ struct VastAdSourceOptions {
 // fetched with `[ERRORCODE]` filled in. Only http and https addresses are ever fetched.
 class VastAdSource final : public AdSource {
 public:
+    // Documents larger than this are parsed on a worker thread, and the load answers once
+    // the result is back on the main queue.
+    static constexpr std::size_t kBackgroundParseBytes = 16 * 1024;
+
     explicit VastAdSource(std::string serverAddress, VastAdSourceOptions options = {});
     ~VastAdSource() override;
 

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "HeldThreadPool.h"
 #include "Platform/Ads/VastAdSource.h"
+#include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "VastFixtures.h"
 
@@ -227,6 +229,44 @@ TEST_F(VastAdSourceTests, ASlowServerTimesOutOnTheMainQueuesClock)
     ASSERT_TRUE(std::holds_alternative<AdError>(*result));
     EXPECT_TRUE(std::get<AdError>(*result).is(AdErrorCode::Timeout));
     EXPECT_EQ(std::get<AdError>(*result).localizedDescription, "no complete answer within 3000 ms");
+}
+
+TEST_F(VastAdSourceTests, ALargeDocumentIsParsedOffTheMainQueueAndNeverAnswersASourceThatIsGone)
+{
+    const auto large = vast_fixtures::padded(vast_fixtures::document("inline.xml", server.url("")), 100 * 1024);
+    ASSERT_GT(large.size(), VastAdSource::kBackgroundParseBytes);
+    server.setResponse("/vast", vast_fixtures::answer(large));
+    source = std::make_unique<VastAdSource>(server.url("/vast"));
+    const std::size_t idle = platform::InFlightInput::count();
+    // The document has arrived and the main queue is done with it: no request and no task
+    // is left, only the parse, in flight until its result is handled.
+    const auto parsing = [&] {
+        return source->http().requestsInFlight() == 0 && queue->pendingTaskCount() == 0 &&
+               platform::InFlightInput::count() == idle + 1;
+    };
+    std::optional<AdLoadResult> result;
+    const auto load = [&] {
+        source->load({AdFormat::Banner, "unit-1", true}, [&](AdLoadResult answer) { result = std::move(answer); });
+    };
+
+    auto pool = std::make_unique<HeldThreadPool>();
+    load();
+    ASSERT_TRUE(queue->runUntil([&] { return result.has_value() || parsing(); }, 5s));
+    EXPECT_FALSE(result.has_value()) << "the document was parsed on the main queue";
+    pool->release();
+    ASSERT_TRUE(queue->runUntil([&] { return result.has_value(); }, 5s));
+    ASSERT_TRUE(std::holds_alternative<AdCreative>(*result)) << std::get<AdError>(*result).localizedDescription;
+    EXPECT_EQ(std::get<AdCreative>(*result).headline, "Quorvel Trivia Night");
+    EXPECT_EQ(platform::InFlightInput::count(), idle);
+
+    result.reset();
+    pool = std::make_unique<HeldThreadPool>();
+    load();
+    ASSERT_TRUE(queue->runUntil([&] { return result.has_value() || parsing(); }, 5s));
+    source.reset();
+    pool->release();
+    ASSERT_TRUE(queue->runUntil([&] { return platform::InFlightInput::count() == idle; }, 5s));
+    EXPECT_FALSE(result.has_value()) << "a source that is gone never answers";
 }
 
 }  // namespace

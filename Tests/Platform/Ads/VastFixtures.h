@@ -37,12 +37,13 @@ inline testsupport::LocalHttpServer::Response answer(std::string body, std::stri
     return response;
 }
 
-// A valid InLine document padded with a comment to at least `bytes` bytes.
+// A valid InLine document padded with comment lines to at least `bytes` bytes.
 inline std::string padded(const std::string& document, std::size_t bytes)
 {
     const auto close = document.rfind("</VAST>");
-    const std::size_t padding = bytes > document.size() ? bytes - document.size() : 0;
-    return document.substr(0, close) + "<!--" + std::string(padding, 'x') + "-->" + document.substr(close);
+    std::string padding;
+    while (document.size() + padding.size() < bytes) padding += "<!--" + std::string(1000, 'x') + "-->\n";
+    return document.substr(0, close) + padding + document.substr(close);
 }
 
 }  // namespace vast_fixtures
