@@ -18,8 +18,7 @@ std::string attributes(int count)
 // the unfinished tag passes its limit, before anything compares its attributes.
 void BM_VastParseManyAttributeTag(benchmark::State& state)
 {
-    const std::string document =
-        "<VAST version=\"4.0\"><Ad" + attributes(26'000) + "><InLine/></Ad></VAST>";
+    const std::string document = "<VAST version=\"4.0\"><Ad" + attributes(26'000) + "><InLine/></Ad></VAST>";
     for (auto _ : state) {
         auto parsed = platform::VastParser::parse(document);
         benchmark::DoNotOptimize(parsed);
@@ -35,8 +34,8 @@ void BM_VastParseAttributesAtTheLimit(benchmark::State& state)
     const std::string element = "<Extension" + attributes(platform::VastParser::kMaximumAttributes) + "/>\n";
     std::string extensions;
     while (extensions.size() < 250 * 1024) extensions += element;
-    const std::string document = "<VAST version=\"4.0\"><Ad><InLine><Extensions>\n" + extensions +
-                                 "</Extensions></InLine></Ad></VAST>";
+    const std::string document =
+        "<VAST version=\"4.0\"><Ad><InLine><Extensions>\n" + extensions + "</Extensions></InLine></Ad></VAST>";
     if (!std::holds_alternative<platform::VastDocument>(platform::VastParser::parse(document))) {
         state.SkipWithError("the document at the limits was refused");
         return;

@@ -149,7 +149,11 @@ TEST(VastParserTests, MalformedAndHostileDocumentsAreRefusedWithTheirReason)
     const int depth = VastParser::kMaximumDepth;
     const std::string longText(VastParser::kMaximumTextCharacters + 1, 'x');
     const std::string halfText(VastParser::kMaximumTextCharacters / 2 + 1, 'x');
+    // A valid document with a document type after its XML declaration: skipping the
+    // declaration instead of refusing it would read the ad.
     const std::string valid = vast_fixtures::document("inline.xml", "http://ads.test");
+    const auto declarationEnd = valid.find("?>") + 2;
+    const std::string typedValid = valid.substr(0, declarationEnd) + "\n<!DOCTYPE VAST>" + valid.substr(declarationEnd);
     const std::vector<Case> cases = {
         {"only blanks", "  \n", ""},
         {"unclosed element", "<VAST version=\"4.0\"><Ad>", ""},
@@ -175,7 +179,7 @@ TEST(VastParserTests, MalformedAndHostileDocumentsAreRefusedWithTheirReason)
         {"a surrogate encoded as UTF-8", withTitle("\xED\xA0\x80"), "not UTF-8"},
         {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + withTitle("x"),
          "declares the encoding ISO-8859-1"},
-        {"document type before valid VAST", "<!DOCTYPE VAST>\n" + valid, "document type"},
+        {"document type before valid VAST", typedValid, "document type"},
         {"entity declaration", "<!DOCTYPE VAST [<!ENTITY t \"title\">]>" + withTitle("&t;"), "document type"},
         {"external entity", "<!DOCTYPE VAST [<!ENTITY t SYSTEM \"file:///etc/hostname\">]>" + withTitle("&t;"),
          "document type"},
