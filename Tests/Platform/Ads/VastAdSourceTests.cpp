@@ -259,6 +259,9 @@ TEST_F(VastAdSourceTests, ALargeDocumentIsParsedOffTheMainQueueAndNeverAnswersAS
     EXPECT_EQ(std::get<AdCreative>(*result).headline, "Quorvel Trivia Night");
     EXPECT_EQ(platform::InFlightInput::count(), idle);
 
+    // A large answer of no fill would fail the load at once, were anybody left to hear it.
+    server.setResponse("/vast",
+                       vast_fixtures::answer(vast_fixtures::padded("<VAST version=\"4.2\"></VAST>", 100 * 1024)));
     result.reset();
     pool = std::make_unique<HeldThreadPool>();
     load();
