@@ -22,7 +22,7 @@ struct Failure {
 // Characters handed to the XML reader at a time. The reader is fed in steps so that no
 // unfinished token grows past its limit unseen: Qt's reader checks an element's attributes
 // for duplicates pairwise once the tag is complete, so a tag is bounded before that.
-constexpr qsizetype kFeedCharacters = 4096;
+constexpr qsizetype kFeedCharacters = 1024;
 
 std::string utf8(QStringView text)
 {
