@@ -12,13 +12,13 @@ class QSocketNotifier;
 namespace platform {
 
 // Hands URLs from a second start of the application to the instance that already runs on
-// the same data folder, over a local socket that only the same user can reach (one
-// socket per data folder, so a start with another `--data-dir` never hands its link to an
-// instance on a different folder): it lives only in a
-// folder that the user owns with mode 0700 (the runtime folder, else a folder of the
-// user's own in the temporary folder), and each side checks the other's user id
-// (SO_PEERCRED). Anything else is refused with one console line. The first instance
-// `listen`s; a later start calls `sendToRunningInstance` and exits when it answers true.
+// the same data folder (one socket per data folder: a start with another `--data-dir`
+// never hands its link to an instance on a different folder), over a local socket that
+// only the same user can reach: it lives only in a folder that the user owns with mode
+// 0700 (the runtime folder, else a folder of the user's own in the temporary folder), and
+// each side checks the other's user id (SO_PEERCRED). Anything else is refused with one
+// console line. The first instance `listen`s; a later start calls `sendToRunningInstance`
+// and exits when it answers true.
 //
 // Plain Unix domain sockets watched in the main thread's event loop: no network library is
 // loaded for it. The wire form is one line, the URL followed by "\n", answered "OK\n" when the running

@@ -208,6 +208,9 @@ TEST_F(UrlHandoffTests, EachDataFolderHasASocketOfItsOwn)
     TemporaryDirectory first;
     TemporaryDirectory second;
     std::filesystem::create_directory_symlink(first.path(), second / "link");
+    const struct DefaultDataFolderAfterwards {
+        ~DefaultDataFolderAfterwards() { platform::AppPaths::setDataDirectory({}); }
+    } restore;
     const auto socketFor = [](const std::filesystem::path& dataFolder) {
         platform::AppPaths::setDataDirectory(dataFolder);
         return UrlHandoff::defaultSocketPath();
@@ -228,7 +231,6 @@ TEST_F(UrlHandoffTests, EachDataFolderHasASocketOfItsOwn)
     socketFor(first.path());
     EXPECT_TRUE(serveWhile([] { return UrlHandoff::sendToRunningInstance("zarvish://home/first"); }));
     EXPECT_EQ(received, std::vector<std::string>{"zarvish://home/first"});
-    platform::AppPaths::setDataDirectory({});
 }
 
 // The sender checks who serves the socket before it sends anything: a listener of another
