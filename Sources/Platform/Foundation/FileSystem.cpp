@@ -87,7 +87,8 @@ bool failWith(std::string* error, const std::string& what)
 }
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error)
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error,
+                         mode_t permissions)
 {
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -95,6 +96,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     const std::filesystem::path temporary = path.string() + ".new-" + std::to_string(::getpid());
     const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0) return failWith(error, "cannot create " + temporary.string());
+    if (::fchmod(file, permissions) != 0) {
+        const bool result = failWith(error, "cannot set the mode of " + temporary.string());
+        ::close(file);
+        ::unlink(temporary.c_str());
+        return result;
+    }
 
     const char* data = contents.data();
     std::size_t left = contents.size();

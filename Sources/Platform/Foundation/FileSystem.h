@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,7 +30,8 @@ std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder);
 // the disk and renames it over the old one, so that a crash at any moment leaves
 // either the old or the new content. Creates missing parent folders. Answers whether
 // the new content is in place; on failure the old file is untouched and `error` (if
-// given) says why.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
+// given) says why. The new file gets exactly `permissions` (the umask does not apply).
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr,
+                         mode_t permissions = 0600);
 
 }  // namespace platform
