@@ -60,8 +60,8 @@ TEST_F(AdHttpClientTests, PingsAreBoundedInFlightAndBeyondTheWaitingRoom)
     server.setResponse("/track", testsupport::LocalHttpServer::Response::withStatus(204));
     queue->advance(10'000);
     const auto most = AdHttpClient::kMaximumPingsInFlight + AdHttpClient::kMaximumWaitingPings;
-    ASSERT_TRUE(queue->runUntil([&] { return client->requestsInFlight() == 0 && server.requests().size() >= most; },
-                                10s));
+    ASSERT_TRUE(
+        queue->runUntil([&] { return client->requestsInFlight() == 0 && server.requests().size() >= most; }, 10s));
     (void)queue->runUntil([] { return false; }, 200ms);
     EXPECT_EQ(server.requests().size(), most);
 }
