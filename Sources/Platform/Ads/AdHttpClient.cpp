@@ -19,12 +19,10 @@ AdError errorOf(const HttpFetchResult& result, std::size_t limit, Milliseconds t
     switch (result.failure) {
         case HttpFetchResult::Failure::TimedOut:
             return AdError::make(AdErrorCode::Timeout, "no complete answer within " + std::to_string(timeout) + " ms");
+        case HttpFetchResult::Failure::TooLarge:
+            return AdError::make(AdErrorCode::ServerError,
+                                 "the answer is larger than " + std::to_string(limit) + " bytes");
         case HttpFetchResult::Failure::Refused:
-            if (result.error.starts_with("the answer is larger")) {
-                return AdError::make(AdErrorCode::ServerError,
-                                     "the answer is larger than " + std::to_string(limit) + " bytes");
-            }
-            return AdError::make(AdErrorCode::NetworkError, result.error);
         case HttpFetchResult::Failure::Network:
             return AdError::make(AdErrorCode::NetworkError, result.error);
         case HttpFetchResult::Failure::None:

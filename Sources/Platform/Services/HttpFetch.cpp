@@ -126,7 +126,8 @@ void HttpFetch::responded()
     answerDeadline_ = 0;
     if (const auto length = transfer.contentLength();
         !onBody && length && static_cast<unsigned long long>(*length) > options_.maximumBodyBytes) {
-        refuse("the answer is larger than " + std::to_string(options_.maximumBodyBytes) + " bytes");
+        giveUp(HttpFetchResult::Failure::TooLarge,
+               "the answer is larger than " + std::to_string(options_.maximumBodyBytes) + " bytes");
         return;
     }
     if (onResponse) {
@@ -143,7 +144,8 @@ void HttpFetch::received()
     if (!onBody) {
         body_ += bytes;
         if (body_.size() > options_.maximumBodyBytes) {
-            refuse("the answer is larger than " + std::to_string(options_.maximumBodyBytes) + " bytes");
+            giveUp(HttpFetchResult::Failure::TooLarge,
+                   "the answer is larger than " + std::to_string(options_.maximumBodyBytes) + " bytes");
         }
         return;
     }

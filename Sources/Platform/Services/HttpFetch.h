@@ -42,7 +42,8 @@ struct HttpFetchResult {
     enum class Failure {
         None,      // answered: `status` may still be any status
         TimedOut,  // a deadline ran out
-        Refused,   // past a limit: size, headers, rate, or a redirect the rule refuses
+        TooLarge,  // the body went past `maximumBodyBytes`
+        Refused,   // past another limit: headers, rate, or a redirect the rule refuses
         Network,   // unreachable, TLS, protocol, or no byte for the transfer timeout
     };
     Failure failure = Failure::None;

@@ -159,7 +159,7 @@ void StoreProductLookup::lookupRemotely(const std::string& address, const std::s
 void StoreProductLookup::answered(HttpFetch* fetch, const std::string& identifier, Completion completion,
                                   HttpFetchResult result)
 {
-    if (result.failure == HttpFetchResult::Failure::Refused && result.error.starts_with("the answer is larger")) {
+    if (result.failure == HttpFetchResult::Failure::TooLarge) {
         deliver(std::move(completion), std::nullopt, "the store's answer is too large");
     } else if (result.failure == HttpFetchResult::Failure::TimedOut) {
         deliver(std::move(completion), std::nullopt, "the store did not answer in time (" + result.error + ")");
