@@ -264,8 +264,13 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
                   << "; ending without touching it\n";
         return 1;
     }
-    // Holding the lock, whatever temporary files are there were left by a killed process.
-    removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    if (dataLock->isReadOnly()) {
+        setSavesFiles(false);
+        Console::print("Data folder: " + lockProblem + "; running on what it holds, nothing will be saved");
+    } else {
+        // Holding the lock, whatever temporary files are there were left by a killed process.
+        removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    }
 
     std::shared_ptr<VirtualMainQueue> virtualQueue;
     const bool useVirtualTime = options.virtualTime || (tourDirectory && !options.automation);
