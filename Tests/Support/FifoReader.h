@@ -32,4 +32,3 @@ inline std::string drainFifo(const std::filesystem::path& path)
     ::close(fifo);
     return received;
 }
-

@@ -24,11 +24,14 @@ bool meansReadOnly(int failure)
 std::optional<DataFolderLock> DataFolderLock::acquire(const std::filesystem::path& folder, std::string& problem)
 {
     const auto path = folder / ".lock";
-    const int folderFailure = createPrivateFolders(folder);
     // O_NOFOLLOW: a link planted in place of the lock file is not followed elsewhere.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int file = folderFailure ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-    const int failure = folderFailure ? folderFailure : file < 0 ? errno : 0;
+    int file = -1;
+    int failure = createPrivateFolders(folder);
+    if (!failure) {
+        file = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+        if (file < 0) failure = errno;
+    }
     bool readOnly = false;
     if (file < 0) {
         if (!meansReadOnly(failure)) {

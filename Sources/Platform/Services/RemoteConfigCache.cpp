@@ -31,7 +31,7 @@ nlohmann::json encodeValues(const RemoteConfigCache::Values& values)
     return object;
 }
 
-// The file's text for `contents`; the failure's console line when it cannot be written.
+// Writes `contents` into `file`; answers the console line of a failure.
 std::optional<std::string> write(const std::filesystem::path& file, const RemoteConfigCache::Contents& contents)
 {
     const nlohmann::json json = {
@@ -73,6 +73,7 @@ struct RemoteConfigCache::Writer {
             auto failure = write(file, contents);
             lock.lock();
             writing = false;
+            // Decided under the lock: once the destructor has set `stopping`, nothing is posted.
             if (failure && stopping) {
                 unreported = std::move(failure);
             } else if (failure) {
