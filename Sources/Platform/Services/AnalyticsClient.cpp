@@ -137,8 +137,8 @@ void AnalyticsClient::sendNow()
 
 void AnalyticsClient::appendToLog(const Event& event)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(logFile_.parent_path(), ignored);
+    if (!savesFiles()) return;
+    (void)createPrivateFolders(logFile_.parent_path());
     const int file = ::open(logFile_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) {
         Console::print("Analytics: cannot open " + logFile_.string() + ": " + std::strerror(errno));
@@ -196,6 +196,7 @@ void AnalyticsClient::loadOutbox()
 
 void AnalyticsClient::saveOutbox()
 {
+    if (!savesFiles()) return;
     nlohmann::json array = nlohmann::json::array();
     for (const auto& event : outbox_) array.push_back(toJson(event));
     std::string error;

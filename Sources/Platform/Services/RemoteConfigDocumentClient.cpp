@@ -313,7 +313,8 @@ void RemoteConfigDocumentClient::removeListener(std::uint64_t id)
 void RemoteConfigDocumentClient::save()
 {
     if (!cache_) return;
-    if (cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_})) savedFetchTime_ = fetchTime_;
+    cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_});
+    savedFetchTime_ = fetchTime_;
 }
 
 }  // namespace platform

@@ -389,6 +389,7 @@ TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside)
         ASSERT_EQ(console.lines().size(), 1u);
         EXPECT_NE(console.lines()[0].find("it is not a regular file"), std::string::npos) << console.lines()[0];
         EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
+        client.reset();  // its last save written
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache)));
         std::filesystem::remove(cache);
     }
