@@ -154,6 +154,12 @@ TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed)
     std::filesystem::create_symlink(folder_.path(), shared / "link");
     EXPECT_FALSE(UrlHandoff::isPrivateFolder((shared / "link").string(), problem));
     EXPECT_EQ(problem, (shared / "link").string() + " is not a folder");
+    // Any access at all for the group or others opens the folder up.
+    TemporaryDirectory loose;
+    for (const mode_t mode : {0770, 0740, 0710, 0707, 0704, 0701}) {
+        ASSERT_EQ(::chmod(loose.path().c_str(), mode), 0);
+        EXPECT_FALSE(UrlHandoff::isPrivateFolder(loose.path().string(), problem)) << std::oct << mode;
+    }
     if (::geteuid() == 0) {
         TemporaryDirectory foreign;
         ASSERT_EQ(::chown(foreign.path().c_str(), 65534, 65534), 0);
