@@ -12,10 +12,12 @@ struct Registry {
     std::map<std::uint64_t, std::function<std::size_t()>> sources;
 };
 
+// Never destroyed: its tokens and sources live in services that may be dropped while the
+// statics of the process are destroyed, in an order across files that no one chooses.
 Registry& registry()
 {
-    static Registry shared;
-    return shared;
+    static auto* const shared = new Registry;
+    return *shared;
 }
 }  // namespace
 

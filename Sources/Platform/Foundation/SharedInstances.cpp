@@ -23,9 +23,10 @@ void dropAll(std::vector<Slot>& all)
     }
 }
 
-// In the order of building; few enough that a linear search is the fastest lookup. At
-// the end of the process they go as the test hook drops them, newest first, while the
-// list is still there for a destructor that asks for another instance.
+// In the order of building; few enough that a linear search is the fastest lookup. What
+// is still here when the statics are destroyed (a process that ends without the launcher)
+// goes newest first, while the list is still there for a destructor that asks for another
+// instance.
 struct Slots {
     std::vector<Slot> all;
     Slots() = default;
@@ -73,7 +74,7 @@ void SharedInstances::remove(std::type_index type)
     leaving.reset();
 }
 
-void SharedInstances::resetForTesting()
+void SharedInstances::releaseAll()
 {
     dropAll(slots());
 }

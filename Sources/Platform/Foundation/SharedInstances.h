@@ -9,7 +9,7 @@ namespace platform {
 
 // The process's shared instances: `RemoteConfigClient::shared()`, `Application::shared()`,
 // `RemoteConfigManager::shared()` and the like each keep their one instance here, built
-// on first use and kept for the process. An instance is stored under the type its users
+// on first use and kept until the process ends (`releaseAll`). An instance is stored under the type its users
 // name (an interface where there is one), so a test can put another implementation in
 // its place.
 //
@@ -58,10 +58,16 @@ public:
         remove(typeid(T));
     }
 
-    // --- The test hook ---------------------------------------------------------------
     // Drops every shared instance, the one built last first, so that an instance built
-    // on top of another (a manager on a client) goes before what it uses.
-    static void resetForTesting();
+    // on top of another (a manager on a client) goes before what it uses. The launcher
+    // calls it before it returns from the process's main, while Qt, the main queue and
+    // every static they use are still there: no instance is left for the static
+    // destructors, whose order across files is not ours to choose.
+    static void releaseAll();
+
+    // --- The test hook ---------------------------------------------------------------
+    // `releaseAll`, between tests.
+    static void resetForTesting() { releaseAll(); }
     // Puts `instance` in place as the shared T (nullptr: drops it), until the next reset
     // or replacement.
     template <class T>

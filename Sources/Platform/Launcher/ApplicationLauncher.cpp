@@ -170,6 +170,22 @@ int runTour(const LaunchOptions& options, const std::shared_ptr<VirtualMainQueue
     return 0;
 }
 
+// The end of the process: the screens and their views first, then every other shared
+// instance newest first (a manager before the client it uses), then the queue's pending
+// work.
+struct EndOfProcess {
+    EndOfProcess() = default;
+    EndOfProcess(const EndOfProcess&) = delete;
+    EndOfProcess& operator=(const EndOfProcess&) = delete;
+    ~EndOfProcess()
+    {
+        SharedInstances::release<Application>();
+        SharedInstances::release<IdleTimer>();
+        SharedInstances::releaseAll();
+        MainQueue::install(nullptr);
+    }
+};
+
 int runWindow(const LaunchOptions& options)
 {
     // `zarvish URL` while Zarvish runs hands the URL over and ends.
@@ -264,8 +280,16 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
                   << "; ending without touching it\n";
         return 1;
     }
-    // Holding the lock, whatever temporary files are there were left by a killed process.
-    removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    if (dataLock->isReadOnly()) {
+        setSavesFiles(false);
+        Console::print("Data folder: " + lockProblem + "; running on what it holds, nothing will be saved");
+    } else {
+        // Holding the lock, whatever temporary files are there were left by a killed process.
+        removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    }
+    // Whichever way this function returns, what the process built goes while Qt, the main
+    // queue and the lock are still there.
+    const EndOfProcess endOfProcess;
 
     std::shared_ptr<VirtualMainQueue> virtualQueue;
     const bool useVirtualTime = options.virtualTime || (tourDirectory && !options.automation);
@@ -289,10 +313,6 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         status = runWindow(options);
     }
 
-    // The screens, their views and the queue's pending work go while Qt still runs.
-    SharedInstances::release<Application>();
-    SharedInstances::release<IdleTimer>();
-    MainQueue::install(nullptr);
     return status;
 }
 

@@ -5,6 +5,7 @@
 
 #include "HeldThreadPool.h"
 #include "Platform/Ads/VastAdSource.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "VastFixtures.h"
@@ -270,6 +271,26 @@ TEST_F(VastAdSourceTests, ALargeDocumentIsParsedOffTheMainQueueAndNeverAnswersAS
     pool->release();
     ASSERT_TRUE(queue->runUntil([&] { return platform::InFlightInput::count() == idle; }, 5s));
     EXPECT_FALSE(result.has_value()) << "a source that is gone never answers";
+}
+
+// An answer naming thousands of impression addresses fires a bounded number of them, and
+// says so once.
+TEST_F(VastAdSourceTests, AnAdWithThousandsOfTrackersKeepsABoundedNumber)
+{
+    std::string impressions;
+    for (int index = 0; index < 2000; ++index) {
+        impressions += "<Impression><![CDATA[" + server.url("/i?" + std::to_string(index)) + "]]></Impression>";
+    }
+    auto document = vast_fixtures::document("inline.xml", server.url(""));
+    document.insert(document.find("<Impression"), impressions);
+    server.setResponse("/vast", vast_fixtures::answer(document));
+    platform::ConsoleCapture console;
+    const auto result = load();
+    ASSERT_TRUE(std::holds_alternative<AdCreative>(result)) << std::get<AdError>(result).localizedDescription;
+    const auto& creative = std::get<AdCreative>(result);
+    EXPECT_GE(creative.impressionTrackers.size(), 1u);
+    EXPECT_LE(creative.impressionTrackers.size(), 16u);
+    EXPECT_EQ(console.lines().size(), 1u);
 }
 
 }  // namespace
