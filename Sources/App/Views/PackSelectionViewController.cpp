@@ -145,10 +145,17 @@ platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
         const platform::IndexPath indexPath{0, item};
         targets.targets.push_back({
             [grid, indexPath]() -> platform::View* { return grid->cellForItem(indexPath).get(); },
-            [grid, indexPath] {
-                const auto cell = grid->cellForItem(indexPath);
-                if (!cell || !cell->isReachableByTouch())
-                    grid->scrollToItem(indexPath, platform::ScrollPosition::CenteredVertically, platform::Animated::No);
+            [grid, indexPath, button = playButton_] {
+                const auto frame = grid->frameForItem(indexPath);
+                if (!frame) return;
+                // Whole, ring included, above the play button that lies over the grid's bottom.
+                platform::EdgeInsets covered;
+                if (button && !button->isHidden()) {
+                    const double buttonTop = grid->convertFromWindow(button->convertToWindow({0, 0})).y;
+                    covered.bottom = std::max(0.0, grid->bounds().maxY() - buttonTop);
+                }
+                const double gap = platform::FocusGroup::kRingWidth;
+                grid->scrollRectToVisible(frame->insetBy(-gap, -gap), covered);
             },
             [grid, indexPath] { return grid->tapItem(indexPath); },
         });
