@@ -89,6 +89,9 @@ void PackSelectionViewController::setupViews()
     setupHeaderButtons();
     setupBanner(ads);
     root->addSubview(contentView());
+    // The grid's top edge runs under the banner's bottom strip; a scrolled grid passes
+    // beneath the banner, not over it.
+    root->bringSubviewToFront(*screenBannerContainer());
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
