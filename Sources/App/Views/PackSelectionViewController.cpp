@@ -17,6 +17,8 @@ using platform::scaled;
 namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
+// The settings button's side (BaseViewController::setupHeaderButtons).
+constexpr double kHeaderButtonSize = 44;
 }  // namespace
 
 PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
@@ -89,14 +91,15 @@ void PackSelectionViewController::setupViews()
     setupHeaderButtons();
     setupBanner(ads);
     root->addSubview(contentView());
-    // The grid's top edge runs under the banner's bottom strip; a scrolled grid passes
-    // beneath the banner, not over it.
-    root->bringSubviewToFront(*screenBannerContainer());
     root->addSubview(playButton());
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(settingsButton()->bottomAnchor());
-    makeRoomForBanner({{contentTop_, scaled(10), scaled(60)}}, ads);
+    // With banners on, the grid starts at the banner's bottom edge at the latest (the slot
+    // lies s(60) below the top margin and is s(50) high; the settings button is 44 high),
+    // so that a scrolled grid never draws over the banner.
+    const double belowBanner = std::max(scaled(60), scaled(60) + scaled(50) - kHeaderButtonSize);
+    makeRoomForBanner({{contentTop_, scaled(10), belowBanner}}, ads);
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
