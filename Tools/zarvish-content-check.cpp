@@ -17,8 +17,8 @@
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/StrictJson.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/StoreProductLookup.h"
-#include "Platform/Services/WebBrowser.h"
 #include "Services/CategoryModel.h"
 #include "Services/JsonManager.h"
 
@@ -245,7 +245,7 @@ void checkSettingsLists(const platform::Bundle& bundle, Report& report)
             const std::string position = "$[" + std::to_string(index) + "]";
             if (!bundle.imagePath(about.icon))
                 report.error("abouts.json", position + ".icon", "missing image \"" + about.icon + "\"");
-            if (!about.link.empty() && !platform::WebBrowser::isWebAddress(about.link)) {
+            if (!about.link.empty() && !platform::isWebAddress(about.link)) {
                 report.error("abouts.json", position + ".link", "not an http or https address: the row opens nothing");
             }
         }

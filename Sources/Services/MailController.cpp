@@ -1,7 +1,11 @@
 #include "Services/MailController.h"
 
+#include <algorithm>
+
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/MailtoUrl.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Services/UrlOpener.h"
 
@@ -39,6 +43,14 @@ MailController& MailController::shared()
 
 std::shared_ptr<platform::MailComposeViewController> MailController::compose(CompletionHandler completion)
 {
+    const auto recipients = supportRecipients();
+    if (!std::all_of(recipients.begin(), recipients.end(),
+                     [](const auto& one) { return platform::isMailAddress(one); })) {
+        platform::Console::print(
+            "MailController: the support address (deployment setting \"SupportEmail\") is not a mail address, so "
+            "no mail is composed");
+        return nullptr;
+    }
     if (!platform::MailComposeViewController::canSendMail()) {
         platform::UrlOpener::shared().open("mailto:");
         return nullptr;

@@ -23,6 +23,8 @@ public:
 
     // A new composer with this controller as its mail delegate, or nothing when the
     // desktop cannot send mail: then "mailto:" is opened instead and nothing is kept.
+    // Nothing either, with one console line, when an entry of the support address list
+    // is not a mail address (platform::isMailAddress): no mail goes to it.
     // A composer still kept is dismissed and forgotten first. `completion`, if given,
     // runs when the user is done and is then responsible for closing the composer.
     [[nodiscard]] std::shared_ptr<platform::MailComposeViewController> compose(CompletionHandler completion = {});
@@ -30,7 +32,8 @@ public:
     void mailComposeController(platform::MailComposeViewController& controller, platform::MailComposeResult result,
                                const std::optional<std::string>& error) override;
 
-    // The support address list: the deployment setting "SupportEmail", comma-separated.
+    // The support address list: the deployment setting "SupportEmail", comma-separated,
+    // each entry trimmed of spaces and tabs.
     [[nodiscard]] static std::vector<std::string> supportRecipients();
     // The application's identity, read once per process from the information
     // dictionary: "CFBundleDisplayName", else "CFBundleName", else "Tessarin"; and

@@ -176,7 +176,9 @@ TEST_F(RemoteConfigManagerTests, AServerThatIsDownLeavesEveryStreamAtItsInitialV
     auto& manager = RemoteConfigManager::shared();
     ASSERT_TRUE(waitForTheManagersFetch());
     queue->advance(60'000);
-    EXPECT_TRUE(console.lines().empty());
+    // The client says once why nothing came; the manager itself stays silent.
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_TRUE(console.lines().front().starts_with("RemoteConfig: the fetch failed: ")) << console.lines().front();
     EXPECT_FALSE(RemoteConfigManager::isRemoteConfigReady());
     EXPECT_EQ(manager.currentOnboarding(), "");
 }

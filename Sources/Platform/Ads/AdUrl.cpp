@@ -1,21 +1,6 @@
 #include "Platform/Ads/AdUrl.h"
 
-#include <QUrl>
-
 namespace platform {
-
-bool isWebAddress(std::string_view text)
-{
-    if (text.empty() || text.size() > 8192) return false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) return false;
-    }
-    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
-    if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
-}
 
 bool isPlainFileName(std::string_view name)
 {

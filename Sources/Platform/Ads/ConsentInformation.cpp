@@ -119,7 +119,7 @@ void ConsentInformation::storeAnswer(ConsentAnswer answer)
     const nlohmann::json stored = {{"answer", answer == ConsentAnswer::Consent ? kConsent : kDoNotConsent},
                                    {"time", Clock::current().wallSeconds()}};
     std::string error;
-    if (!writeFileAtomically(storeFile(), stored.dump() + "\n", &error)) {
+    if (savesFiles() && !writeFileAtomically(storeFile(), stored.dump() + "\n", &error)) {
         Console::print("Ads: the consent answer could not be stored: " + error);
     }
 }

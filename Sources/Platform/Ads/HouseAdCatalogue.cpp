@@ -2,6 +2,7 @@
 
 #include "Platform/Ads/AdUrl.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/Url.h"
 
 namespace platform {
 

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/AnalyticsClient.h"
 #include "Platform/Services/RecordingServices.h"
 

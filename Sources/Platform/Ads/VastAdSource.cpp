@@ -7,7 +7,9 @@
 
 #include "Platform/Ads/AdUrl.h"
 #include "Platform/Ads/VastParser.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/Url.h"
 
 namespace platform {
 
@@ -20,11 +22,23 @@ bool isSupportedImageType(std::string type)
     return type == "image/svg+xml" || type == "image/png" || type == "image/jpeg" || type == "image/jpg";
 }
 
-void keepWebAddresses(std::vector<std::string>& into, const std::vector<std::string>& from)
+// The most addresses of one kind (impressions, clicks, errors) one ad fires, its wrappers
+// included: a document naming thousands must not turn into thousands of requests.
+constexpr std::size_t kMaximumTrackersPerKind = 16;
+
+// Adds the web addresses of `from` up to the limit; answers how many were left out.
+std::size_t keepWebAddresses(std::vector<std::string>& into, const std::vector<std::string>& from)
 {
+    std::size_t dropped = 0;
     for (const auto& address : from) {
-        if (isWebAddress(address)) into.push_back(address);
+        if (!isWebAddress(address)) continue;
+        if (into.size() < kMaximumTrackersPerKind) {
+            into.push_back(address);
+        } else {
+            ++dropped;
+        }
     }
+    return dropped;
 }
 }  // namespace
 
@@ -71,9 +85,9 @@ private:
             return;
         }
         VastAd& ad = document.ads.front();
-        keepWebAddresses(impressions_, ad.impressions);
-        keepWebAddresses(errors_, ad.errors);
-        keepWebAddresses(clickTrackers_, ad.clickTrackers);
+        droppedTrackers_ += keepWebAddresses(impressions_, ad.impressions);
+        droppedTrackers_ += keepWebAddresses(errors_, ad.errors);
+        droppedTrackers_ += keepWebAddresses(clickTrackers_, ad.clickTrackers);
         if (ad.isWrapper) {
             followWrapper(ad.adTagUri);
         } else {
@@ -134,7 +148,7 @@ private:
         creative_.clickThrough = isWebAddress(chosen->clickThrough) ? chosen->clickThrough : std::string();
         creative_.impressionTrackers = impressions_;
         creative_.clickTrackers = clickTrackers_;
-        keepWebAddresses(creative_.clickTrackers, chosen->clickTrackers);
+        droppedTrackers_ += keepWebAddresses(creative_.clickTrackers, chosen->clickTrackers);
 
         auto http = http_.lock();
         if (!http) return;
@@ -173,6 +187,10 @@ private:
     void finish(AdLoadResult result)
     {
         if (!completion_) return;
+        if (droppedTrackers_ > 0) {
+            Console::print("Ads: the ad names more than " + std::to_string(kMaximumTrackersPerKind) +
+                           " trackers of a kind; " + std::to_string(droppedTrackers_) + " are not fired");
+        }
         auto completion = std::move(completion_);
         completion_ = nullptr;
         completion(std::move(result));
@@ -187,6 +205,7 @@ private:
     std::vector<std::string> impressions_;
     std::vector<std::string> errors_;
     std::vector<std::string> clickTrackers_;
+    std::size_t droppedTrackers_ = 0;
     AdCreative creative_;
 };
 

@@ -11,8 +11,15 @@ namespace platform {
 // by the system when the process ends, however it ends.
 class DataFolderLock {
 public:
-    // Takes the lock of `folder`, creating the folder when it is missing. Nothing when
-    // another process holds it, or when it cannot be taken (`problem` says which).
+    // Takes the lock of `folder`, creating the folder (private to its owner) when it is
+    // missing. Nothing when another process holds it, or when it cannot be taken
+    // (`problem` says which).
+    //
+    // A folder this process cannot write (a read-only file system, no permission to
+    // write) is taken for reading only: `isReadOnly()`, and `problem` says why. Its
+    // `.lock` is locked all the same when there is one, which keeps out a process that
+    // would write; when there is none, another read-only process may run on the folder
+    // too, which is harmless since neither writes anything.
     [[nodiscard]] static std::optional<DataFolderLock> acquire(const std::filesystem::path& folder,
                                                                std::string& problem);
 
@@ -22,10 +29,14 @@ public:
     DataFolderLock& operator=(const DataFolderLock&) = delete;
     ~DataFolderLock();
 
+    // Whether the folder cannot be written: the process must write nothing in it.
+    [[nodiscard]] bool isReadOnly() const { return readOnly_; }
+
 private:
-    explicit DataFolderLock(int file) : file_(file) {}
+    DataFolderLock(int file, bool readOnly) : file_(file), readOnly_(readOnly) {}
 
     int file_ = -1;
+    bool readOnly_ = false;
 };
 
 }  // namespace platform

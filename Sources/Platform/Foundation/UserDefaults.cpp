@@ -111,6 +111,7 @@ void UserDefaults::removeObject(std::string_view key)
 
 void UserDefaults::save()
 {
+    if (!savesFiles()) return;
     // Written by hand rather than through one tree: the foreign members go back as the
     // text they were, in key order with the store's own.
     std::map<std::string_view, std::string> members;

@@ -11,7 +11,8 @@ namespace platform {
 
 // String values per string key, persisted as one JSON object in a file. Every write
 // reaches the disk before it returns, atomically, so a process killed at any moment
-// leaves the old or the new content. Main thread only.
+// leaves the old or the new content; in a process that saves no files (`savesFiles`)
+// the values live in memory only. Main thread only.
 //
 // Members that are not strings (written by other means) are foreign: they read as
 // absent, and every save writes them back as they were, until `set` gives the key a

@@ -65,6 +65,7 @@ std::optional<WindowState> WindowStateStore::load() const
 
 bool WindowStateStore::save(const WindowState& state) const
 {
+    if (!savesFiles()) return false;
     const nlohmann::json json = {
         {"width", state.width},
         {"height", state.height},

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] std::optional<WindowState> load() const;
 
     // Replaces the stored state atomically. On failure the old file stays, one console
-    // line says why, and the answer is false.
+    // line says why, and the answer is false. In a process that saves no files
+    // (`savesFiles`) it writes nothing and says nothing, answering false.
     bool save(const WindowState& state) const;
 
 private:

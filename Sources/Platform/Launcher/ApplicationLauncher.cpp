@@ -286,8 +286,13 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
                   << "; ending without touching it\n";
         return 1;
     }
-    // Holding the lock, whatever temporary files are there were left by a killed process.
-    removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    if (dataLock->isReadOnly()) {
+        setSavesFiles(false);
+        Console::print("Data folder: " + lockProblem + "; running on what it holds, nothing will be saved");
+    } else {
+        // Holding the lock, whatever temporary files are there were left by a killed process.
+        removeStaleTemporaryFiles(AppPaths::dataDirectory());
+    }
     // Whichever way this function returns, what the process built goes while Qt, the main
     // queue and the lock are still there.
     const EndOfProcess endOfProcess;

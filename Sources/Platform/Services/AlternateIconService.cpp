@@ -1,8 +1,10 @@
 #include "Platform/Services/AlternateIconService.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
@@ -22,6 +24,44 @@ constexpr std::size_t kMaximumRecordBytes = 4 * 1024;
 // Desktop entries and icon pictures are small; anything larger is not one.
 constexpr std::size_t kMaximumEntryBytes = 256 * 1024;
 constexpr std::size_t kMaximumPictureBytes = 1024 * 1024;
+
+// The mode of the file at `path`, so that rewriting it keeps it; a new file is readable by
+// everyone, as the installer's files are.
+mode_t modeToKeep(const std::filesystem::path& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
+}
+
+// `text` with the first "Icon=" line of its "[Desktop Entry]" group naming `iconName`, every
+// line ending as it did (LF or CRLF); nothing when the group has no such line.
+std::optional<std::string> withIconLine(std::string_view text, const std::string& iconName)
+{
+    std::string updated;
+    updated.reserve(text.size() + iconName.size());
+    bool inMainGroup = false;
+    bool replaced = false;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto newline = text.find('\n', start);
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        const std::string_view line = text.substr(start, end - start);
+        std::string_view content = line;
+        if (content.ends_with('\n')) content.remove_suffix(1);
+        if (content.ends_with('\r')) content.remove_suffix(1);
+        const std::string_view ending = line.substr(content.size());
+        if (!content.empty() && content.front() == '[') inMainGroup = content == "[Desktop Entry]";
+        if (inMainGroup && !replaced && content.starts_with("Icon=")) {
+            updated += "Icon=" + iconName;
+            updated += ending;
+            replaced = true;
+        } else {
+            updated += line;
+        }
+        start = end;
+    }
+    if (!replaced) return std::nullopt;
+    return updated;
+}
 
 void deliver(AlternateIconService::Completion completion, std::optional<std::string> error)
 {
@@ -53,11 +93,17 @@ std::filesystem::path AlternateIconService::recordPath()
     return AppPaths::dataDirectory() / kRecordFile;
 }
 
-std::filesystem::path AlternateIconService::dataHome()
+std::optional<std::filesystem::path> AlternateIconService::dataHome()
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share";
+    // A relative path in either variable is to be ignored, not taken from the working folder.
+    const auto absolute = [](const char* variable) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(variable);
+        if (!value || *value != '/') return std::nullopt;
+        return std::filesystem::path(value);
+    };
+    if (auto xdg = absolute("XDG_DATA_HOME")) return xdg;
+    if (auto home = absolute("HOME")) return *home / ".local" / "share";
+    return std::nullopt;
 }
 
 std::optional<std::string> AlternateIconService::alternateIconName() const
@@ -86,40 +132,34 @@ std::optional<std::filesystem::path> AlternateIconService::currentIconPath() con
 std::optional<std::string> AlternateIconService::updateDesktopEntry(const std::optional<std::string>& name,
                                                                     const std::filesystem::path& picture)
 {
+    const auto home = dataHome();
+    if (!home) return "Neither XDG_DATA_HOME nor HOME is an absolute path, so there is no desktop entry to update.";
     const std::string executable = Bundle::main().executableName();
-    const auto entry = dataHome() / "applications" / (executable + ".desktop");
-    std::error_code exists;
-    if (!std::filesystem::is_regular_file(entry, exists)) return std::nullopt;  // not installed: nothing to do
+    const auto link = *home / "applications" / (executable + ".desktop");
+    std::error_code problem;
+    if (!std::filesystem::is_regular_file(link, problem)) return std::nullopt;  // not installed: nothing to do
+    const auto entry = std::filesystem::canonical(link, problem);
+    if (problem) return "The desktop entry " + link.string() + " cannot be resolved: " + problem.message();
     const auto text = readFile(entry, kMaximumEntryBytes);
     if (!text) return "The desktop entry " + entry.string() + " cannot be read.";
 
     std::string iconName = executable;
+    if (name) iconName = executable + "-" + *name;
+    auto updated = withIconLine(*text, iconName);
+    if (!updated) return "The desktop entry " + entry.string() + " has no icon line.";
+
     if (name) {
-        iconName = executable + "-" + *name;
         const auto pictureText = readFile(picture, kMaximumPictureBytes);
-        const auto target = dataHome() / "icons" / "hicolor" / "scalable" / "apps" / (iconName + ".svg");
+        const auto target = *home / "icons" / "hicolor" / "scalable" / "apps" / (iconName + ".svg");
         std::string error;
-        if (!pictureText || !writeFileAtomically(target, *pictureText, &error)) {
+        if (!pictureText || !writeFileAtomically(target, *pictureText, &error, modeToKeep(target))) {
             return "The icon picture cannot be installed: " + (error.empty() ? picture.string() : error);
         }
     }
-
-    std::istringstream lines(*text);
-    std::string line;
-    std::string updated;
-    bool replaced = false;
-    bool inMainGroup = false;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.front() == '[') inMainGroup = line == "[Desktop Entry]";
-        if (inMainGroup && !replaced && line.rfind("Icon=", 0) == 0) {
-            line = "Icon=" + iconName;
-            replaced = true;
-        }
-        updated += line + "\n";
-    }
-    if (!replaced) return "The desktop entry " + entry.string() + " has no icon line.";
     std::string error;
-    if (!writeFileAtomically(entry, updated, &error)) return "The desktop entry cannot be written: " + error;
+    if (!writeFileAtomically(entry, *updated, &error, modeToKeep(entry))) {
+        return "The desktop entry cannot be written: " + error;
+    }
     return std::nullopt;
 }
 

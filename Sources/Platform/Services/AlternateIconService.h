@@ -16,12 +16,18 @@ namespace platform {
 // host installs) and, when the desktop entry is installed (Scripts/install-desktop-entry
 // writes `<data home>/applications/<executable>.desktop`), the entry's icon too: the
 // picture is copied to `<data home>/icons/hicolor/scalable/apps/<executable>-<name>.svg`
-// and the entry's "Icon=" line names it, both files written atomically. The choice is
+// and the entry's "Icon=" line names it, both files written atomically. The entry keeps
+// its mode and its line endings (LF or CRLF); an entry that is a symbolic link stays one
+// and the file it leads to is rewritten, atomically in that file's folder (the user keeps
+// the entry elsewhere on purpose). A new picture is 0644, as an installed one. The choice is
 // kept in the data folder ("alternate_icon.json"), so the host applies it to the window
 // at every launch. While RecordingServices records, the desktop entry is left alone and
 // each change is appended to RecordingServices::alternateIcon.
 //
-// `<data home>` is $XDG_DATA_HOME, else ~/.local/share. Main thread only.
+// `<data home>` follows the XDG base directory rules: $XDG_DATA_HOME when it is an
+// absolute path, else $HOME/.local/share when $HOME is one. Without either there is no
+// desktop entry to look for, and a switch is an error rather than a write relative to
+// the working folder. Main thread only.
 class AlternateIconService {
 public:
     // Nothing on success, else the error's description.
@@ -50,7 +56,7 @@ public:
 private:
     AlternateIconService() = default;
     [[nodiscard]] static std::filesystem::path recordPath();
-    [[nodiscard]] static std::filesystem::path dataHome();
+    [[nodiscard]] static std::optional<std::filesystem::path> dataHome();
     [[nodiscard]] static std::optional<std::string> updateDesktopEntry(const std::optional<std::string>& name,
                                                                        const std::filesystem::path& picture);
 };

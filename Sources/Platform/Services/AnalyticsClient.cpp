@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,12 +15,15 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/HttpBackend.h"
+#include "Platform/Services/HttpFetch.h"
 
 namespace platform {
 
 namespace {
 constexpr const char* kCollectorSetting = "AnalyticsCollectorURL";
+constexpr std::size_t kMaximumCollectorAnswerBytes = 64 * 1024;
 
 nlohmann::json toJson(const AnalyticsClient::Event& event)
 {
@@ -48,9 +50,7 @@ AnalyticsClient::Event decodeEvent(const JsonReader& reader)
 std::optional<std::string> validCollector(const std::optional<std::string>& setting)
 {
     if (!setting || setting->empty()) return std::nullopt;
-    const QUrl url(QString::fromStdString(*setting), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty()) return setting;
+    if (isWebAddress(*setting)) return setting;
     Console::print("Analytics: ignoring the collector address \"" + *setting +
                    "\": it is not an http or https address");
     return std::nullopt;
@@ -89,8 +89,8 @@ AnalyticsClient::AnalyticsClient(Options options)
 
 AnalyticsClient::~AnalyticsClient()
 {
-    // Dropped, a batch on its way is aborted without reaching its handler.
-    reply_.reset();
+    // Dropped, a batch on its way ends without reaching its completion.
+    fetch_.reset();
     network_.reset();
 }
 
@@ -126,7 +126,7 @@ void AnalyticsClient::logEvent(std::string_view name, const Parameters& paramete
     }
     saveOutbox();
     // During a back-off the retry already waits; a batch in flight schedules the next itself.
-    if (failures_ == 0 && !reply_) scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
+    if (failures_ == 0 && !sendingBatch_) scheduleSend(outbox_.size() >= options_.batchSize ? 0 : options_.batchDelay);
 }
 
 void AnalyticsClient::sendNow()
@@ -137,8 +137,8 @@ void AnalyticsClient::sendNow()
 
 void AnalyticsClient::appendToLog(const Event& event)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(logFile_.parent_path(), ignored);
+    if (!savesFiles()) return;
+    (void)createPrivateFolders(logFile_.parent_path());
     const int file = ::open(logFile_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) {
         Console::print("Analytics: cannot open " + logFile_.string() + ": " + std::strerror(errno));
@@ -196,6 +196,7 @@ void AnalyticsClient::loadOutbox()
 
 void AnalyticsClient::saveOutbox()
 {
+    if (!savesFiles()) return;
     nlohmann::json array = nlohmann::json::array();
     for (const auto& event : outbox_) array.push_back(toJson(event));
     std::string error;
@@ -219,7 +220,7 @@ void AnalyticsClient::scheduleSend(Milliseconds delay)
 
 void AnalyticsClient::sendBatch()
 {
-    if (reply_ || outbox_.empty() || !collector_) return;
+    if (sendingBatch_ || outbox_.empty() || !collector_) return;
     if (!network_) network_ = HttpBackend::newSession();
 
     const std::size_t count = std::min(outbox_.size(), options_.batchSize);
@@ -227,6 +228,7 @@ void AnalyticsClient::sendBatch()
     for (std::size_t index = 0; index < count; ++index) batch.push_back(toJson(outbox_[index]));
 
     inFlightCount_ = count;
+    sendingBatch_ = true;
     sending_ = InFlightInput::begin();
     const auto weak = std::weak_ptr<AnalyticsClient*>(self_);
     if (!network_) {
@@ -240,23 +242,25 @@ void AnalyticsClient::sendBatch()
     request.url = *collector_;
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = batch.dump();
-    request.transferTimeoutMilliseconds = static_cast<int>(options_.requestTimeout);
+    HttpFetchOptions limits;
+    limits.client = "Analytics";
+    limits.deadline = options_.requestTimeout;
+    limits.maximumBodyBytes = kMaximumCollectorAnswerBytes;
     // A collector that moved must be configured anew; the batch is not sent on to elsewhere.
-    request.redirects = HttpRedirects::Never;
+    limits.redirects = HttpRedirectRule::Never;
 
-    reply_ = network_->start(request);
-    reply_->onFinished = [reply = reply_.get(), count, weak] {
-        const int status = reply->status();
-        const std::string error = reply->failure() == HttpFailure::None ? "" : reply->errorString();
-        MainQueue::main().post([weak, count, status, error] {
+    fetch_ = HttpFetch::start(*network_, std::move(request), limits, [count, weak](HttpFetchResult result) {
+        const int status = result.ok() ? result.status : 0;
+        MainQueue::main().post([weak, count, status, error = result.error] {
             if (const auto self = weak.lock()) (*self)->finishBatch(count, status, error);
         });
-    };
+    });
 }
 
 void AnalyticsClient::finishBatch(std::size_t sent, int status, const std::string& error)
 {
-    reply_ = nullptr;
+    fetch_.reset();
+    sendingBatch_ = false;
     inFlightCount_ = 0;
     sending_.release();
     if (status >= 200 && status < 300) {

@@ -15,8 +15,8 @@
 
 namespace platform {
 
+class HttpFetch;
 class HttpSession;
-class HttpTransfer;
 
 // Logs analytics events. Every event is appended, as one JSON line
 // `{"event":…,"parameters":{…},"time":<wall seconds>,"timeMilliseconds":<wall ms>}`, to
@@ -25,7 +25,9 @@ class HttpTransfer;
 // array of such objects. Events wait in `analytics-outbox.json` in the data folder until
 // the collector answers 2xx, across launches; failed sends are retried with back-off.
 // Main thread only; network answers are handled on the main queue. The network module
-// (HttpBackend) is loaded by the first batch; without it every batch fails and waits.
+// (HttpBackend) is loaded by the first batch; without it every batch fails and waits. A
+// POST is a bounded fetch (HttpFetch) with `requestTimeout` as its deadline; the
+// collector's answer is read no further than its status and a small body.
 class AnalyticsClient {
 public:
     using Parameters = std::map<std::string, std::string>;
@@ -76,7 +78,7 @@ public:
     [[nodiscard]] const std::vector<Event>& pendingEvents() const { return outbox_; }
     // The collector address, if sending is on.
     [[nodiscard]] const std::optional<std::string>& collectorUrl() const { return collector_; }
-    [[nodiscard]] bool isSending() const { return reply_ != nullptr; }
+    [[nodiscard]] bool isSending() const { return sendingBatch_; }
 
     [[nodiscard]] static std::filesystem::path logFile();
     [[nodiscard]] static std::filesystem::path outboxFile();
@@ -99,9 +101,10 @@ private:
     std::filesystem::path outboxFile_;
     std::vector<Event> outbox_;
     std::unique_ptr<HttpSession> network_;  // made by the first batch (the network module)
-    std::shared_ptr<HttpTransfer> reply_;   // while a batch is on its way
-    InFlightInput::Token sending_;          // held from the POST until its answer is handled
-    std::size_t inFlightCount_ = 0;         // the oldest events of the outbox, on their way
+    std::unique_ptr<HttpFetch> fetch_;      // the batch on its way, or the last one
+    bool sendingBatch_ = false;
+    InFlightInput::Token sending_;   // held from the POST until its answer is handled
+    std::size_t inFlightCount_ = 0;  // the oldest events of the outbox, on their way
     bool sendScheduled_ = false;
     Milliseconds scheduledFor_ = 0;         // on the main queue's monotonic clock
     std::uint64_t scheduleGeneration_ = 0;  // a scheduled send runs only if still the latest

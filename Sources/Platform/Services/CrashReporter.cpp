@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/FileSystem.h"
 
 namespace platform {
 
@@ -136,8 +137,8 @@ bool isNewReport(const std::string& name)
 
 void CrashReporter::install(const std::filesystem::path& reportsDirectory)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(reportsDirectory, ignored);
+    if (!savesFiles()) return;
+    (void)createPrivateFolders(reportsDirectory);
     const std::string folder = reportsDirectory.string();
     if (folder.size() >= sizeof reportsFolder) {
         Console::print("Crash reporter: the folder path is too long: " + folder);

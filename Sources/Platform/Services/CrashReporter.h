@@ -12,7 +12,8 @@ namespace platform {
 class CrashReporter {
 public:
     // Installs the handlers, writing reports into `reportsDirectory` (created now). Calling
-    // it again moves later reports to the new folder.
+    // it again moves later reports to the new folder. Nothing in a process that saves no
+    // files (`savesFiles`).
     static void install(const std::filesystem::path& reportsDirectory);
 
     // Restores the handlers that were in place before `install`. For tests.

@@ -10,49 +10,48 @@
 
 namespace platform {
 
-// Which redirects a transfer follows.
-enum class HttpRedirects {
-    Never,       // a redirect answer is the answer
-    NoLessSafe,  // followed, except from https to http
-    Asked,       // each one is put to `HttpTransfer::onRedirect`, which allows or aborts it
-};
-
 struct HttpRequest {
     std::string method = "GET";  // "GET" or "POST"
-    std::string url;
+    std::string url;             // http or https
+    // Sent as they are; a name or value with a control character fails the transfer.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;  // sent with a POST
     // A transfer that moves no byte for this long fails as cancelled; 0 for none.
     int transferTimeoutMilliseconds = 0;
-    HttpRedirects redirects = HttpRedirects::NoLessSafe;
+    // The status line and header lines of an answer together, and the header lines alone:
+    // an answer past either fails at once, its connection closed.
+    std::size_t maximumHeaderBytes = 32 * 1024;
+    std::size_t maximumHeaderCount = 64;
+    // The most body bytes held unread: beyond them the backend reads nothing more from
+    // the network until the transfer is read, so a sender faster than its reader waits.
+    std::size_t readBufferBytes = 64 * 1024;
 };
 
 // How a finished transfer failed, if it did.
 enum class HttpFailure {
     None,
     Cancelled,  // aborted, or its transfer timeout ran out
-    Other,      // refused, unreachable, a TLS or protocol error, an HTTP error status
+    Refused,    // the answer went past the request's header limits
+    Other,      // refused, unreachable, a TLS or protocol error, a header past its limits
 };
 
-// One HTTP exchange on its way, as the network backend runs it in the main thread's
-// event loop (certificates checked, no TLS error ignored). Its handlers run there, never
-// inside `HttpBackend::start`, and never once the transfer is gone; `abort` finishes it
-// at once (`onFinished` runs inside the call) unless it had finished already.
+// One HTTP/1.1 exchange on a connection of its own, as the network backend runs it in the
+// main thread's event loop (certificates checked, no TLS error ignored). A redirect answer
+// is the answer: the backend follows none. Its handlers run there, never inside
+// `HttpSession::start`, and never once the transfer is gone; `abort` finishes it at once
+// and closes its connection (`onFinished` runs inside the call) unless it had finished
+// already.
 class HttpTransfer {
 public:
     virtual ~HttpTransfer() = default;  // aborts a running transfer without a handler
 
-    // The status line and headers arrived (again, after a followed redirect).
+    // The status line and headers arrived.
     std::function<void()> onResponse;
-    // With `HttpRedirects::Asked`: the answer redirects to `target`; call
-    // `allowRedirect` to follow it, or `abort`.
-    std::function<void(const std::string& target)> onRedirect;
     // Body bytes wait to be read.
     std::function<void()> onData;
     // The exchange is over, answered or failed; `onData` follows no more.
     std::function<void()> onFinished;
 
-    virtual void allowRedirect() = 0;
     virtual void abort() = 0;
 
     // The body bytes arrived and not yet read; reading takes them.

@@ -13,8 +13,8 @@
 
 namespace platform {
 
+class HttpFetch;
 class HttpSession;
-class HttpTransfer;
 
 struct HttpRemoteConfigServiceOptions {
     // A request that transfers nothing for this long fails.
@@ -24,6 +24,9 @@ struct HttpRemoteConfigServiceOptions {
     Milliseconds requestDeadline = 30'000;
     // An answer above this size is aborted and fails the fetch.
     std::size_t maximumAnswerBytes = 1024 * 1024;
+    // The event stream is dropped (and opened again) when more than this arrives within a
+    // second of the main queue's clock; one event is limited by the parser.
+    std::size_t maximumStreamBytesPerSecond = 64 * 1024;
     // The event stream is dropped (and opened again) after this long without a byte;
     // services keep it alive with comment lines.
     std::chrono::milliseconds streamIdleTimeout{300'000};
@@ -46,11 +49,12 @@ struct HttpRemoteConfigServiceOptions {
 // exponential back-off on the main queue.
 //
 // Redirects are followed only to the same scheme, host and port; any other fails the
-// request.
+// request. A fetch, and the answer of the stream, must arrive within `requestDeadline`.
+// Every failure gets one console line with its reason (RemoteConfigDocumentClient).
 //
 // Network work runs in Qt's event loop of the main thread and never blocks it, through the
 // network module (HttpBackend), loaded by the first request; without it every fetch fails. The fetch
-// on its way and a stream not yet answered or with bytes waiting count as input in flight.
+// on its way and a stream not yet answered count as input in flight.
 class HttpRemoteConfigService final : public RemoteConfigDocumentClient {
 public:
     HttpRemoteConfigService(std::string address, std::string streamAddress,
@@ -77,8 +81,8 @@ private:
     std::string streamAddress_;
     HttpRemoteConfigServiceOptions options_;
     std::unique_ptr<HttpSession> network_;  // made by the first request
-    std::shared_ptr<HttpTransfer> fetchReply_;
-    std::shared_ptr<HttpTransfer> streamReply_;
+    std::unique_ptr<HttpFetch> fetch_;
+    std::unique_ptr<HttpFetch> stream_;
 
     std::optional<Milliseconds> streamOpenedAt_;  // when the current stream was answered 200
     bool following_ = false;
@@ -86,7 +90,7 @@ private:
     Milliseconds reconnectDelay_;
     int streamAttempts_ = 0;
     std::shared_ptr<HttpRemoteConfigService*> lifetime_;
-    // The fetch on its way, and the stream until it is answered or while bytes wait.
+    // The fetch on its way, and the stream until it is answered.
     InFlightInput::Source inFlight_;
 };
 

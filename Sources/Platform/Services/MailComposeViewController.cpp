@@ -91,13 +91,14 @@ void MailComposeViewController::setMailHandlerProbeForTesting(MailHandlerProbe h
 
 void MailComposeViewController::setToRecipients(std::vector<std::string> recipients)
 {
+    std::erase_if(recipients, [](const std::string& recipient) { return !isMailAddress(recipient); });
     recipients_ = std::move(recipients);
     updateTexts();
 }
 
 void MailComposeViewController::setSubject(std::string subject)
 {
-    subject_ = std::move(subject);
+    subject_ = headerFieldText(subject);
     updateTexts();
 }
 

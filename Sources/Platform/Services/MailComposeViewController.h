@@ -57,7 +57,10 @@ public:
     // Observed weakly.
     std::weak_ptr<MailComposeViewControllerDelegate> mailComposeDelegate;
 
+    // Keeps the entries that are mail addresses (isMailAddress), in order.
     void setToRecipients(std::vector<std::string> recipients);
+    // One header field: control characters, line breaks among them, become spaces
+    // (headerFieldText).
     void setSubject(std::string subject);
     // `isHTML` false: the body is plain text, each "\n" a line break. An HTML body is
     // shown and handed on as its source text.

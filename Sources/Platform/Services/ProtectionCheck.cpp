@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/Url.h"
 
 namespace platform {
 
@@ -52,13 +53,6 @@ std::optional<IpAddress> parseAddress(const QString& text)
     return address;
 }
 
-bool isLoopbackAddress(const IpAddress& address)
-{
-    if (!address.v6) return address.bytes[0] == 127;
-    static constexpr std::array<unsigned char, 16> kLoopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return address.bytes == kLoopback;
-}
-
 // Whether `address` is in `subnet` ("address/prefix length", or for IPv4 also
 // "address/netmask").
 bool isInSubnet(const IpAddress& address, const QString& subnet)
@@ -88,14 +82,6 @@ bool isInSubnet(const IpAddress& address, const QString& subnet)
         if (((address.bytes[byte] >> shift) & 1) != ((network->bytes[byte] >> shift) & 1)) return false;
     }
     return true;
-}
-
-bool isLoopback(const QString& host)
-{
-    const QString lower = host.toLower();
-    if (lower == "localhost" || lower == "localhost." || lower.endsWith(".localhost")) return true;
-    const auto address = parseAddress(host);
-    return address && isLoopbackAddress(*address);
 }
 
 // The first variable of `names` that is set to a non-empty value.
@@ -189,7 +175,10 @@ ProtectionResult ProtectionCheck::check(std::string_view address, const Environm
     }
     const QString host = url.host();
     if (host.isEmpty()) return ProtectionResult::fail("The remote configuration address names no host.");
-    if (scheme == "http" && !isLoopback(host)) {
+    if (!isWebAddress(text.toStdString())) {
+        return ProtectionResult::fail("The remote configuration address is not a valid address.");
+    }
+    if (!isPrivateWebAddress(text.toStdString())) {
         return ProtectionResult::fail("The remote configuration is fetched over unencrypted http from " +
                                       host.toStdString() + ".");
     }

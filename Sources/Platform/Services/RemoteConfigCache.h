@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,11 @@ public:
     // their escaping.
     static constexpr std::size_t kMaximumFileBytes = 6 * 1024 * 1024;
 
-    explicit RemoteConfigCache(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit RemoteConfigCache(std::filesystem::path file);
+    RemoteConfigCache(const RemoteConfigCache&) = delete;
+    RemoteConfigCache& operator=(const RemoteConfigCache&) = delete;
+    // Waits for the saves asked so far: the last one is never lost.
+    ~RemoteConfigCache();
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -37,11 +42,21 @@ public:
     // console line, and reads as nothing.
     [[nodiscard]] std::optional<Contents> load(std::string_view source) const;
 
-    // Replaces the file atomically; prints a console line when that fails.
-    bool save(const Contents& contents) const;
+    // Replaces the file atomically with `contents`, written on the cache's own thread so
+    // that the main thread never waits for the disk; answers at once. Saves are written in
+    // the order they are asked, and one still waiting when a later one is asked is dropped
+    // for it (the latest wins). A failed save prints a console line from the main queue.
+    // Nothing in a process that saves no files (`savesFiles`).
+    void save(Contents contents);
+
+    // Waits until every save asked so far is written or has failed.
+    void finishSaving();
 
 private:
+    struct Writer;
+
     std::filesystem::path file_;
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace platform

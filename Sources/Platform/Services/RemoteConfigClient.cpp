@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/FileRemoteConfigService.h"
 #include "Platform/Services/HttpRemoteConfigService.h"
 
@@ -45,6 +46,7 @@ std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::
     }
     if (scheme == "http" || scheme == "https") {
         if (url.host().isEmpty()) return refuse(*address, "no host");
+        if (!isWebAddress(*address)) return refuse(*address, "not a valid address");
         auto stream = streamAddress && !streamAddress->empty()
                           ? *streamAddress
                           : HttpRemoteConfigService::defaultStreamAddress(*address);

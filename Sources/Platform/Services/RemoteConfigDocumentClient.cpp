@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/StrictJson.h"
 
@@ -104,6 +105,7 @@ RemoteConfigDocumentClient::ParsedAnswer RemoteConfigDocumentClient::parse(Docum
     parsed.kind = answer.kind;
     parsed.validator = std::move(answer.validator);
     parsed.error = std::move(answer.error);
+    parsed.announced = answer.announced;
     if (answer.kind == DocumentAnswer::Kind::Document) {
         if (auto values = parseDocument(answer.text, parsed.error)) {
             parsed.values = std::move(*values);
@@ -162,6 +164,7 @@ void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer)
             error = source_ + ": " + answer.error;
             break;
     }
+    if (error && !answer.announced) Console::print("RemoteConfig: the fetch failed: " + *error);
 
     for (auto& completion : std::exchange(waiting_, {})) {
         MainQueue::main().post([completion = std::move(completion), error] {
@@ -310,7 +313,8 @@ void RemoteConfigDocumentClient::removeListener(std::uint64_t id)
 void RemoteConfigDocumentClient::save()
 {
     if (!cache_) return;
-    if (cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_})) savedFetchTime_ = fetchTime_;
+    cache_->save({source_, hasFetched_, fetchTime_, etag_, fetched_, active_});
+    savedFetchTime_ = fetchTime_;
 }
 
 }  // namespace platform

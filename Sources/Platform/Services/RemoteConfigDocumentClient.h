@@ -49,9 +49,10 @@ protected:
     struct DocumentAnswer {
         enum class Kind { Document, NotModified, Failure };
         Kind kind = Kind::Failure;
-        std::string text;       // Document: the document
-        std::string validator;  // Document: its validator (an ETag), empty when none
-        std::string error;      // Failure: what went wrong, readable
+        std::string text;        // Document: the document
+        std::string validator;   // Document: its validator (an ETag), empty when none
+        std::string error;       // Failure: what went wrong, readable
+        bool announced = false;  // Failure: the service printed its console line already
     };
     using AnswerHandler = std::function<void(DocumentAnswer answer)>;
 
@@ -84,6 +85,7 @@ private:
         Values values;
         std::string validator;
         std::string error;
+        bool announced = false;
     };
     [[nodiscard]] static ParsedAnswer parse(DocumentAnswer answer);
 

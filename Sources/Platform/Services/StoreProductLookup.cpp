@@ -7,34 +7,23 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/HttpBackend.h"
-#include "Platform/Services/WebBrowser.h"
+#include "Platform/Services/HttpFetch.h"
 
 namespace platform {
 
 namespace {
 constexpr std::size_t kMaximumListBytes = 1024 * 1024;
 
-bool isLoopback(const QString& host)
-{
-    return host == "127.0.0.1" || host == "::1" || host.compare("localhost", Qt::CaseInsensitive) == 0;
-}
-
-// https, or plain http to this machine only.
-bool isSafeLookupAddress(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == "https" || (scheme == "http" && isLoopback(url.host()));
-}
 }  // namespace
 
 StoreProductLookup::StoreProductLookup() : lifetime_(std::make_shared<StoreProductLookup*>(this)) {}
 
 StoreProductLookup::~StoreProductLookup()
 {
-    // Look-ups still running are aborted without reaching their handlers.
-    transfers_.clear();
+    // Look-ups still running end without reaching their completions, before the session.
+    fetches_.clear();
 }
 
 bool StoreProductLookup::isValidIdentifier(std::string_view identifier)
@@ -52,7 +41,7 @@ std::string StoreProductLookup::pageUrlFor(const std::string& identifier)
     const std::string placeholder = "{id}";
     if (const auto at = page.find(placeholder); at != std::string::npos)
         page.replace(at, placeholder.size(), identifier);
-    return WebBrowser::isWebAddress(page) ? page : std::string();
+    return isWebAddress(page) ? page : std::string();
 }
 
 std::optional<StoreProduct> StoreProductLookup::bundledProduct(const Bundle& bundle, const std::string& identifier,
@@ -95,7 +84,7 @@ Decoded<StoreProduct> StoreProductLookup::decodeAnswer(std::string_view text, co
         StoreProduct product{identifier, reader["name"].string(), reader["description"].string(), {}, {}};
         if (const auto url = reader.optionalMember("url")) {
             product.pageUrl = url->string();
-            if (!WebBrowser::isWebAddress(product.pageUrl)) url->fail("expected an http or https address");
+            if (!isWebAddress(product.pageUrl)) url->fail("expected an http or https address");
         } else {
             product.pageUrl = pageUrlFor(identifier);
             if (product.pageUrl.empty()) reader.fail("no store page address for the product");
@@ -132,11 +121,11 @@ void StoreProductLookup::lookup(const std::string& identifier, Completion comple
 void StoreProductLookup::lookupRemotely(const std::string& address, const std::string& identifier,
                                         Completion completion)
 {
-    QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (!isSafeLookupAddress(url)) {
+    if (!isPrivateWebAddress(address)) {
         deliver(std::move(completion), std::nullopt, "the store lookup address is not an https address");
         return;
     }
+    QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     QUrlQuery query(url);
     query.addQueryItem("id", QString::fromStdString(identifier));
     url.setQuery(query);
@@ -151,41 +140,45 @@ void StoreProductLookup::lookupRemotely(const std::string& address, const std::s
     request.url = url.toString(QUrl::FullyEncoded).toStdString();
     request.headers.emplace_back("Accept", "application/json");
     request.transferTimeoutMilliseconds = kTransferTimeoutMs;
-    const auto transfer = network_->start(request);
-    transfers_.push_back(transfer);
-    HttpTransfer* reply = transfer.get();
-    auto body = std::make_shared<std::string>();
-    auto tooLarge = std::make_shared<bool>(false);
+    HttpFetchOptions options;
+    options.client = "Store";
+    options.deadline = kDeadlineMs;
+    options.maximumBodyBytes = kMaximumAnswerBytes;
+    options.redirects = HttpRedirectRule::SameOriginOrHttps;
 
-    reply->onData = [reply, body, tooLarge] {
-        if (*tooLarge) return;
-        body->append(reply->readAll());
-        if (body->size() > kMaximumAnswerBytes) {
-            *tooLarge = true;
-            reply->abort();
+    auto holder = std::make_shared<HttpFetch*>(nullptr);
+    auto fetch = HttpFetch::start(
+        *network_, std::move(request), options,
+        [this, holder, identifier, completion = std::move(completion)](HttpFetchResult result) mutable {
+            answered(*holder, identifier, std::move(completion), std::move(result));
+        });
+    *holder = fetch.get();
+    fetches_.push_back(std::move(fetch));
+}
+
+void StoreProductLookup::answered(HttpFetch* fetch, const std::string& identifier, Completion completion,
+                                  HttpFetchResult result)
+{
+    if (result.failure == HttpFetchResult::Failure::TooLarge) {
+        deliver(std::move(completion), std::nullopt, "the store's answer is too large");
+    } else if (result.failure == HttpFetchResult::Failure::TimedOut) {
+        deliver(std::move(completion), std::nullopt, "the store did not answer in time (" + result.error + ")");
+    } else if (!result.ok()) {
+        deliver(std::move(completion), std::nullopt, "the store cannot be reached (" + result.error + ")");
+    } else if (result.status != 200) {
+        deliver(std::move(completion), std::nullopt, "the store answered HTTP " + std::to_string(result.status));
+    } else if (auto decoded = decodeAnswer(result.body, identifier)) {
+        deliver(std::move(completion), std::move(decoded).value(), {});
+    } else {
+        deliver(std::move(completion), std::nullopt,
+                "the store's answer is malformed (" + decoded.error().description + ")");
+    }
+    // The fetch goes on the queue, outside its own completion.
+    MainQueue::main().post([weak = std::weak_ptr<StoreProductLookup*>(lifetime_), fetch] {
+        if (const auto self = weak.lock()) {
+            std::erase_if((*self)->fetches_, [fetch](const auto& held) { return held.get() == fetch; });
         }
-    };
-    reply->onFinished = [this, reply, body, tooLarge, identifier, completion = std::move(completion)]() mutable {
-        if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
-        const int status = reply->status();
-        if (*tooLarge || body->size() > kMaximumAnswerBytes) {
-            deliver(std::move(completion), std::nullopt, "the store's answer is too large");
-        } else if (reply->failure() != HttpFailure::None && status < 400) {
-            deliver(std::move(completion), std::nullopt, "the store cannot be reached (" + reply->errorString() + ")");
-        } else if (status != 200) {
-            deliver(std::move(completion), std::nullopt, "the store answered HTTP " + std::to_string(status));
-        } else {
-            auto decoded = decodeAnswer(*body, identifier);
-            if (decoded) {
-                deliver(std::move(completion), std::move(decoded).value(), {});
-            } else {
-                deliver(std::move(completion), std::nullopt,
-                        "the store's answer is malformed (" + decoded.error().description + ")");
-            }
-        }
-        // The transfer goes once this handler is done (it holds itself while it runs).
-        std::erase_if(transfers_, [reply](const auto& held) { return held.get() == reply; });
-    };
+    });
 }
 
 }  // namespace platform

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "Platform/Foundation/StrictJson.h"
+#include "Platform/Services/HttpFetch.h"
 
 namespace platform {
 
 class Bundle;
-class HttpSession;
-class HttpTransfer;
 
 // One application of the store, as its product sheet shows it.
 struct StoreProduct {
@@ -35,8 +34,9 @@ struct StoreProduct {
 // with the query item "id=<identifier>" added, answered by one JSON object with the
 // required strings "name" and "description" and an optional "url", the product's page.
 // The address must be https (plain http only to this machine's loopback, for tests and
-// local stores); the answer may be at most kMaximumAnswerBytes, and a request that
-// transfers nothing for kTransferTimeoutMs fails. Without the setting, products come from
+// local stores), and so must every redirect that leaves its origin; the answer may be at
+// most kMaximumAnswerBytes and must be complete within kDeadlineMs on the main queue's
+// clock, and a request that transfers nothing for kTransferTimeoutMs fails. Without the setting, products come from
 // the bundle's "store_products.json": an array of objects with the required strings
 // "id", "name", "picture" and "description". Either way a page address missing from the
 // answer is built from the setting "StoreProductPageURL" by replacing "{id}" with the
@@ -49,6 +49,7 @@ class StoreProductLookup {
 public:
     static constexpr std::size_t kMaximumAnswerBytes = 256 * 1024;
     static constexpr int kTransferTimeoutMs = 10'000;
+    static constexpr int kDeadlineMs = 30'000;
     static constexpr std::size_t kMaximumIdentifierLength = 64;
 
     // A product, or why there is none.
@@ -73,11 +74,12 @@ public:
 
 private:
     void lookupRemotely(const std::string& address, const std::string& identifier, Completion completion);
+    void answered(HttpFetch* fetch, const std::string& identifier, Completion completion, HttpFetchResult result);
     void deliver(Completion completion, std::optional<StoreProduct> product, std::string error);
 
     std::unique_ptr<HttpSession> network_;  // made by the first remote look-up (the network module)
-    // The look-ups on their way; dropped, a transfer is aborted without a handler.
-    std::vector<std::shared_ptr<HttpTransfer>> transfers_;
+    // The look-ups on their way; dropped, a fetch ends without its completion.
+    std::vector<std::unique_ptr<HttpFetch>> fetches_;
     std::shared_ptr<StoreProductLookup*> lifetime_;
 };
 

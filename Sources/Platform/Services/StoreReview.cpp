@@ -74,6 +74,7 @@ std::vector<std::int64_t> StoreReview::promptDates() const
 
 void StoreReview::storePromptDates(const std::vector<std::int64_t>& dates) const
 {
+    if (!savesFiles()) return;
     std::string error;
     if (!writeFileAtomically(recordPath(), nlohmann::json(dates).dump(), &error)) {
         Console::print("StoreReview: could not store the prompt record: " + error);

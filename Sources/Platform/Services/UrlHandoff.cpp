@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 
@@ -27,6 +29,8 @@ namespace platform {
 namespace {
 constexpr int kClientTimeoutMilliseconds = 5000;
 constexpr int kMaximumConnections = 8;
+// 64 bits of the data folder's hash: enough that two folders of one user never meet.
+constexpr qsizetype kSocketNameHashDigits = 16;
 
 // One line that parses as an absolute URL.
 bool isAcceptable(const std::string& line)
@@ -136,7 +140,16 @@ std::string UrlHandoff::defaultSocketPath()
         folder = QDir(QDir::tempPath()).filePath(application + "-runtime-" + QString::number(::geteuid()));
         ::mkdir(folder.toLocal8Bit().constData(), 0700);
     }
-    return QDir(folder).filePath(application + "-url-handoff-" + QString::number(::getuid())).toStdString();
+    std::error_code error;
+    auto dataFolder = std::filesystem::weakly_canonical(AppPaths::dataDirectory(), error);
+    if (error) dataFolder = std::filesystem::absolute(AppPaths::dataDirectory(), error).lexically_normal();
+    // "DIR/" is DIR.
+    if (!dataFolder.has_filename() && dataFolder.has_relative_path()) dataFolder = dataFolder.parent_path();
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(dataFolder.string()), QCryptographicHash::Sha256);
+    return QDir(folder)
+        .filePath(application + "-url-handoff-" + QString::fromLatin1(digest.toHex().left(kSocketNameHashDigits)))
+        .toStdString();
 }
 
 std::string UrlHandoff::activationTokenOfThisStart()

@@ -11,12 +11,14 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Hands URLs from a second start of the application to the instance that is already
-// running, over a local socket that only the same user can reach: it lives only in a
-// folder that the user owns with mode 0700 (the runtime folder, else a folder of the
-// user's own in the temporary folder), and each side checks the other's user id
-// (SO_PEERCRED). Anything else is refused with one console line. The first instance
-// `listen`s; a later start calls `sendToRunningInstance` and exits when it answers true.
+// Hands URLs from a second start of the application to the instance that already runs on
+// the same data folder (one socket per data folder: a start with another `--data-dir`
+// never hands its link to an instance on a different folder), over a local socket that
+// only the same user can reach: it lives only in a folder that the user owns with mode
+// 0700 (the runtime folder, else a folder of the user's own in the temporary folder), and
+// each side checks the other's user id (SO_PEERCRED). Anything else is refused with one
+// console line. The first instance `listen`s; a later start calls `sendToRunningInstance`
+// and exits when it answers true.
 //
 // Plain Unix domain sockets watched in the main thread's event loop: no network library is
 // loaded for it. The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
@@ -37,17 +39,20 @@ public:
     // else DESKTOP_STARTUP_ID; empty when neither is set or it is not a valid token.
     [[nodiscard]] static std::string activationTokenOfThisStart();
 
-    // The socket of this user for the application, from its Qt application name.
+    // The socket of this user for the application (its Qt application name) on the data
+    // folder in use (AppPaths::dataDirectory), named after a hash of that folder's
+    // canonical path: the same folder reached through a link or a relative path is the
+    // same socket.
     [[nodiscard]] static std::string defaultSocketPath();
 
     // Whether `folder` may hold the socket: a real folder (not a link), owned by this
     // user, that nobody else may enter. Otherwise `problem` says why.
     [[nodiscard]] static bool isPrivateFolder(const std::string& folder, std::string& problem);
 
-    // Sends `url` (with `activationToken` when there is a valid one; the first form sends
-    // this start's) to the instance listening at `socketPath`. Blocks up to `timeout`;
-    // meant for start-up, before the main queue runs. Answers whether the instance took
-    // the URL.
+    // Sends `url` (with `activationToken` when it is a valid one; the first form sends
+    // this start's) to the instance listening at `socketPath` (by default the one on this
+    // data folder, waiting up to 3 seconds). Blocks up to `timeout`; meant for start-up,
+    // before the main queue runs. Answers whether the instance took the URL.
     [[nodiscard]] static bool sendToRunningInstance(std::string_view url);
     [[nodiscard]] static bool sendToRunningInstance(std::string_view url, const std::string& socketPath,
                                                     std::chrono::milliseconds timeout,

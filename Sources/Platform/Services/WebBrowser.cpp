@@ -1,10 +1,10 @@
 #include "Platform/Services/WebBrowser.h"
 
 #include <QString>
-#include <QUrl>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Services/UrlOpener.h"
 
 namespace platform {
@@ -24,14 +24,6 @@ std::string printable(std::string_view text)
 WebBrowser& WebBrowser::shared()
 {
     return SharedInstances::get<WebBrowser>([] { return std::shared_ptr<WebBrowser>(new WebBrowser()); });
-}
-
-bool WebBrowser::isWebAddress(std::string_view address)
-{
-    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == "http" || scheme == "https";
 }
 
 bool WebBrowser::open(std::string_view address)

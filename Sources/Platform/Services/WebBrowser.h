@@ -5,7 +5,7 @@
 namespace platform {
 
 // Shows web pages: on the desktop, in the user's default browser (through UrlOpener,
-// so automation records them). Only absolute http and https addresses are opened;
+// so automation records them). Only web addresses (platform::isWebAddress) are opened;
 // anything else (another scheme, a relative or malformed address) gets one console
 // line and is not handed on. Main thread only.
 class WebBrowser {
@@ -14,9 +14,6 @@ public:
 
     // Answers whether the address was handed to the browser.
     bool open(std::string_view address);
-
-    // Whether `address` is one this browser opens.
-    [[nodiscard]] static bool isWebAddress(std::string_view address);
 
 private:
     WebBrowser() = default;

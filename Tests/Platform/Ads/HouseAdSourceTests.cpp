@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Support/TemporaryDirectory.h"
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Platform/Ads/VastAdSource.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "VastFixtures.h"
 
@@ -227,6 +228,26 @@ TEST_F(VastAdSourceTests, ASlowServerTimesOutOnTheMainQueuesClock)
     ASSERT_TRUE(std::holds_alternative<AdError>(*result));
     EXPECT_TRUE(std::get<AdError>(*result).is(AdErrorCode::Timeout));
     EXPECT_EQ(std::get<AdError>(*result).localizedDescription, "no complete answer within 3000 ms");
+}
+
+// An answer naming thousands of impression addresses fires a bounded number of them, and
+// says so once.
+TEST_F(VastAdSourceTests, AnAdWithThousandsOfTrackersKeepsABoundedNumber)
+{
+    std::string impressions;
+    for (int index = 0; index < 2000; ++index) {
+        impressions += "<Impression><![CDATA[" + server.url("/i?" + std::to_string(index)) + "]]></Impression>";
+    }
+    auto document = vast_fixtures::document("inline.xml", server.url(""));
+    document.insert(document.find("<Impression"), impressions);
+    server.setResponse("/vast", vast_fixtures::answer(document));
+    platform::ConsoleCapture console;
+    const auto result = load();
+    ASSERT_TRUE(std::holds_alternative<AdCreative>(result)) << std::get<AdError>(result).localizedDescription;
+    const auto& creative = std::get<AdCreative>(result);
+    EXPECT_GE(creative.impressionTrackers.size(), 1u);
+    EXPECT_LE(creative.impressionTrackers.size(), 16u);
+    EXPECT_EQ(console.lines().size(), 1u);
 }
 
 }  // namespace

@@ -79,8 +79,71 @@ TEST(MailtoUrlTests, RecipientsAreCommaSeparatedAndEmptyFieldsAreLeftOut)
     EXPECT_EQ(mailtoUrl({}, "", ""), "mailto:");
     EXPECT_EQ(mailtoUrl({"a@x.example", "", "b+c@x.example"}, "", ""), "mailto:a@x.example,b%2Bc@x.example");
     EXPECT_EQ(mailtoUrl({"a@x.example"}, "", "hi"), "mailto:a@x.example?body=hi");
-    EXPECT_EQ(mailtoUrl({"a@x.example,evil@y.example"}, "", ""), "mailto:a@x.example%2Cevil@y.example")
-        << "a comma inside one address does not add a recipient";
+}
+
+TEST(MailtoUrlTests, OnlyMailAddressesBecomeRecipients)
+{
+    for (const char* good : {"support@zarvish.example", "first.last+tag@sub.example.org", "o'hara@example.org",
+                             "ülrich@bücher.example", "help@localhost"}) {
+        EXPECT_TRUE(platform::isMailAddress(good)) << good;
+    }
+    // Each would add a header field or a recipient, or is not one address at all.
+    const std::string hostile[] = {
+        "",
+        "zarvish.example",
+        "a@b@x.example",
+        "a@x.example,evil@y.example",
+        "a@x.example;evil@y.example",
+        "a@x.example?bcc=evil@y.example",
+        "a@x.example&bcc=evil@y.example",
+        "a@x.example\r\nBcc: evil@y.example",
+        "a@x.example%0D%0ABcc:evil@y.example",
+        "a b@x.example",
+        " a@x.example",
+        "a@x.example\t",
+        std::string("a@x.example\0evil", 17),
+        "a@x\x7f.example",
+        "a@x\xC2\x85.example",
+        "\"a,b\"@x.example",
+        "<a@x.example>",
+        "Support <a@x.example>",
+        "a(note)@x.example",
+        "a@[127.0.0.1]",
+        ".a@x.example",
+        "a..b@x.example",
+        "a@x..example",
+        "a@x.example.",
+        "a@",
+        "@x.example",
+    };
+    for (const auto& address : hostile) {
+        EXPECT_FALSE(platform::isMailAddress(address)) << address;
+        EXPECT_EQ(mailtoUrl({address, "help@zarvish.example"}, "", ""), "mailto:help@zarvish.example") << address;
+    }
+}
+
+TEST(MailtoUrlTests, HeaderFieldsCarryNoLineBreakAndTheBodyNoStrayControlCharacter)
+{
+    const struct {
+        std::string subject;
+        std::string subjectAsSent;
+    } subjects[] = {
+        {"Zarvish\r\nBcc: evil@y.example", "Zarvish Bcc: evil@y.example"},
+        {"Zar\nvish\r", "Zar vish "},
+        {std::string("Zar\0\x1b[31mvish", 13), "Zar [31mvish"},
+        {"Zar\xC2\x85vish\x7f", "Zar vish "},
+        {"Zärvîsh ✓", "Zärvîsh ✓"},
+    };
+    for (const auto& one : subjects) {
+        EXPECT_EQ(platform::headerFieldText(one.subject), one.subjectAsSent);
+        const std::string url = mailtoUrl({"help@zarvish.example"}, one.subject, "");
+        const QUrlQuery query(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+        const auto items = query.queryItems();
+        ASSERT_EQ(items.size(), 1) << url;
+        EXPECT_EQ(items[0].first, "subject");
+        EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded).toStdString(), one.subjectAsSent) << url;
+    }
+    EXPECT_EQ(read(mailtoUrl({}, "", std::string("a\0b\tc\x1b\nd\xC2\x9B", 11))).body, "ab\tc\r\nd");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Platform/Services/HttpRemoteConfigService.h"
 #include "Platform/Services/RemoteConfigClient.h"
 #include "Support/FileContents.h"
+#include "Support/HostileHttpServer.h"
 #include "Support/LocalHttpServer.h"
 
 namespace platform {
@@ -28,7 +29,7 @@ public:
     {
     }
     [[nodiscard]] int streamAttempts() const { return service_.streamAttempts_; }
-    [[nodiscard]] bool streamOpen() const { return service_.streamReply_ != nullptr; }
+    [[nodiscard]] bool streamOpen() const { return service_.stream_ != nullptr; }
     [[nodiscard]] bool streamAnswered() const { return service_.streamOpenedAt_.has_value(); }
 
 private:
@@ -388,6 +389,7 @@ TEST_F(RemoteConfigClientTests, ACacheThatIsNotARegularFileIsSetAside)
         ASSERT_EQ(console.lines().size(), 1u);
         EXPECT_NE(console.lines()[0].find("it is not a regular file"), std::string::npos) << console.lines()[0];
         EXPECT_EQ(fetch(*client, 1800).status, FetchStatus::Success);
+        client.reset();  // its last save written
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cache)));
         std::filesystem::remove(cache);
     }
@@ -605,6 +607,99 @@ TEST_F(RemoteConfigClientTests, AStreamThatAnswersAndClosesAtOnceBacksOff)
     EXPECT_GE(api.streamAttempts(), 6);
     EXPECT_LE(server.requestCount("/config"), static_cast<std::size_t>(api.streamAttempts()) + 1);
     registration.remove();
+}
+
+// A stream sender faster than the client drains it, with valid comment lines or with an
+// endless error body: the stream is dropped with one line, its connection closed, and
+// opened again after the back-off.
+TEST_F(RemoteConfigClientTests, AStreamThatFloodsIsDroppedAndReconnectsWithBackOff)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string endless;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"comments", "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n", ": still here\n",
+         "bytes arrived within a second"},
+        {"error body", "HTTP/1.1 500 Oops\r\n\r\n", std::string(1024, 'x'), "the update stream answered HTTP 500"},
+    };
+    server.setResponse("/config", Response::json(kFirstDocument));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        testsupport::HostileHttpServer stream;
+        stream.answer(testCase.head, testCase.endless);
+        auto client = std::make_shared<HttpRemoteConfigService>(server.url("/config"), stream.url("/stream"),
+                                                                dataPath(testCase.name));
+        ConsoleCapture console;
+        auto registration =
+            client->addOnConfigUpdateListener([](const std::set<std::string>&, std::optional<std::string>) {});
+        ASSERT_TRUE(waitFor([&] { return stream.connectionCount() == 1 && stream.openConnectionCount() == 0; }))
+            << stream.bytesSent() << " bytes sent, still open";
+        EXPECT_EQ(std::count_if(console.lines().begin(), console.lines().end(),
+                                [&](const std::string& line) { return line.find(testCase.line) != std::string::npos; }),
+                  1)
+            << testCase.line;
+        queue->advance(HttpRemoteConfigServiceOptions().firstReconnectDelay);
+        EXPECT_TRUE(waitFor([&] { return stream.connectionCount() == 2; }));
+        registration.remove();
+    }
+}
+
+// A fetch answered by header lines without end fails, and its connection is closed.
+TEST_F(RemoteConfigClientTests, AnEndlessHeaderFailsTheFetchAndClosesItsConnection)
+{
+    testsupport::HostileHttpServer hostile;
+    hostile.answer("HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(64, 'a') + "\r\n");
+    auto client = std::make_shared<HttpRemoteConfigService>(hostile.url("/config"), hostile.url("/config/stream"),
+                                                            dataPath("endless"));
+    FetchResult result;
+    client->fetch(0, [&result](FetchStatus status, std::optional<std::string> error) {
+        result = {true, status, std::move(error)};
+    });
+    ASSERT_TRUE(waitFor([&] { return hostile.connectionCount() == 1; }));
+    (void)queue->runUntil([&] { return result.done; }, 200ms);
+    queue->advance(HttpRemoteConfigServiceOptions().requestDeadline);
+    EXPECT_TRUE(waitFor([&] { return result.done && hostile.openConnectionCount() == 0; }))
+        << "the server still sends, " << hostile.bytesSent() << " bytes so far";
+    EXPECT_EQ(result.status, FetchStatus::Failure);
+}
+
+// Every failed fetch gets one console line with its reason.
+TEST_F(RemoteConfigClientTests, EachFailedFetchPrintsOneLineWithItsReason)
+{
+    auto redirect = Response::withStatus(302);
+    redirect.headers.emplace_back("Location", "http://127.0.0.1:1/elsewhere");
+    struct Case {
+        const char* name;
+        Response response;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"deep", Response::json("{\"onboarding\":" + std::string(50'000, '[') + std::string(50'000, ']') + "}"),
+         "nested deeper than 64 levels"},
+        {"junk", Response::json("\x01\x02 junk"), "not valid JSON"},
+        {"timeout", Response::hold(), "no complete answer within 30000 ms"},
+        {"redirect", redirect, "redirected to another origin"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        server.setResponse("/config", testCase.response);
+        auto client = makeHttp({}, testCase.name);
+        ConsoleCapture console;
+        FetchResult result;
+        client->fetch(0, [&result](FetchStatus status, std::optional<std::string> error) {
+            result = {true, status, std::move(error)};
+        });
+        (void)queue->runUntil([&] { return result.done; }, 1s);
+        if (!result.done) queue->advance(HttpRemoteConfigServiceOptions().requestDeadline);
+        ASSERT_TRUE(waitFor([&] { return result.done; }));
+        EXPECT_EQ(result.status, FetchStatus::Failure);
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_TRUE(console.lines().front().starts_with("RemoteConfig: ")) << console.lines().front();
+        EXPECT_NE(console.lines().front().find(testCase.reason), std::string::npos) << console.lines().front();
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/StoreProductLookup.h"
+#include "Support/HostileHttpServer.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/ResourceFolder.h"
 
@@ -159,6 +161,49 @@ TEST(StoreProductLookupTests, NothingIsReportedOnceTheLookupIsGone)
     stage.lookup.reset();
     stage.queue->advance(100);
     EXPECT_FALSE(answered);
+}
+
+// A store that answers its headers and then drips nothing more: the look-up fails at its
+// deadline on the main queue's clock, with one console line.
+TEST(StoreProductLookupTests, AStoreThatNeverFinishesFailsAtTheDeadline)
+{
+    LocalHttpServer server;
+    server.setResponse("/lookup", LocalHttpServer::Response::stream());
+    LookupStage stage(Settings{{"StoreLookupURL", server.url("/lookup")}});
+    ConsoleCapture console;
+    std::optional<std::string> error;
+    stage.lookup->lookup("6450000101", [&](std::optional<StoreProduct>, std::string why) { error = why; });
+    ASSERT_TRUE(stage.queue->runUntil([&] { return server.openStreamCount("/lookup") == 1; }, 5s));
+    server.push("/lookup", "{");
+    stage.queue->advance(StoreProductLookup::kDeadlineMs);
+    ASSERT_TRUE(stage.queue->runUntil([&] { return error.has_value(); }, 5s));
+    EXPECT_NE(error->find("in time"), std::string::npos) << *error;
+    EXPECT_EQ(console.lines().size(), 1u);
+}
+
+// Plain http stays on the machine: a redirect from the loopback store to another address
+// is not followed (that address never hears of it), one within the same origin is.
+TEST(StoreProductLookupTests, RedirectsAreCheckedHopByHop)
+{
+    testsupport::HostileHttpServer elsewhere("127.0.0.2");
+    elsewhere.answer("HTTP/1.1 200 OK\r\nContent-Length: 35\r\n\r\n{\"name\": \"N\", \"description\": \"D\"}");
+    LocalHttpServer server;
+    const auto redirectTo = [](const std::string& location) {
+        auto response = LocalHttpServer::Response::withStatus(302);
+        response.headers.emplace_back("Location", location);
+        return response;
+    };
+    server.setResponse("/moved", LocalHttpServer::Response::json(R"({"name": "N", "description": "D"})"));
+    server.setResponse("/lookup", redirectTo("/moved"));
+    LookupStage stage(Settings{{"StoreLookupURL", server.url("/lookup")}});
+    stage.find("6450000101");
+    ASSERT_TRUE(stage.product) << stage.error;
+
+    server.setResponse("/lookup", redirectTo(elsewhere.url("/lookup")));
+    stage.find("6450000101");
+    EXPECT_FALSE(stage.product);
+    EXPECT_NE(stage.error.find("redirected to another origin"), std::string::npos) << stage.error;
+    EXPECT_EQ(elsewhere.connectionCount(), 0u);
 }
 
 }  // namespace

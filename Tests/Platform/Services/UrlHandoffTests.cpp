@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,11 +9,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Services/UrlHandoff.h"
@@ -33,10 +36,15 @@ protected:
     // thread serves the listener.
     bool sendAndServe(const std::string& url, const std::string& activationToken = {})
     {
-        auto answer = std::async(std::launch::async, [&] {
+        return serveWhile([&] {
             return UrlHandoff::sendToRunningInstance(url, socketPath_, std::chrono::milliseconds(5000),
                                                      activationToken);
         });
+    }
+
+    bool serveWhile(const std::function<bool()>& send)
+    {
+        auto answer = std::async(std::launch::async, send);
         queue_->runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                          kTimeout);
         const bool taken = answer.get();
@@ -175,6 +183,12 @@ TEST_F(UrlHandoffTests, ASocketInAFolderOthersCanReachIsNeverUsed)
     std::filesystem::create_symlink(folder_.path(), shared / "link");
     EXPECT_FALSE(UrlHandoff::isPrivateFolder((shared / "link").string(), problem));
     EXPECT_EQ(problem, (shared / "link").string() + " is not a folder");
+    // Any access at all for the group or others opens the folder up.
+    TemporaryDirectory loose;
+    for (const mode_t mode : {0770, 0740, 0710, 0707, 0704, 0701}) {
+        ASSERT_EQ(::chmod(loose.path().c_str(), mode), 0);
+        EXPECT_FALSE(UrlHandoff::isPrivateFolder(loose.path().string(), problem)) << std::oct << mode;
+    }
     if (::geteuid() == 0) {
         TemporaryDirectory foreign;
         ASSERT_EQ(::chown(foreign.path().c_str(), 65534, 65534), 0);
@@ -219,4 +233,85 @@ TEST_F(UrlHandoffTests, AConnectionFromAnotherUserIsRefused)
     EXPECT_TRUE(console.contains("URL hand-off: refused a connection from user id 65534"));
     std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
     EXPECT_TRUE(sendAndServe("zarvish://home")) << "the listener keeps working";
+}
+
+// Each data folder has its own socket, in the private runtime folder: a start on another
+// folder does not hand its link to the instance that runs on this one.
+TEST_F(UrlHandoffTests, EachDataFolderHasASocketOfItsOwn)
+{
+    const EnvironmentScope runtime("XDG_RUNTIME_DIR", folder_.path().c_str());
+    TemporaryDirectory first;
+    TemporaryDirectory second;
+    std::filesystem::create_directory_symlink(first.path(), second / "link");
+    const struct DefaultDataFolderAfterwards {
+        ~DefaultDataFolderAfterwards() { platform::AppPaths::setDataDirectory({}); }
+    } restore;
+    const auto socketFor = [](const std::filesystem::path& dataFolder) {
+        platform::AppPaths::setDataDirectory(dataFolder);
+        return UrlHandoff::defaultSocketPath();
+    };
+    const std::string firstSocket = socketFor(first.path());
+    EXPECT_EQ(std::filesystem::path(firstSocket).parent_path(), folder_.path());
+    EXPECT_NE(socketFor(second.path()), firstSocket);
+    EXPECT_EQ(socketFor(second / "link"), firstSocket) << "the same folder through a link";
+    EXPECT_EQ(socketFor(first / "sub/.."), firstSocket);
+    EXPECT_EQ(socketFor(first.path().string() + "/"), firstSocket);
+
+    socketFor(first.path());
+    UrlHandoff handoff;
+    std::vector<std::string> received;
+    ASSERT_TRUE(handoff.listen([&](const std::string& url) { received.push_back(url); }));
+    socketFor(second.path());
+    EXPECT_FALSE(serveWhile([] { return UrlHandoff::sendToRunningInstance("zarvish://home/second"); }));
+    socketFor(first.path());
+    EXPECT_TRUE(serveWhile([] { return UrlHandoff::sendToRunningInstance("zarvish://home/first"); }));
+    EXPECT_EQ(received, std::vector<std::string>{"zarvish://home/first"});
+}
+
+// The sender checks who serves the socket before it sends anything: a listener of another
+// user (one that got its socket into this user's folder) never sees the link.
+TEST_F(UrlHandoffTests, ALinkIsNotHandedToAListenerOfAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bound as this user inside the private folder, listening as another: the peer
+        // credential a connecting sender sees is that of the listen call.
+        ::close(ready[0]);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(server, 4) != 0) ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+        pollfd waiting{server, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) != 1) ::_exit(3);
+        const int client = ::accept(server, nullptr, nullptr);
+        char buffer[64];
+        const ssize_t got = ::read(client, buffer, sizeof buffer);
+        if (got > 0) {
+            (void)::write(client, "OK\n", 3);
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    pollfd waiting{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 10000), 1);
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the other user's listener is up";
+    ::close(ready[0]);
+
+    platform::ConsoleCapture console;
+    EXPECT_FALSE(UrlHandoff::sendToRunningInstance("zarvish://home/steal", socketPath_, std::chrono::seconds(5)));
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the other user got the link; 3: its listener never saw the sender";
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"URL hand-off: not handing the link over: the socket " +
+                                                        socketPath_ + " is served by another user"});
 }

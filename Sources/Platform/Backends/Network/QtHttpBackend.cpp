@@ -1,9 +1,7 @@
 #include "Platform/Backends/Network/QtHttpBackend.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "Platform/Backends/Network/QtHttpTransfer.h"
 
@@ -11,39 +9,26 @@ namespace platform {
 
 namespace {
 
-QNetworkRequest::RedirectPolicy policyOf(HttpRedirects redirects)
-{
-    switch (redirects) {
-        case HttpRedirects::Never:
-            return QNetworkRequest::ManualRedirectPolicy;
-        case HttpRedirects::Asked:
-            return QNetworkRequest::UserVerifiedRedirectPolicy;
-        case HttpRedirects::NoLessSafe:
-            break;
-    }
-    return QNetworkRequest::NoLessSafeRedirectPolicy;
-}
-
 class QtHttpSession final : public HttpSession {
 public:
+    ~QtHttpSession() override
+    {
+        for (const auto& weak : transfers_) {
+            if (const auto transfer = weak.lock()) transfer->drop();
+        }
+    }
+
     std::shared_ptr<HttpTransfer> start(const HttpRequest& request) override
     {
-        QNetworkRequest qtRequest(QUrl(QString::fromStdString(request.url)));
-        for (const auto& [name, value] : request.headers) {
-            qtRequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-        }
-        if (request.transferTimeoutMilliseconds > 0) qtRequest.setTransferTimeout(request.transferTimeoutMilliseconds);
-        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policyOf(request.redirects));
-        QNetworkReply* reply = request.method == "POST"
-                                   ? network_.post(qtRequest, QByteArray::fromStdString(request.body))
-                                   : network_.get(qtRequest);
-        auto transfer = std::make_shared<QtHttpTransfer>(reply);
-        transfer->connect();
+        std::erase_if(transfers_, [](const auto& weak) { return weak.expired(); });
+        auto transfer = std::make_shared<QtHttpTransfer>(request);
+        transfers_.push_back(transfer);
+        transfer->start();
         return transfer;
     }
 
 private:
-    QNetworkAccessManager network_;
+    std::vector<std::weak_ptr<QtHttpTransfer>> transfers_;
 };
 
 }  // namespace

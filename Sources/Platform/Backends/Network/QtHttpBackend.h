@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// The network module's backend: each session is a QNetworkAccessManager of its own.
+// The network module's backend: HTTP/1.1 on Qt's sockets, one connection per transfer.
 class QtHttpBackend final : public HttpBackend {
 public:
     std::unique_ptr<HttpSession> makeSession() override;

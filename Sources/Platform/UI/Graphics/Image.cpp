@@ -1,6 +1,5 @@
 #include "Platform/UI/Graphics/Image.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -9,13 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -84,13 +83,23 @@ std::filesystem::path rasterFile(std::uint64_t contentKey, int width, int height
     return *rasterCacheFolder() / name;
 }
 
+// Read while a frame is painted (on the painting thread); a file that is no whole raster
+// of this size is drawn again, with a console line when it is no regular file.
 std::optional<QImage> readCachedRaster(std::uint64_t contentKey, int width, int height)
 {
-    QFile file(QString::fromStdString(rasterFile(contentKey, width, height).string()));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const std::filesystem::path path = rasterFile(contentKey, width, height);
+    // Four bytes a pixel at most, and rows of the size Qt gives them.
+    const std::size_t largest = sizeof(RasterHeader) + static_cast<std::size_t>(width) * height * 4;
+    std::string problem;
+    auto file = ReadableFile::open(path, largest, &problem);
+    if (!problem.empty()) {
+        MainQueue::postToMain(
+            [line = "Image: ignoring the cached raster " + path.string() + ": " + problem] { Console::print(line); });
+    }
+    if (!file) return std::nullopt;
     RasterHeader header;
     const RasterHeader expected;
-    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header ||
+    if (!file->read(reinterpret_cast<char*>(&header), sizeof header) ||
         std::memcmp(header.magic, expected.magic, sizeof header.magic) != 0 || header.version != expected.version ||
         header.width != static_cast<std::uint32_t>(width) || header.height != static_cast<std::uint32_t>(height) ||
         (header.format != QImage::Format_RGB32 && header.format != QImage::Format_ARGB32_Premultiplied)) {
@@ -98,9 +107,9 @@ std::optional<QImage> readCachedRaster(std::uint64_t contentKey, int width, int 
     }
     QImage image(width, height, static_cast<QImage::Format>(header.format));
     if (image.isNull() || static_cast<std::uint32_t>(image.bytesPerLine()) != header.bytesPerLine) return std::nullopt;
-    const auto bytes = static_cast<qint64>(image.sizeInBytes());
-    if (file.size() != static_cast<qint64>(sizeof header) + bytes) return std::nullopt;
-    if (file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes) return std::nullopt;
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    if (file->size() != sizeof header + bytes) return std::nullopt;
+    if (!file->read(reinterpret_cast<char*>(image.bits()), bytes)) return std::nullopt;
     return image;
 }
 
@@ -119,33 +128,23 @@ void pruneRasterCache(const std::filesystem::path& folder)
     }
 }
 
-// Written after the frame that drew it (the write is no part of the frame), beside its
-// place and renamed into it, so that a reader never meets half a file.
+// Written after the frame that drew it (the write is no part of the frame), atomically,
+// so that a reader never meets half a file.
 void writeCachedRaster(std::uint64_t contentKey, const QImage& image)
 {
+    if (!savesFiles()) return;
     const std::filesystem::path file = rasterFile(contentKey, image.width(), image.height());
     MainQueue::main().post([file, image] {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
         RasterHeader header;
         header.width = static_cast<std::uint32_t>(image.width());
         header.height = static_cast<std::uint32_t>(image.height());
         header.format = static_cast<std::uint32_t>(image.format());
         header.bytesPerLine = static_cast<std::uint32_t>(image.bytesPerLine());
-        const std::filesystem::path temporary = file.string() + ".partial";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(&header), sizeof header);
-            out.write(reinterpret_cast<const char*>(image.constBits()),
-                      static_cast<std::streamsize>(image.sizeInBytes()));
-            if (!out) {
-                std::filesystem::remove(temporary, error);
-                return;
-            }
+        if (writeCacheFileAtomically(file, {std::string_view(reinterpret_cast<const char*>(&header), sizeof header),
+                                            std::string_view(reinterpret_cast<const char*>(image.constBits()),
+                                                             static_cast<std::size_t>(image.sizeInBytes()))})) {
+            pruneRasterCache(file.parent_path());
         }
-        std::filesystem::rename(temporary, file, error);
-        if (error) std::filesystem::remove(temporary, error);
-        pruneRasterCache(file.parent_path());
     });
 }
 
@@ -165,12 +164,17 @@ std::map<std::string, NamedEntry>& namedCache()
 
 std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
 {
+    std::string problem;
+    const auto contents = readFile(path, Image::kMaximumFileBytes, &problem);
+    if (!contents) {
+        Console::print("Image: cannot read the image file " + path.string() + ": " +
+                       (problem.empty() ? "it is missing" : problem));
+        return nullptr;
+    }
     auto data = std::make_shared<Image::Data>();
     data->name = path.stem().string();
-    const QString file = QString::fromStdString(path.string());
+    const QByteArray bytes = QByteArray::fromRawData(contents->data(), static_cast<qsizetype>(contents->size()));
     if (path.extension() == ".svg") {
-        QFile document(file);
-        const QByteArray bytes = document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
         data->svg = std::make_unique<QSvgRenderer>(bytes);
         data->contentKey = hashBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (!data->svg->isValid()) {
@@ -181,7 +185,7 @@ std::shared_ptr<const Image::Data> load(const std::filesystem::path& path)
         if (size.isEmpty()) size = data->svg->defaultSize();
         data->size = {size.width(), size.height()};
     } else {
-        data->bitmap = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        data->bitmap = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (data->bitmap.isNull()) {
             Console::print("Image: cannot read the image file " + path.string());
             return nullptr;
@@ -308,8 +312,7 @@ Image Image::fromData(std::string_view bytes, std::string name)
 Image Image::fromFile(const std::filesystem::path& path)
 {
     Image image;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
+    if (pathExists(path)) {
         image.data_ = load(path);
     } else {
         Console::print("Image: no image file " + path.string());

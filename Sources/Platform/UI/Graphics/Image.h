@@ -27,7 +27,10 @@ public:
     // (`Bundle::main().imagePath`). A missing asset gives an empty image and one console
     // line per name.
     [[nodiscard]] static Image named(std::string_view name);
+    // The image file at `path`. A missing or unreadable file (one that is no regular file
+    // or above kMaximumFileBytes included) gives an empty image and a console line.
     [[nodiscard]] static Image fromFile(const std::filesystem::path& path);
+    static constexpr std::size_t kMaximumFileBytes = 16 * 1024 * 1024;
     // Decodes an image held in memory (an SVG document, or a PNG or JPEG file), named
     // `name`. Bytes that are not a readable image give an empty image, without a console
     // line: the caller knows where the bytes came from and says so.
@@ -58,6 +61,8 @@ public:
     // reads the launch picture's pixels instead of drawing it again. Files are keyed by
     // the SVG's bytes, the raster's size and the renderer; at most kCachedRasters files
     // are kept (the oldest go). Nothing is cached until a folder is set; nullopt stops it.
+    // A cached file that is no regular file is passed over with a console line, and
+    // nothing is written in a process that saves no files (`savesFiles`).
     static void setRasterCacheFolder(std::optional<std::filesystem::path> folder);
     static constexpr std::size_t kCachedRasters = 12;
     // Rasters smaller than this many pixels are drawn again: reading them costs as much.
