@@ -39,12 +39,20 @@ void SheetViewController::loadView()
     root->setBackgroundColor(kBackdropColor);
     root->onLayoutSubviews = [this](ContainerView& view) { placeSheet(view); };
 
+    // The views may outlive the screen (a transition still holds them): their handlers
+    // reach it weakly.
+    const std::weak_ptr<ViewController> weak = weak_from_this();
+    const auto self = [weak] { return std::static_pointer_cast<SheetViewController>(weak.lock()); };
+
     // Behind the card, so that touches on the card never reach its tap.
     backdrop_ = std::make_shared<View>();
     backdrop_->setAccessibilityIdentifier(identifier_ + "Backdrop");
     auto tapOutside = std::make_shared<TapGestureRecognizer>();
-    tapOutside->onAction = [this](GestureRecognizer& tap) {
-        if (tap.state() == GestureState::Recognized && closesOnTapOutsideOrDragDown_) tapCancelButton();
+    tapOutside->onAction = [self](GestureRecognizer& tap) {
+        const auto sheet = self();
+        if (sheet && tap.state() == GestureState::Recognized && sheet->closesOnTapOutsideOrDragDown_) {
+            sheet->tapCancelButton();
+        }
     };
     backdrop_->addGestureRecognizer(std::move(tapOutside));
     root->addSubview(backdrop_);
@@ -56,8 +64,11 @@ void SheetViewController::loadView()
     sheet_->setAccessibilityIdentifier(identifier_);
     root->addSubview(sheet_);
     auto drag = std::make_shared<PanGestureRecognizer>();
-    drag->onAction = [this](GestureRecognizer& recognizer) {
-        if (closesOnTapOutsideOrDragDown_) followDrag(static_cast<PanGestureRecognizer&>(recognizer));
+    drag->onAction = [self](GestureRecognizer& recognizer) {
+        const auto sheet = self();
+        if (sheet && sheet->closesOnTapOutsideOrDragDown_) {
+            sheet->followDrag(static_cast<PanGestureRecognizer&>(recognizer));
+        }
     };
     sheet_->addGestureRecognizer(std::move(drag));
 
