@@ -11,7 +11,8 @@ using platform::OneShot;
 using platform::OneShotResolver;
 
 namespace {
-const platform::Color kBannerBackground = platform::Color::hex(0x0FBF89);
+// The band either side of an ad narrower than the slot shows the screen behind it.
+const platform::Color kBannerBackground = platform::Color::clear();
 
 }  // namespace
 

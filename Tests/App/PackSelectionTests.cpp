@@ -3,10 +3,14 @@
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
+#include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "AppScreenStage.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Support/RemoteConfigManagerTestApi.h"
+
+#include <QImage>
 
 using Strings = std::vector<std::string>;
 
@@ -300,12 +304,12 @@ TEST(PackSelectionTests, TheGridMovesBelowTheBannerSlotWhileBannersAreOn)
     EXPECT_EQ(screen.screenBannerContainer()->frame().height(), 0);
 
     publish(true);
-    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(110) - 44) << "down to the banner's bottom edge";
     EXPECT_DOUBLE_EQ(screen.screenBannerContainer()->frame().height(), platform::scaled(50));
     publish(false);
     EXPECT_DOUBLE_EQ(gap(), platform::scaled(10));
     publish(true);
-    EXPECT_DOUBLE_EQ(gap(), platform::scaled(60));
+    EXPECT_DOUBLE_EQ(gap(), platform::scaled(110) - 44) << "down to the banner's bottom edge";
 }
 
 TEST(PackSelectionTests, AMissingPackFileLeavesAnEmptyGridAndPlayDoesNothing)
@@ -417,4 +421,72 @@ TEST(PackSelectionTests, TwoQuickPlayTapsOpenTwoCardScreensTheSecondWhenTheWindo
     ASSERT_EQ(stage.navigation->viewControllers().size(), 4u) << "the second acts when the window ends";
     EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<CardViewController*>(stage.navigation->viewControllers()[3].get()), nullptr);
+}
+
+// Eight packs on four rows: the lower rows lie under the play button until scrolled.
+TEST(PackSelectionTests, TheFocusedTileScrollsWholeIntoViewAboveThePlayButton)
+{
+    using platform::Key;
+    AppScreenStage stage;
+    std::string packs = "[";
+    for (int index = 0; index < 8; ++index) {
+        packs += std::string(index ? "," : "") + R"({"id":"P)" + std::to_string(index) + R"(","name":"Pack )" +
+                 std::to_string(index) + R"(","data":["a1"],"thumb":"thumb","icon_hot_content":""})";
+    }
+    stage.resources->write("zarvish_pack.json", packs + "]");
+    stage.resources->write("a1.json", R"(["one"])");
+    stage.resources->write("Images/thumb.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+    // In the home, as the player meets it: the tab bar below the screen.
+    auto home = std::make_shared<TabBarViewController>();
+    stage.show(home);
+    stage.fixture().advance(10);
+    auto pack = std::dynamic_pointer_cast<ZarvishViewController>(home->zarvishTab());
+    ASSERT_NE(pack, nullptr);
+    auto& keys = stage.fixture();
+    const auto inWindow = [](const platform::View& view) { return view.convertRectToWindow(view.bounds()); };
+    const auto expectFocusedTileInView = [&](int index) {
+        ASSERT_EQ(pack->focusGroup()->focusedIndex(), static_cast<std::size_t>(index));
+        const auto cell = pack->categoriesCollectionView->cellForItem({0, index});
+        ASSERT_NE(cell, nullptr) << index;
+        const platform::Rect tile = inWindow(*cell);
+        EXPECT_LE(tile.maxY(), inWindow(*pack->playButton()).minY()) << "tile " << index << " under the play button";
+        EXPECT_GE(tile.minY(), inWindow(*pack->categoriesCollectionView).minY())
+            << "tile " << index << " cut at the top";
+    };
+    ASSERT_TRUE(keys.key(Key::Tab));
+    expectFocusedTileInView(0);
+    for (const int row : {1, 2, 3}) {
+        ASSERT_TRUE(keys.key(Key::Down));
+        expectFocusedTileInView(row * 2);
+    }
+    for (const int row : {2, 1, 0}) {
+        ASSERT_TRUE(keys.key(Key::Up));
+        expectFocusedTileInView(row * 2);
+    }
+}
+
+// Scrolled, the grid stays below the banner, which looks the same whatever the grid shows.
+TEST(PackSelectionTests, AScrolledGridLeavesTheBannerAsItWas)
+{
+    AppScreenStage stage;
+    AdsConfigModel config;
+    config.banner.enable = true;
+    RemoteConfigManagerTestApi::publishAdsConfig(config);
+    auto pack = std::make_shared<ZarvishViewController>();
+    stage.show(pack);
+    stage.fixture().advance(1000);
+    const auto& slot = *pack->screenBannerContainer();
+    const platform::Rect banner = slot.convertRectToWindow(slot.bounds());
+    ASSERT_GT(banner.height(), 0);
+    EXPECT_GE(pack->categoriesCollectionView->convertRectToWindow(pack->categoriesCollectionView->bounds()).minY(),
+              banner.maxY() - 0.01)
+        << "the grid starts under the banner";
+    const auto strip = [&] {
+        stage.fixture().layout();
+        const QImage image = platform::QtGraphicsContext::renderToImage(stage.fixture().window(), 2);
+        return image.copy(QRect(0, static_cast<int>(banner.maxY() * 2) - 12, image.width(), 12));
+    };
+    const QImage before = strip();
+    pack->categoriesCollectionView->setContentOffset({0, 150});
+    EXPECT_EQ(strip(), before) << "the grid draws over the banner's bottom strip";
 }

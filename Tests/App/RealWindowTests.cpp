@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +146,106 @@ TEST_F(RealWindowTests, TheWindowShowsWhatTheDriverSeesAtLaunchOnboardingAndInAG
 
     app.sendCommand({{"cmd", "quit"}});
     EXPECT_TRUE(app.waitForExit(10'000));
+}
+
+// A window manager runs on the display: it has set the root's _NET_SUPPORTING_WM_CHECK.
+bool windowManagerRuns()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool runs = false;
+    if (connection && !xcb_connection_has_error(connection)) {
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (atom && atom->atom != XCB_ATOM_NONE && screen) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            runs = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    if (connection) xcb_disconnect(connection);
+    return runs;
+}
+
+// What `xdotool arguments...` prints, trimmed; empty when it fails.
+std::string xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(5'000) || tool.exitCode() != 0) return {};
+    return tool.readAllStandardOutput().trimmed().toStdString();
+}
+
+// Asks `done` again every 50 ms of real time until it holds or `deadline` passes.
+bool waitUntil(const std::function<bool()>& done, int deadlineMilliseconds = 10'000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMilliseconds) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The game as the desktop runs it, under a window manager, driven as a user would: a
+// minimised window is brought back and made active by a link handed over by a second
+// start, which passes on its startup id and ends.
+TEST_F(RealWindowTests, ALinkHandedToTheRunningGameBringsItsMinimisedWindowForward)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        GTEST_SKIP() << "needs openbox and xdotool (Scripts/install-dependencies)";
+    }
+    QProcess manager;
+    manager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(manager.waitForStarted(5'000));
+    ASSERT_TRUE(waitUntil(windowManagerRuns)) << "openbox did not take the display";
+
+    const auto runtime = folder_ / "runtime";
+    std::filesystem::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    EnvironmentScope platform("QT_QPA_PLATFORM", "xcb");
+    EnvironmentScope runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
+    const QString data = QString::fromStdString((folder_ / "data").string());
+    const QString executable = QString::fromStdString(AutomationProcess::builtExecutable("zarvish").string());
+    QProcess game;
+    game.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    game.start(executable, {"--data-dir", data});
+    ASSERT_TRUE(game.waitForStarted(5'000));
+
+    std::string window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = xdotool({"search", "--onlyvisible", "--name", kWindowTitle});
+        return !window.empty() && window.find('\n') == std::string::npos;
+    })) << "the game's window did not show";
+    ASSERT_TRUE(waitUntil([&] { return xdotool({"getactivewindow"}) == window; })) << "a new window is active";
+
+    xdotool({"windowminimize", QString::fromStdString(window)});
+    ASSERT_TRUE(waitUntil([&] {
+        return xdotool({"search", "--onlyvisible", "--name", kWindowTitle}).empty();
+    })) << "the window did not minimise";
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DESKTOP_STARTUP_ID", "zarvish-test-1_TIME0");
+    second.setProcessEnvironment(environment);
+    second.start(executable, {"--data-dir", data, "zarvish://home"});
+    ASSERT_TRUE(second.waitForFinished(10'000));
+    EXPECT_EQ(second.exitCode(), 0) << "the second start hands the link over and ends";
+
+    EXPECT_TRUE(waitUntil([&] {
+        return xdotool({"search", "--onlyvisible", "--name", kWindowTitle}) == window;
+    })) << "the window stayed minimised";
+    EXPECT_TRUE(waitUntil([&] { return xdotool({"getactivewindow"}) == window; })) << "the window is not active";
+
+    game.terminate();
+    if (!game.waitForFinished(10'000)) game.kill();
+    manager.terminate();
+    if (!manager.waitForFinished(5'000)) manager.kill();
+    manager.waitForFinished(5'000);
 }
 
 }  // namespace

@@ -149,3 +149,41 @@ TEST(SettingsEndToEndTests, TheCardScreenLoadsTheSpeechModuleAndWithoutItShowsTh
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel through the driver, as the desktop's wheel would: the pack grid and the
+// settings list scroll under it, within their ends; Escape goes back. On the compact
+// screen, where the settings list is longer than the screen.
+TEST(SettingsEndToEndTests, TheWheelScrollsTheGridAndTheSettingsListAndEscapeGoesBack)
+{
+    TemporaryDirectory data;
+    ZarvishProcess app(data.path(), {"--device", "compact"});
+    startHome(app);
+    const auto firstTileTop = [&] {
+        for (const json& tile : app.find({{"type", "CategoryCollectionViewCell"}})) {
+            if (tile["index"] == 0) return tile["frame"][1].get<double>();
+        }
+        return 1e9;
+    };
+    const double before = firstTileTop();
+    json answer = app.sendCommand({{"cmd", "wheel"}, {"id", "categoriesCollectionView"}, {"dy", 96}});
+    EXPECT_EQ(answer["handled"], true);
+    EXPECT_DOUBLE_EQ(firstTileTop(), before - 96) << "two notches down";
+    app.sendCommand({{"cmd", "wheel"}, {"id", "categoriesCollectionView"}, {"dy", -5000}});
+    EXPECT_DOUBLE_EQ(firstTileTop(), before) << "back to the top, and no further";
+    EXPECT_EQ(app.sendCommand({{"cmd", "wheel"}, {"id", "categoriesCollectionView"}})["ok"], false)
+        << "a wheel needs a distance";
+
+    EXPECT_EQ(app.tapAndSettle({{"id", "settingsButton"}})["ok"], true);
+    const auto rowTop = [&] { return app.find({{"text", "Change app icon"}}).at(0)["frame"][1].get<double>(); };
+    const double rowBefore = rowTop();
+    EXPECT_EQ(app.sendCommand({{"cmd", "wheel"}, {"id", "settingTableView"}, {"dy", 40}})["handled"], true);
+    EXPECT_DOUBLE_EQ(rowTop(), rowBefore - 40);
+    EXPECT_EQ(app.sendCommand({{"cmd", "key"}, {"key", "Escape"}})["handled"], true);
+    app.sendCommand({{"cmd", "advance"}, {"ms", 1000}});
+    EXPECT_EQ(app.stack(), (json{"TabBarViewController"}));
+    app.quit();
+}
+
+}  // namespace

@@ -36,7 +36,7 @@ TEST(BannerAdServiceTests, ABannerFillsTheTopOfItsSlotAndReportsOnce)
     ASSERT_EQ(banners.size(), 1u);
     const auto* banner = banners.front();
     EXPECT_EQ(banner->frame(), (platform::Rect{0, 0, 393, 50}));
-    EXPECT_EQ(banner->backgroundColor(), platform::Color::hex(0x0FBF89));
+    EXPECT_EQ(banner->backgroundColor(), platform::Color::clear()) << "the band beside the ad is the screen's";
     EXPECT_EQ(banner->accessibilityIdentifier(), "house-banner") << "the retry marker";
     EXPECT_EQ(banner->rootViewController(), stage.screen.get());
     ASSERT_TRUE(banner->creative().has_value());

@@ -180,6 +180,11 @@ void BaseViewController::setupRatingActions()
             });
         })
         .disposed(disposeBag);
+    // Escape takes the popup's way out, as a tap on "No, thanks" does.
+    addKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [weak] {
+                       auto self = weak.lock();
+                       return self && self->isRatingPopupShown() && self->ratingPopup()->nothanksButton()->performTap();
+                   }});
 }
 
 void BaseViewController::showRatingPopup()

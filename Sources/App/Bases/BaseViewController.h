@@ -53,7 +53,8 @@ public:
     void setupRatingPopup();
     // Binds the taps, each throttled to one per 300 milliseconds: the dimming layer and
     // "No, thanks" hide the popup, "OK, sure" opens the store's write-review page and
-    // hides the popup once the platform reports that it opened.
+    // hides the popup once the platform reports that it opened. Escape, while the popup
+    // shows, taps "No, thanks".
     void setupRatingActions();
     // Shows the dimming layer and springs the popup in from 0.8 of its size (0.5 s,
     // damping 0.3, initial velocity 5, touches allowed meanwhile).

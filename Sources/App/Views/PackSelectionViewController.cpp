@@ -17,6 +17,8 @@ using platform::scaled;
 namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
+// The settings button's side (BaseViewController::setupHeaderButtons).
+constexpr double kHeaderButtonSize = 44;
 }  // namespace
 
 PackSelectionViewController::PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish)
@@ -93,7 +95,11 @@ void PackSelectionViewController::setupViews()
     contentView()->addSubview(grid);
 
     contentTop_ = contentView()->topAnchor().equalTo(settingsButton()->bottomAnchor());
-    makeRoomForBanner({{contentTop_, scaled(10), scaled(60)}}, ads);
+    // With banners on, the grid starts at the banner's bottom edge at the latest (the slot
+    // lies s(60) below the top margin and is s(50) high; the settings button is 44 high),
+    // so that a scrolled grid never draws over the banner.
+    const double belowBanner = std::max(scaled(60), scaled(60) + scaled(50) - kHeaderButtonSize);
+    makeRoomForBanner({{contentTop_, scaled(10), belowBanner}}, ads);
     Constraint::activate({
         background->topAnchor().equalTo(root->topAnchor()),
         background->bottomAnchor().equalTo(root->bottomAnchor()),
@@ -145,10 +151,17 @@ platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
         const platform::IndexPath indexPath{0, item};
         targets.targets.push_back({
             [grid, indexPath]() -> platform::View* { return grid->cellForItem(indexPath).get(); },
-            [grid, indexPath] {
-                const auto cell = grid->cellForItem(indexPath);
-                if (!cell || !cell->isReachableByTouch())
-                    grid->scrollToItem(indexPath, platform::ScrollPosition::CenteredVertically, platform::Animated::No);
+            [grid, indexPath, button = playButton_] {
+                const auto frame = grid->frameForItem(indexPath);
+                if (!frame) return;
+                // Whole, ring included, above the play button that lies over the grid's bottom.
+                platform::EdgeInsets covered;
+                if (button && !button->isHidden()) {
+                    const double buttonTop = grid->convertFromWindow(button->convertToWindow({0, 0})).y;
+                    covered.bottom = std::max(0.0, grid->bounds().maxY() - buttonTop);
+                }
+                const double gap = platform::FocusGroup::kRingWidth;
+                grid->scrollRectToVisible(frame->insetBy(-gap, -gap), covered);
             },
             [grid, indexPath] { return grid->tapItem(indexPath); },
         });

@@ -51,6 +51,7 @@ void FullScreenAdViewController::viewDidLoad()
 
     creativeView_ = std::make_shared<ImageView>(creative_.image);
     creativeView_->setContentMode(ContentMode::ScaleAspectFit);
+    creativeView_->setContentCompressionResistancePriority(LayoutAxis::Vertical, 250);
     creativeView_->setAccessibilityIdentifier("adCreativeImage");
     creativeView_->setUserInteractionEnabled(true);
     auto tap = std::make_shared<TapGestureRecognizer>();
@@ -67,6 +68,9 @@ void FullScreenAdViewController::viewDidLoad()
     headlineLabel_->setTextColor(kTextColor);
     headlineLabel_->setTextAlignment(TextAlignment::Center);
     headlineLabel_->setNumberOfLines(2);
+    // The caption keeps the height of its lines; the creative, fitted to what is left,
+    // gives way on a short screen.
+    headlineLabel_->setContentCompressionResistancePriority(LayoutAxis::Vertical, 1000);
     headlineLabel_->setAccessibilityIdentifier("adHeadlineLabel");
 
     callToActionButton_ = std::make_shared<Button>();

@@ -270,6 +270,17 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command)
         }
         return swipe(*direction, optionalQuery, distance);
     }
+    if (verb == "wheel") {
+        Point delta;
+        for (const auto& [name, axis] : {std::pair{"dx", &delta.x}, std::pair{"dy", &delta.y}}) {
+            const auto found = command.find(name);
+            if (found == command.end()) continue;
+            if (!found->is_number()) return errorAnswer(std::string("\"") + name + "\" must be a number of points");
+            *axis = found->get<double>();
+        }
+        if (delta.x == 0 && delta.y == 0) return errorAnswer("wheel needs \"dx\" or \"dy\" in points");
+        return wheel(delta, optionalQuery);
+    }
     if (verb == "app") {
         const auto event = stringField("event");
         if (!event) return errorAnswer("app needs \"event\": background or active");
@@ -442,6 +453,21 @@ nlohmann::json AutomationSession::swipe(SwipeDirection direction, const std::opt
     sendTouch(id, TouchPhase::Ended, location);
     runDueTasks();
     return okAnswer();
+}
+
+nlohmann::json AutomationSession::wheel(Point delta, const std::optional<ViewQuery>& target)
+{
+    Window* window = keyWindow();
+    if (!window) return errorAnswer("there is no key window");
+    Point location = window->bounds().center();
+    if (target) {
+        View* view = target->find(*window);
+        if (!view) return errorAnswer("no view matches " + target->description());
+        location = centreInWindow(*view);
+    }
+    const bool handled = window->sendWheel(location, delta);
+    runDueTasks();
+    return okAnswer({{"handled", handled}});
 }
 
 nlohmann::json AutomationSession::key(const KeyPress& press)

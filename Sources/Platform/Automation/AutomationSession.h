@@ -105,6 +105,10 @@ public:
     nlohmann::json tap(Point pointInWindow);
     nlohmann::json swipe(SwipeDirection direction, const std::optional<ViewQuery>& target = std::nullopt,
                          double distance = kDefaultSwipeDistance);
+    // One wheel or touchpad scroll of `delta` points (positive y towards the content's end)
+    // at the view's centre, else the window's centre (Window::sendWheel); `handled` tells
+    // whether a view took it.
+    nlohmann::json wheel(Point delta, const std::optional<ViewQuery>& target = std::nullopt);
     // A key press and release sent to the key window (Window::sendKey), as the keyboard
     // would; `handled` tells whether a command took it.
     nlohmann::json key(const KeyPress& press);

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Bundle.h"
 
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QAccessible>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -13,8 +15,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
@@ -129,6 +133,53 @@ void HostWindow::toggleFullScreen()
     } else {
         setWindowStates((windowStates() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     }
+}
+
+void HostWindow::comeForward(const std::string& activationToken)
+{
+    const QString platform = QGuiApplication::platformName();
+    // Qt's Wayland activation takes the token from there (and uses it up).
+    if (platform == QLatin1String("wayland") && !activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    if (!isVisible()) show();
+    if (windowStates().testFlag(Qt::WindowMinimized)) setWindowStates(windowStates() & ~Qt::WindowMinimized);
+    raise();
+    requestActivate();
+    if (platform == QLatin1String("xcb")) askX11WindowManagerToActivate(activationToken);
+}
+
+void HostWindow::askX11WindowManagerToActivate(const std::string& startupId)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!screen || !atom) {
+        std::free(atom);
+        return;
+    }
+    // The startup id ends in "_TIME" and the server time of the user's action; a window
+    // manager that prevents focus stealing compares it with the user's last action.
+    std::uint32_t time = XCB_CURRENT_TIME;
+    if (const auto stamp = startupId.rfind("_TIME"); stamp != std::string::npos) {
+        time = static_cast<std::uint32_t>(std::strtoul(startupId.c_str() + stamp + 5, nullptr, 10));
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(winId());
+    message.type = atom->atom;
+    message.data.data32[0] = 1;  // from an application
+    message.data.data32[1] = time;
+    std::free(atom);
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 void HostWindow::noteChosenState()
@@ -373,6 +424,27 @@ void HostWindow::touchEvent(QTouchEvent* event)
     }
 }
 
+void HostWindow::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    attachKeyWindow();
+    platform::Window* window = shownWindow();
+    if (!window) return;
+    // Qt's deltas are positive towards the content's start; the tree's towards its end.
+    Point delta;
+    if (const QPoint pixels = event->pixelDelta(); !pixels.isNull()) {
+        const Point origin = windowPoint({0, 0});
+        const Point moved = windowPoint(QPointF(pixels));
+        delta = {origin.x - moved.x, origin.y - moved.y};
+    } else {
+        constexpr double kEighthsOfADegreePerNotch = 120;
+        const QPoint angle = event->angleDelta();
+        delta = {-angle.x() / kEighthsOfADegreePerNotch * kWheelNotchPoints,
+                 -angle.y() / kEighthsOfADegreePerNotch * kWheelNotchPoints};
+    }
+    if (delta.x != 0 || delta.y != 0) window->sendWheel(windowPoint(event->position()), delta);
+}
+
 QAccessibleInterface* HostWindow::accessibleRoot() const
 {
     return QAccessible::queryAccessibleInterface(const_cast<HostWindow*>(this));
@@ -411,7 +483,9 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
         case Qt::Key_Enter:
             key = Key::Return;
             break;
+        // The back key of remotes and of some keyboards is Escape's way out.
         case Qt::Key_Escape:
+        case Qt::Key_Back:
             key = Key::Escape;
             break;
         case Qt::Key_Tab:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/HostSurface.h"
@@ -35,7 +36,9 @@ class Window;
 // state the user chose come back at the next start.
 //
 // Mouse and touch input become `Touch`es in window points sent with `Window::sendTouch`;
-// key presses go to `onKey`. Assistive tools see the tree through the window's
+// the mouse wheel and touchpad scrolling go to `Window::sendWheel` (a wheel notch is
+// kWheelNotchPoints; a touchpad's pixels are converted to points); key presses go to
+// `onKey`. Assistive tools see the tree through the window's
 // AccessibilityBridge. The application's life cycle follows the window: active
 // when it is exposed and focused, in the background when it is minimised or hidden.
 // Closing it quits the Qt application. Main thread only.
@@ -75,11 +78,21 @@ public:
     // Enters full screen, or leaves it for the window it came from (maximised or not).
     void toggleFullScreen();
 
+    // Brings the window before the user, as a desktop application does when it is handed
+    // a link: shown, out of minimised (full screen or maximised as it was), raised and
+    // asked to become active, passing on `activationToken` (what the desktop gave the
+    // start that handed the link over; may be empty) so that the desktop lets it take the
+    // focus: on Wayland as the XDG activation token, on X11 as the startup id whose
+    // "_TIME" stamp goes with the window manager's _NET_ACTIVE_WINDOW request.
+    void comeForward(const std::string& activationToken);
+
     // The state the user has chosen so far: the last size the window had while neither
     // full screen, maximised nor minimised, and whether it is full screen or maximised.
     [[nodiscard]] WindowState chosenState() const { return chosen_; }
 
     static constexpr Milliseconds kSaveDelay = 500;
+    // How far one notch of a mouse wheel scrolls: three lines of text.
+    static constexpr double kWheelNotchPoints = 48;
 
     // Where the device is drawn, in this window's logical pixels.
     [[nodiscard]] QRectF deviceRect() const;
@@ -126,6 +139,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void touchEvent(QTouchEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -137,6 +151,7 @@ private:
     void noteChosenState();
     void saveChosenState();
     void updateLifeCycle();
+    void askX11WindowManagerToActivate(const std::string& startupId);
     void deliver(std::uint64_t touchId, TouchPhase phase, QPointF position);
     [[nodiscard]] platform::Window* shownWindow() const;
 

@@ -190,15 +190,21 @@ int runWindow(const LaunchOptions& options)
 {
     // `zarvish URL` while Zarvish runs hands the URL over and ends.
     if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+    // Set once the window exists; links arrive on the main queue, after that.
+    HostWindow* shown = nullptr;
     UrlHandoff handoff;
-    handoff.listen([](const std::string& text) {
-        if (const auto url = Url::parse(text)) Application::shared().openUrl(*url);
+    handoff.listen([&shown](const std::string& text, const std::string& activationToken) {
+        const auto url = Url::parse(text);
+        if (!url) return;
+        if (shown) shown->comeForward(activationToken);
+        Application::shared().openUrl(*url);
     });
 
     // A window's launch picture is read back from what the last launch drew.
     Image::setRasterCacheFolder(AppPaths::cacheDirectory() / "rasters");
     Application::shared().launch();
     HostWindow host;
+    shown = &host;
     host.driveFrameClock();
     if (const auto delay = options.quitAfterFirstFrame) {
         host.onFramePainted = [&host, delay = *delay] {

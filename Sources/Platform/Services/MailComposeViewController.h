@@ -28,7 +28,7 @@ public:
 
 // The desktop's mail composer: a sheet of our own over the current screen that shows
 // the message as it will go out (recipients, subject, plain-text body) with "Cancel"
-// (result Cancelled) and "Open in Mail", which hands everything to the desktop's mail
+// (result Cancelled; Escape too) and "Open in Mail", which hands everything to the desktop's mail
 // program as one "mailto:" address (mailtoUrl, RFC 6068) and reports Sent, or Failed
 // when no program took it. The mail program sends it; nothing is sent from here.
 //
@@ -74,6 +74,7 @@ public:
 
 protected:
     void buildSheet(View& sheet) override;
+    [[nodiscard]] Button* cancelButton() const override { return cancelButton_.get(); }
     double layoutSheet(double width) override;
 
 private:

@@ -21,7 +21,10 @@ constexpr double kGap = 14;
 constexpr double kButtonHeight = 50;
 }  // namespace
 
-StoreProductSheet::StoreProductSheet() : SheetViewController("storeProductSheet", 0) {}
+StoreProductSheet::StoreProductSheet() : SheetViewController("storeProductSheet", 0)
+{
+    setClosesOnTapOutsideOrDragDown(true);
+}
 
 StoreProductSheet::~StoreProductSheet()
 {

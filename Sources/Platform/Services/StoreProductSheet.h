@@ -26,7 +26,8 @@ public:
 // The store's product sheet, a sheet of our own: it loads one product by store item
 // identifier (StoreProductLookup) and shows its picture, name and description with
 // "Open in store", which opens the product's store page in the browser (WebBrowser, so
-// automation records it), and "Done", which closes the sheet. While loading it says
+// automation records it), and "Done", which closes the sheet, as do Escape, a tap outside
+// it and a drag down. While loading it says
 // "Loading…"; a failed load says "This app is not available right now." and is reported
 // to the delegate. Present it at once; the product fills in when loaded. Main thread only.
 class StoreProductSheet : public SheetViewController {
@@ -48,6 +49,7 @@ public:
 
 protected:
     void buildSheet(View& sheet) override;
+    [[nodiscard]] Button* cancelButton() const override { return doneButton_.get(); }
     double layoutSheet(double width) override;
 
 private:

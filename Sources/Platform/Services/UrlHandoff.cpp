@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -50,6 +51,13 @@ bool socketAddress(const std::string& path, sockaddr_un& address)
     if (path.empty() || path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// Visible ASCII without spaces, as activation tokens and startup ids are.
+bool isToken(std::string_view text)
+{
+    if (text.empty() || text.size() > UrlHandoff::kMaximumTokenLength) return false;
+    return std::all_of(text.begin(), text.end(), [](char byte) { return byte > 0x20 && byte < 0x7f; });
 }
 
 // A stream socket connected to `path` within `timeout`, or -1.
@@ -144,13 +152,23 @@ std::string UrlHandoff::defaultSocketPath()
         .toStdString();
 }
 
+std::string UrlHandoff::activationTokenOfThisStart()
+{
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* value = std::getenv(name);
+        if (value && isToken(value)) return value;
+    }
+    return {};
+}
+
 bool UrlHandoff::sendToRunningInstance(std::string_view url)
 {
-    return sendToRunningInstance(url, defaultSocketPath(), std::chrono::milliseconds(3000));
+    return sendToRunningInstance(url, defaultSocketPath(), std::chrono::milliseconds(3000),
+                                 activationTokenOfThisStart());
 }
 
 bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& socketPath,
-                                       std::chrono::milliseconds timeout)
+                                       std::chrono::milliseconds timeout, std::string_view activationToken)
 {
     if (std::string problem; !isPrivateFolder(folderOf(socketPath), problem)) {
         Console::print("URL hand-off: not handing the link over: " + problem);
@@ -169,6 +187,10 @@ bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& 
         return finish(false);
     }
     std::string message(url);
+    if (isToken(activationToken)) {
+        message += ' ';
+        message += activationToken;
+    }
     message += '\n';
     for (std::size_t sent = 0; sent < message.size();) {
         if (!waitFor(socket, POLLOUT, deadline)) return finish(false);
@@ -216,6 +238,13 @@ UrlHandoff::~UrlHandoff()
 }
 
 bool UrlHandoff::listen(Receiver receiver)
+{
+    return listen(LinkReceiver([receiver = std::move(receiver)](const std::string& url, const std::string&) {
+        if (receiver) receiver(url);
+    }));
+}
+
+bool UrlHandoff::listen(LinkReceiver receiver)
 {
     if (std::string problem; !isPrivateFolder(folderOf(socketPath_), problem)) {
         Console::print("URL hand-off: not listening: " + problem);
@@ -315,7 +344,7 @@ void UrlHandoff::read(Connection& connection)
         const ssize_t count = ::recv(connection.socket, buffer, sizeof buffer, 0);
         if (count > 0) {
             if (!connection.answered) connection.received.append(buffer, static_cast<std::size_t>(count));
-            if (connection.received.size() > kMaximumUrlLength + 1) break;
+            if (connection.received.size() > kMaximumUrlLength + kMaximumTokenLength + 2) break;
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
@@ -327,14 +356,21 @@ void UrlHandoff::read(Connection& connection)
         return;
     }
     const auto end = connection.received.find('\n');
-    if (end == std::string::npos && connection.received.size() <= kMaximumUrlLength) {
+    if (end == std::string::npos && connection.received.size() <= kMaximumUrlLength + kMaximumTokenLength + 1) {
         if (ended) close(connection);  // gone without a line: nothing to answer
         return;
     }
 
     connection.answered = true;
     const std::string received = std::move(connection.received);
-    const std::string line = end == std::string::npos ? std::string() : received.substr(0, end);
+    std::string line = end == std::string::npos ? std::string() : received.substr(0, end);
+    std::string token;
+    // A URL holds no space: one splits off the activation token.
+    if (const auto space = line.find(' '); space != std::string::npos) {
+        token = line.substr(space + 1);
+        line.resize(space);
+        if (!isToken(token)) line.clear();
+    }
     const bool oneLine = end != std::string::npos && end == received.size() - 1;
     const bool accepted = oneLine && isAcceptable(line);
     if (!accepted) {
@@ -345,9 +381,9 @@ void UrlHandoff::read(Connection& connection)
     (void)::send(connection.socket, answer, 3, MSG_NOSIGNAL);
     close(connection);
     if (!accepted) return;
-    MainQueue::main().post([weak = std::weak_ptr<UrlHandoff*>(self_), line] {
+    MainQueue::main().post([weak = std::weak_ptr<UrlHandoff*>(self_), line, token] {
         const auto self = weak.lock();
-        if (self && (*self)->receiver_) (*self)->receiver_(line);
+        if (self && (*self)->receiver_) (*self)->receiver_(line, token);
     });
 }
 

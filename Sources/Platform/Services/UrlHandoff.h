@@ -23,11 +23,21 @@ namespace platform {
 // Plain Unix domain sockets watched in the main thread's event loop: no network library is
 // loaded for it. The wire form is one line, the URL followed by "\n", answered "OK\n" when the running
 // instance took it or "NO\n" when it refused it (too long, more than one line, not a URL).
+// The URL may be followed by one space and the sender's activation token (its
+// XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID: visible ASCII, no spaces, at most
+// kMaximumTokenLength bytes), which lets the running instance's window come forward.
 class UrlHandoff {
 public:
     using Receiver = std::function<void(const std::string& url)>;
+    // Also given the activation token that came with the URL; empty when none did.
+    using LinkReceiver = std::function<void(const std::string& url, const std::string& activationToken)>;
 
     static constexpr std::size_t kMaximumUrlLength = 8192;
+    static constexpr std::size_t kMaximumTokenLength = 1024;
+
+    // The token this start was given to activate a window with: XDG_ACTIVATION_TOKEN,
+    // else DESKTOP_STARTUP_ID; empty when neither is set or it is not a valid token.
+    [[nodiscard]] static std::string activationTokenOfThisStart();
 
     // The socket of this user for the application (its Qt application name) on the data
     // folder in use (AppPaths::dataDirectory), named after a hash of that folder's
@@ -39,12 +49,14 @@ public:
     // user, that nobody else may enter. Otherwise `problem` says why.
     [[nodiscard]] static bool isPrivateFolder(const std::string& folder, std::string& problem);
 
-    // Sends `url` to the instance listening at `socketPath` (by default the one on this
+    // Sends `url` (with `activationToken` when it is a valid one; the first form sends
+    // this start's) to the instance listening at `socketPath` (by default the one on this
     // data folder, waiting up to 3 seconds). Blocks up to `timeout`; meant for start-up,
     // before the main queue runs. Answers whether the instance took the URL.
     [[nodiscard]] static bool sendToRunningInstance(std::string_view url);
     [[nodiscard]] static bool sendToRunningInstance(std::string_view url, const std::string& socketPath,
-                                                    std::chrono::milliseconds timeout);
+                                                    std::chrono::milliseconds timeout,
+                                                    std::string_view activationToken = {});
 
     explicit UrlHandoff(std::string socketPath = defaultSocketPath());
     // Stops listening and removes the socket.
@@ -57,6 +69,7 @@ public:
     // a console line) when another instance listens already, the socket's folder is not
     // private, or the socket cannot be made.
     bool listen(Receiver receiver);
+    bool listen(LinkReceiver receiver);
 
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] const std::string& socketPath() const { return socketPath_; }
@@ -69,7 +82,7 @@ private:
     void close(Connection& connection);
 
     std::string socketPath_;
-    Receiver receiver_;
+    LinkReceiver receiver_;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> listenerNotifier_;
     std::vector<std::unique_ptr<Connection>> connections_;

@@ -14,7 +14,9 @@
 #include "Platform/Services/AnalyticsClient.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/KeyCommand.h"
+#include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/AlertController.h"
 #include "Support/IsolatedDataFolder.h"
 #include "Support/LocalHttpServer.h"
@@ -161,6 +163,41 @@ TEST_F(FullScreenAdTests, AnAdServerAdReportsToItsTrackersAndAsksWithoutAPersona
     EXPECT_EQ(platform::RecordingServices::shared().openedUrls,
               std::vector<std::string>{"https://store.example.com/app/6450000103"});
     EXPECT_TRUE(platform::AnalyticsClient::readLog().empty()) << "ad server ads report to their own trackers";
+}
+
+}  // namespace
+
+namespace {
+
+// The longest caption of the catalogue, which takes two lines on the compact screen.
+TEST(FullScreenAdLayoutTests, TheCaptionKeepsItsLinesClearOfTheButtonOnEverySize)
+{
+    for (const char* device : {"tall", "compact"}) {
+        SCOPED_TRACE(device);
+        testing_support::ScreenFixture fixture(*platform::DevicePreset::named(device));
+        auto screen = std::make_shared<platform::ViewController>();
+        fixture.setRoot(screen);
+        platform::AdCreative creative;
+        creative.format = platform::AdFormat::Interstitial;
+        creative.image = platform::Image::fromFile(platform::Bundle::main().root() / "Ads/house_full_charades.svg");
+        creative.headline = "Fizzlebrook Charades: Act it out. Guess it fast.";
+        creative.callToAction = "Get it free";
+        creative.clickThrough = "https://ads.test/charades";
+        screen->present(std::make_shared<platform::FullScreenAdViewController>(creative), platform::Animated::No);
+        fixture.advance(1000);
+
+        auto* caption = dynamic_cast<platform::Label*>(fixture.findById("adHeadlineLabel"));
+        const auto* button = fixture.findById("adCallToActionButton");
+        const auto* image = fixture.findById("adCreativeImage");
+        ASSERT_TRUE(caption && button && image);
+        const auto inWindow = [](const platform::View& view) { return view.convertRectToWindow(view.bounds()); };
+        const platform::Rect text = inWindow(*caption);
+        EXPECT_GE(text.height() + 0.01, caption->intrinsicContentSizeForWidth(text.width()).height)
+            << "every line of the caption has its room";
+        EXPECT_LE(text.maxY(), inWindow(*button).minY()) << "the caption runs into the button";
+        EXPECT_LE(inWindow(*image).maxY(), text.minY()) << "the creative gives way";
+        EXPECT_GT(inWindow(*image).height(), 100);
+    }
 }
 
 }  // namespace

@@ -34,10 +34,12 @@ protected:
 
     // Sends from another thread, as a second start of the application would, while this
     // thread serves the listener.
-    bool sendAndServe(const std::string& url)
+    bool sendAndServe(const std::string& url, const std::string& activationToken = {})
     {
-        return serveWhile(
-            [&] { return UrlHandoff::sendToRunningInstance(url, socketPath_, std::chrono::milliseconds(5000)); });
+        return serveWhile([&] {
+            return UrlHandoff::sendToRunningInstance(url, socketPath_, std::chrono::milliseconds(5000),
+                                                     activationToken);
+        });
     }
 
     bool serveWhile(const std::function<bool()>& send)
@@ -108,6 +110,33 @@ TEST_F(UrlHandoffTests, RefusesWhatIsNotOneUrl)
     EXPECT_EQ(console.lines().size(), 5u);
     EXPECT_TRUE(sendAndServe("zarvish://home")) << "the listener keeps working";
     EXPECT_EQ(received, (std::vector<std::string>{"zarvish://home"}));
+}
+
+// The sender's activation token comes with the link, so that the window can come forward;
+// a link without one (an older sender) still goes through, and a token that is no token
+// is not sent.
+TEST_F(UrlHandoffTests, TheSendersActivationTokenComesWithTheUrl)
+{
+    UrlHandoff handoff(socketPath_);
+    std::vector<std::pair<std::string, std::string>> received;
+    ASSERT_TRUE(
+        handoff.listen([&](const std::string& url, const std::string& token) { received.emplace_back(url, token); }));
+    EXPECT_TRUE(sendAndServe("zarvish://home", "launcher-42_TIME1234"));
+    EXPECT_TRUE(sendAndServe("zarvish://home/a"));
+    EXPECT_TRUE(sendAndServe("zarvish://home/b", "two words"));
+    EXPECT_TRUE(sendAndServe("zarvish://home/c", std::string(UrlHandoff::kMaximumTokenLength + 1, 't')));
+    using Link = std::pair<std::string, std::string>;
+    EXPECT_EQ(received, (std::vector<Link>{{"zarvish://home", "launcher-42_TIME1234"},
+                                           {"zarvish://home/a", ""},
+                                           {"zarvish://home/b", ""},
+                                           {"zarvish://home/c", ""}}));
+
+    // This start's own token: the Wayland one first, else the X11 startup id.
+    EnvironmentScope wayland("XDG_ACTIVATION_TOKEN", "");
+    EnvironmentScope x11("DESKTOP_STARTUP_ID", "xdg-open-7_TIME99");
+    EXPECT_EQ(UrlHandoff::activationTokenOfThisStart(), "xdg-open-7_TIME99");
+    EnvironmentScope both("XDG_ACTIVATION_TOKEN", "wayland-token");
+    EXPECT_EQ(UrlHandoff::activationTokenOfThisStart(), "wayland-token");
 }
 
 TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced)

@@ -30,9 +30,8 @@ constexpr double kSwipeUpDuration = 0.5;
 constexpr double kSwipeUpDistance = 50;
 constexpr double kCardWidthRatio = 0.94;
 constexpr double kCardHeightRatio = 0.72;
-// The footer line under the stack, and the room a card leaves above it (both scaled).
+// The footer line under the stack (scaled).
 constexpr double kFooterHeight = 17;
-constexpr double kCardClearanceAboveFooter = 8;
 // Cards whose text shows once a card leaves: the one that moves into the visible stack.
 constexpr int kStackDepthBelowTop = 3;
 
@@ -121,6 +120,7 @@ const std::shared_ptr<platform::CardStackView>& CardViewController::cardSwiper()
         cardSwiper_->setVisibleCardCount(stackCardCount);
         cardSwiper_->setStackingBelow(kStackingBelow);
         cardSwiper_->setStackOffset(kStackOffset);
+        cardSwiper_->setKeepsCardsAtTop(true);
         cardSwiper_->setScaleStep(kStackScaleStep);
         cardSwiper_->registerCell(CardCollectionViewCell::kReuseIdentifier,
                                   [] { return std::make_shared<CardCollectionViewCell>(); });
@@ -346,13 +346,14 @@ std::shared_ptr<platform::CardStackCell> CardViewController::cellForCardAt(platf
 platform::Size CardViewController::sizeForCard(platform::CardStackView& stack)
 {
     // At most kCardHeightRatio of the screen, and never taller than the stack's area
-    // leaves below the waiting cards' edges, so that the whole card, its bottom edge and
-    // corners included, is on screen; its bottom edge also stays clear of the footer line,
-    // which would otherwise run across it.
+    // leaves below the waiting cards' edges (the card keeps to the stack's top), so that
+    // the whole card, its bottom edge and corners included, is on screen; it also ends at
+    // the latest at the footer line, which lies in the stack's area while banners are on
+    // and would otherwise run across it.
     const platform::Rect bounds = view()->bounds();
     const double footerTop =
         bounds.height() - platform::Screen::main().layoutMargins().bottom - footerRaise() - scaled(kFooterHeight);
-    const double aboveFooter = footerTop - scaled(kCardClearanceAboveFooter) - stack.frame().y() - stack.stackOffset();
+    const double aboveFooter = footerTop - stack.frame().y() - stack.stackOffset();
     const double room = std::min(stack.bounds().height() - stack.stackOffset(), aboveFooter);
     const double tallest = bounds.height() * kCardHeightRatio;
     const double height = room > 0 ? std::min(tallest, room) : tallest;

@@ -126,6 +126,11 @@ void ListLogoViewController::setupRx()
             if (auto* navigation = self->navigationController()) navigation->pop(platform::Animated::Yes);
         })
         .disposed(disposeBag);
+    // Escape goes back as the back button does.
+    addKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [weak] {
+                       auto self = weak.lock();
+                       return self && self->navHeaderView()->backButton->performTap();
+                   }});
 }
 
 void ListLogoViewController::viewDidAppear(bool animated)

@@ -176,6 +176,11 @@ void SettingViewController::setupRx()
             if (auto* navigation = self->navigationController()) navigation->pop(platform::Animated::Yes);
         })
         .disposed(disposeBag);
+    // Escape goes back as the back button does.
+    addKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [weak] {
+                       auto self = weak.lock();
+                       return self && self->navHeader()->backButton->performTap();
+                   }});
 
     followBannerConfig();
 }

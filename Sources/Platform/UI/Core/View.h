@@ -262,6 +262,11 @@ public:
     virtual void touchesEnded(const Touch&) {}
     virtual void touchesCancelled(const Touch&) {}
 
+    // A turn of the mouse wheel or a touchpad scroll over this view (Window::sendWheel):
+    // `delta` in points towards the content's end (positive y shows what lies further
+    // down). Answers whether the view took it. Default: not taken.
+    virtual bool scrollWheel(Point /*delta*/) { return false; }
+
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(const GestureRecognizer& recognizer);
     [[nodiscard]] const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const

@@ -86,6 +86,16 @@ void Window::sendTouch(const Touch& touch)
     touchDispatcher_->send(touch);
 }
 
+bool Window::sendWheel(Point location, Point delta)
+{
+    if (isIgnoringInteraction()) return false;
+    layoutIfNeeded();
+    for (View* view = hitTest(location); view; view = view->superview()) {
+        if (view->scrollWheel(delta)) return true;
+    }
+    return false;
+}
+
 bool Window::sendKey(const KeyPress& press)
 {
     if (isIgnoringInteraction()) return false;

@@ -39,6 +39,11 @@ public:
     // Delivers one touch (locations in window points) through hit testing and the
     // gesture recognisers; see TouchDispatcher for the rules.
     void sendTouch(const Touch& touch);
+    // Delivers one wheel or touchpad scroll at `location` (window points): offered to the
+    // view hit there and then to its superviews (View::scrollWheel) until one takes it.
+    // Dropped, like touches, while the window ignores interaction. Answers whether a view
+    // took it.
+    bool sendWheel(Point location, Point delta);
     // While ignoring, new touches are dropped everywhere: between
     // begin/endIgnoringInteraction only. Animations and screen transitions hold back
     // touches on the views they move, never on the whole window (see View::hitTest).

@@ -437,7 +437,7 @@ void CardStackView::applyCellLayout(const Slot& slot, int depth, Size size)
     // stack and runs over the stack's bottom instead, so its beginning stays readable.
     const double centred = area.midY() - side * stackOffset_ / 2;
     const double topAligned = area.minY() + (stackingBelow_ ? 0 : stackOffset_) + size.height / 2;
-    const Point topCenter{area.midX(), std::max(centred, topAligned)};
+    const Point topCenter{area.midX(), keepsCardsAtTop_ ? topAligned : std::max(centred, topAligned)};
     const double shift = stackOffset_ * depth / std::max(1, visibleCardCount_) + size.height * (1 - scale) / 2;
     cell.setBounds({cell.bounds().origin, size});
     cell.setCenter({topCenter.x, topCenter.y + side * shift});
@@ -480,6 +480,13 @@ void CardStackView::setStackOffset(double offset)
 {
     if (offset == stackOffset_) return;
     stackOffset_ = offset;
+    setNeedsLayout();
+}
+
+void CardStackView::setKeepsCardsAtTop(bool atTop)
+{
+    if (atTop == keepsCardsAtTop_) return;
+    keepsCardsAtTop_ = atTop;
     setNeedsLayout();
 }
 

@@ -121,6 +121,11 @@ public:
     // card's edge; nearer cards stick out in equal steps of this length.
     [[nodiscard]] double stackOffset() const { return stackOffset_; }
     void setStackOffset(double offset);
+    // Off (the default): the cards and the waiting cards' edges together are centred in
+    // the stack's area. On: they keep to its top, so that a card shorter than the area
+    // leaves the room below it empty.
+    [[nodiscard]] bool keepsCardsAtTop() const { return keepsCardsAtTop_; }
+    void setKeepsCardsAtTop(bool atTop);
     // How much smaller each waiting card is than the one in front of it, as a fraction of
     // the top card's size (0.02: 98 %, 96 %, ...).
     [[nodiscard]] double scaleStep() const { return scaleStep_; }
@@ -176,6 +181,7 @@ private:
     bool scrollEnabled_ = true;
     bool sideSwipingEnabled_ = true;
     bool stackingBelow_ = true;
+    bool keepsCardsAtTop_ = false;
     double stackOffset_ = 30;
     double scaleStep_ = 0.05;
 };

@@ -119,6 +119,24 @@ Point ScrollView::contentOffsetShowing(const Rect& rect, ScrollPosition position
     return clampedOffset(offset);
 }
 
+void ScrollView::scrollRectToVisible(const Rect& rect, const EdgeInsets& covered, Animated animated)
+{
+    const Rect shown = bounds();
+    // Per axis: the far edge into view first, then the near one, which wins when the
+    // rectangle is larger than what shows.
+    const auto along = [](double offset, double low, double high, double nearInset, double farInset, double length) {
+        if (high > offset + length - farInset) offset = high - length + farInset;
+        if (low < offset + nearInset) offset = low - nearInset;
+        return offset;
+    };
+    const Point wanted{
+        along(shown.x(), rect.minX(), rect.maxX(), covered.left, covered.right, shown.width()),
+        along(shown.y(), rect.minY(), rect.maxY(), covered.top, covered.bottom, shown.height()),
+    };
+    const Point target = clampedOffset(wanted);
+    if (target != contentOffset()) setContentOffset(target, animated);
+}
+
 bool ScrollView::scrollsHorizontally() const
 {
     return contentSize_.width + contentInset_.left + contentInset_.right > bounds().width() + kEpsilon ||
@@ -278,6 +296,38 @@ void ScrollView::tick(Milliseconds time)
     motion_->velocity = velocity;
     applyContentOffset(clamped);
     if (stillRunning() && (elapsed >= restsAt || (velocity.x == 0 && velocity.y == 0))) finishMotion();
+}
+
+bool ScrollView::scrollWheel(Point delta)
+{
+    if (!scrollEnabled_ || dragging_) return false;
+    const Point along{delta.x != 0 && scrollsHorizontally() ? delta.x : 0,
+                      delta.y != 0 && scrollsVertically() ? delta.y : 0};
+    if (along.x == 0 && along.y == 0) return false;
+    if (pagingEnabled_) return turnPageByWheel(along);
+    stopScrolling();
+    applyContentOffset(clampedOffset(clampedOffset(contentOffset()) + along));
+    return true;
+}
+
+bool ScrollView::turnPageByWheel(Point delta)
+{
+    const Milliseconds time = now();
+    if (time - lastWheelTime_ >= kWheelGestureGap) {
+        wheelTravel_ = {};
+        wheelTurnedPage_ = false;
+    }
+    lastWheelTime_ = time;
+    if (wheelTurnedPage_) return true;
+    wheelTravel_ = wheelTravel_ + delta;
+    const bool acrossX = std::abs(wheelTravel_.x) >= kWheelPageDistance;
+    const bool acrossY = std::abs(wheelTravel_.y) >= kWheelPageDistance;
+    if (!acrossX && !acrossY) return true;
+    wheelTurnedPage_ = true;
+    // As a release that flicks the content that way: the next page in that direction.
+    const auto flick = [](bool across, double travel) { return across ? (travel > 0 ? -2 : 2) * kPageTurnSpeed : 0; };
+    setContentOffset(pageOffset({flick(acrossX, wheelTravel_.x), flick(acrossY, wheelTravel_.y)}), Animated::Yes);
+    return true;
 }
 
 void ScrollView::finishMotion()

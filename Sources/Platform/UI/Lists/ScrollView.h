@@ -27,6 +27,11 @@ enum class ScrollPosition { None, Top, CenteredVertically, Bottom, Left, Centere
 // on the main queue where no display paces the frames), computed from the frames'
 // times, and leave the clock when done, so an idle scroll view asks for no frames.
 //
+// The mouse wheel and the touchpad scroll it too, along the axes a drag moves, within
+// the range a drag comes to rest in. With paging on, one wheel gesture (a burst of
+// wheel events without a pause of kWheelGestureGap) that travels kWheelPageDistance
+// turns one page, animated; the rest of the burst is taken and does nothing more.
+//
 // Hooks run on the main queue; each may change the content offset again.
 class ScrollView : public View {
 public:
@@ -39,6 +44,10 @@ public:
     static constexpr double kMinimumSpeed = 10;
     // A release faster than this (points per second) turns the page in its direction.
     static constexpr double kPageTurnSpeed = 300;
+    // Wheel events closer together than this belong to one gesture.
+    static constexpr Milliseconds kWheelGestureGap = 250;
+    // How far one wheel gesture travels (points) to turn a page.
+    static constexpr double kWheelPageDistance = 30;
 
     ScrollView();
     ~ScrollView() override;
@@ -65,6 +74,10 @@ public:
     // The offset, within the resting range, that shows `rect` (content coordinates) at
     // `position`; None answers the current offset.
     [[nodiscard]] Point contentOffsetShowing(const Rect& rect, ScrollPosition position) const;
+    // Scrolls as little as shows `rect` (content coordinates) whole in the part of the
+    // view that `covered` (insets from the view's edges: what lies over it) leaves, as far
+    // as the resting range allows; nothing when it shows there already.
+    void scrollRectToVisible(const Rect& rect, const EdgeInsets& covered, Animated animated = Animated::No);
 
     // --- Behaviour ----------------------------------------------------------------------
     // Off: the user cannot drag (programmatic scrolling still works).
@@ -99,6 +112,10 @@ public:
     void stopScrolling();
 
     [[nodiscard]] PanGestureRecognizer& panGestureRecognizer() const { return *pan_; }
+
+    // Takes a wheel scroll along an axis it can be dragged on, unless scrolling is off or
+    // a finger drags it; see the class comment.
+    bool scrollWheel(Point delta) override;
 
     // --- Hooks --------------------------------------------------------------------------
     // After every change of the content offset.
@@ -139,6 +156,7 @@ private:
     void startMotion(Motion motion);
     void tick(Milliseconds time);
     void finishMotion();
+    bool turnPageByWheel(Point delta);
 
     std::shared_ptr<PanGestureRecognizer> pan_;
     Size contentSize_;
@@ -155,6 +173,11 @@ private:
     std::optional<Motion> motion_;
     std::uint64_t motionSerial_ = 0;
     FrameClock::Subscription frames_;
+    // The wheel gesture under way: when its last event came, how far it has travelled,
+    // and whether it has turned its page.
+    Milliseconds lastWheelTime_ = 0;
+    Point wheelTravel_;
+    bool wheelTurnedPage_ = false;
 };
 
 }  // namespace platform

@@ -50,35 +50,45 @@ TEST(CardViewControllerTests, TheScreenWithTwoRealPacksShowsTheDeckInItsRainbowB
     EXPECT_EQ(stage.progress(), "2 Topics, 1/" + std::to_string(game.numberCard) + " cards");
 }
 
-// The card is taller than the space the layout gives the stack, so it runs over the
-// bottom of the screen: the three waiting cards show only where they stick out above it.
+// The three waiting cards show only where they stick out above the top card; the top card
+// keeps 0.94 of the width and its top edge, and takes the height the stack's area leaves
+// without running across the footer line, with banners on (the stack then reaches down
+// past the footer) and off.
 TEST(CardViewControllerTests, TheThreeWaitingCardsShowAboveTheTopCardOnEveryDevice)
 {
     for (const auto* device : {"tall", "compact"}) {
-        SCOPED_TRACE(device);
-        CardScreenStage stage;
-        stage.writeNumbered("cards", 10);
-        auto& game = stage.open({.device = device});
-        ASSERT_NE(stage.topCell(), nullptr);
-        const auto inWindow = [](const platform::View& view) { return view.convertRectToWindow(view.bounds()); };
-        const platform::Rect top = inWindow(*stage.topCell());
-        const double stackTop = inWindow(*game.cardSwiper()).minY();
-        const double nameBottom = inWindow(*game.nameApplabel()).maxY();
-        double nearerTop = top.minY();
-        for (const int index : {8, 7, 6}) {
-            ASSERT_NE(stage.cellFor(index), nullptr) << index;
-            const platform::Rect waiting = inWindow(*stage.cellFor(index));
-            EXPECT_LT(waiting.minY(), nearerTop - 1) << "card " << index << " sticks out past the one in front";
-            EXPECT_GE(waiting.minY(), stackTop - 0.01) << "card " << index << " stays under the mode's name";
-            EXPECT_GT(waiting.minY(), nameBottom) << index;
-            nearerTop = waiting.minY();
+        for (const bool banners : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (banners ? " with banners" : " without banners"));
+            CardScreenStage stage;
+            stage.writeNumbered("cards", 10);
+            AdsConfigModel ads;
+            ads.banner.enable = banners;
+            auto& game = stage.open({.ads = ads, .device = device});
+            ASSERT_NE(stage.topCell(), nullptr);
+            const auto inWindow = [](const platform::View& view) { return view.convertRectToWindow(view.bounds()); };
+            const platform::Rect top = inWindow(*stage.topCell());
+            const double stackTop = inWindow(*game.cardSwiper()).minY();
+            const double nameBottom = inWindow(*game.nameApplabel()).maxY();
+            double nearerTop = top.minY();
+            for (const int index : {8, 7, 6}) {
+                ASSERT_NE(stage.cellFor(index), nullptr) << index;
+                const platform::Rect waiting = inWindow(*stage.cellFor(index));
+                EXPECT_LT(waiting.minY(), nearerTop - 1) << "card " << index << " sticks out past the one in front";
+                EXPECT_GE(waiting.minY(), stackTop - 0.01) << "card " << index << " stays under the mode's name";
+                EXPECT_GT(waiting.minY(), nameBottom) << index;
+                nearerTop = waiting.minY();
+            }
+            EXPECT_NEAR(nearerTop, stackTop, 0.01) << "the farthest one at the stack's top edge";
+            // The whole card is in the stack's area, its bottom edge and corners on screen.
+            EXPECT_LE(top.maxY(), inWindow(*game.cardSwiper()).maxY() + 0.01);
+            EXPECT_LE(top.maxY(), platform::Screen::main().bounds().maxY());
+            const double footerTop = inWindow(*game.titlefooterLabel()).minY();
+            EXPECT_LE(top.maxY(), footerTop + 0.01) << "the footer line runs across the card";
+            EXPECT_NEAR(top.maxY(), std::min(footerTop, inWindow(*game.cardSwiper()).maxY()), 0.01)
+                << "all the height the stack's area leaves";
+            EXPECT_NEAR(top.minY(), stackTop + game.cardSwiper()->stackOffset(), 0.01) << "the card keeps its top";
+            EXPECT_NEAR(top.width(), platform::Screen::main().bounds().width() * 0.94, 0.01);
         }
-        EXPECT_NEAR(nearerTop, stackTop, 0.01) << "the farthest one at the stack's top edge";
-        // The whole card is in the stack's area, its bottom edge and corners on screen.
-        EXPECT_LE(top.maxY(), inWindow(*game.cardSwiper()).maxY() + 0.01);
-        EXPECT_LE(top.maxY(), platform::Screen::main().bounds().maxY());
-        EXPECT_LT(top.maxY(), inWindow(*game.titlefooterLabel()).minY()) << "the footer line runs across the card";
-        EXPECT_NEAR(top.width(), platform::Screen::main().bounds().width() * 0.94, 0.01);
     }
 }
 

@@ -133,6 +133,14 @@ TEST(GameRatingPopupTests, TappingOutsideOrNoThanksClosesItAndOkSureClosesItOnly
     EXPECT_FALSE(stage.popupShown());
     EXPECT_TRUE(stage.opened.empty());
 
+    // Escape is "No, thanks", and does not quit the game under the popup.
+    show();
+    EXPECT_TRUE(stage.cards.screen().key(platform::Key::Escape));
+    stage.cards.settle(600);
+    EXPECT_FALSE(stage.popupShown());
+    EXPECT_EQ(game.presentedViewController(), nullptr) << "no quit alert";
+    EXPECT_TRUE(stage.opened.empty());
+
     show();
     stage.opens = false;
     stage.cards.tap(*game.ratingPopup()->confirmButton());

@@ -333,3 +333,66 @@ TEST(SettingViewControllerTests, TheSettingsButtonPushesANewSettingsScreen)
 }
 
 }  // namespace
+
+// Escape is each sheet's Cancel and the settings screen's and icon chooser's back button;
+// the store sheet closes on a tap outside it and a drag down too, and not on a drag down
+// too short to mean it or a tap on the card itself.
+TEST(SettingViewControllerTests, EscapeTapsOutsideAndDragsDownCloseWhatAPhoneWouldLetYouClose)
+{
+    using platform::Key;
+    SettingStage stage(R"([{"id": "1", "name": "One App", "thumb": "none"}])",
+                       "[" + about("Share", "") + "," + about("Support", "") + "]");
+    auto& fixture = stage.stage.fixture();
+    const auto storeSheet = [&]() -> platform::View* {
+        stage.tapRow(1, 0);
+        fixture.advance(500);
+        auto* sheet = dynamic_cast<platform::StoreProductSheet*>(stage.settings->presentedViewController());
+        EXPECT_NE(sheet, nullptr);
+        return sheet ? fixture.findById("storeProductSheet") : nullptr;
+    };
+    const auto closed = [&] {
+        fixture.advance(500);
+        return stage.settings->presentedViewController() == nullptr;
+    };
+
+    ASSERT_NE(storeSheet(), nullptr);
+    EXPECT_TRUE(fixture.key(Key::Escape));
+    EXPECT_TRUE(closed()) << "Escape";
+
+    platform::View* card = storeSheet();
+    ASSERT_NE(card, nullptr);
+    fixture.tap(card->convertToWindow({card->bounds().width() / 2, 60}));
+    EXPECT_FALSE(closed()) << "a tap on the card";
+    fixture.tap({platform::Screen::main().bounds().midX(), 40});
+    EXPECT_TRUE(closed()) << "a tap outside";
+
+    card = storeSheet();
+    ASSERT_NE(card, nullptr);
+    fixture.swipe(card->convertToWindow({card->bounds().width() / 2, 20}), platform::SwipeDirection::Down, 30);
+    EXPECT_FALSE(closed()) << "a short drag springs back";
+    EXPECT_EQ(card->transform(), platform::AffineTransform::identity());
+    fixture.swipe(card->convertToWindow({card->bounds().width() / 2, 20}), platform::SwipeDirection::Down, 300);
+    EXPECT_TRUE(closed()) << "a drag down";
+
+    // The mail sheet: Escape is its Cancel (no drag or tap outside drops a message).
+    stage.tapRow(2, 1);
+    fixture.advance(500);
+    ASSERT_NE(dynamic_cast<platform::MailComposeViewController*>(stage.settings->presentedViewController()), nullptr);
+    fixture.tap({platform::Screen::main().bounds().midX(), 40});
+    EXPECT_FALSE(closed()) << "a tap outside the mail sheet";
+    EXPECT_TRUE(fixture.key(Key::Escape));
+    EXPECT_TRUE(closed()) << "Escape on the mail sheet";
+    EXPECT_EQ(MailController::shared().mailComposeViewController, nullptr) << "cancelled";
+
+    // The icon chooser and the settings screen go back.
+    stage.tapRow(0, 0);
+    fixture.advance(1000);
+    ASSERT_NE(dynamic_cast<ListLogoViewController*>(stage.stage.navigation->topViewController()), nullptr);
+    EXPECT_TRUE(fixture.key(Key::Escape));
+    fixture.advance(1000);
+    EXPECT_EQ(stage.stage.navigation->topViewController(), stage.settings.get());
+    EXPECT_TRUE(fixture.key(Key::Escape));
+    fixture.advance(1000);
+    EXPECT_EQ(stage.stage.navigation->viewControllers().size(), 1u) << "back from the settings screen";
+    EXPECT_FALSE(fixture.key(Key::Escape)) << "nothing to close on a screen without a way back";
+}

@@ -221,3 +221,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewPagingTests,
                                          PagingCase{"BackwardFlickTurnsBack", 200, -20, 40, 0, 100},
                                          PagingCase{"FlickAtTheLastPageStays", 300, 20, 40, 0, 300}),
                          [](const testing::TestParamInfo<PagingCase>& info) { return info.param.name; });
+
+TEST_F(ScrollViewTests, TheWheelScrollsWhatIsUnderThePointerWithinTheRestingRange)
+{
+    auto item = std::make_shared<View>();
+    item->setFrame({0, 0, 100, 50});
+    scrollView->addSubview(item);
+    scrollView->setContentInset({10, 0, 20, 0});
+
+    // Offered to the view under the pointer, which passes it up to the scroll view.
+    EXPECT_TRUE(window->sendWheel({50, 20}, {0, 48}));
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 48}));
+    EXPECT_TRUE(window->sendWheel({50, 20}, {0, 2.5})) << "a touchpad's small pixel steps";
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 50.5}));
+    EXPECT_GT(scrolls, 0);
+
+    // No further than a drag comes to rest: the inset at either end, never past it.
+    EXPECT_TRUE(window->sendWheel({50, 50}, {0, 5000}));
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 1000 + 20 - 100}));
+    EXPECT_TRUE(window->sendWheel({50, 50}, {0, -5000}));
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, -10}));
+
+    // Only along an axis it can be dragged on; scrolling off leaves it to what lies around.
+    EXPECT_FALSE(window->sendWheel({50, 50}, {48, 0}));
+    scrollView->setScrollEnabled(false);
+    EXPECT_FALSE(window->sendWheel({50, 50}, {0, 48}));
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, -10}));
+    EXPECT_EQ(queue->pendingTaskCount(), 0u) << "the wheel moves the content at once, with no ticks";
+}
+
+TEST_F(ScrollViewTests, OneWheelGestureTurnsAPagerByOnePage)
+{
+    // A horizontal pager of three pages, with a vertical list on its first page.
+    scrollView->setContentSize({300, 100});
+    scrollView->setPagingEnabled(true);
+    auto list = std::make_shared<ScrollView>();
+    list->setFrame({0, 0, 100, 100});
+    list->setContentSize({100, 400});
+    scrollView->addSubview(list);
+
+    EXPECT_TRUE(window->sendWheel({50, 50}, {0, 30}));
+    EXPECT_EQ(list->contentOffset(), (Point{0, 30})) << "vertical: the list's";
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 0}));
+
+    // A touchpad swipe: many small horizontal steps close together turn one page.
+    for (int step = 0; step < 20; ++step) {
+        EXPECT_TRUE(window->sendWheel({50, 50}, {8, 0})) << step;
+        queue->advance(10);
+    }
+    queue->advance(ScrollView::kScrollAnimationDuration);
+    EXPECT_EQ(scrollView->contentOffset(), (Point{100, 0}));
+    EXPECT_EQ(list->contentOffset(), (Point{0, 30}));
+
+    // After a pause, one wheel notch turns the next; backwards turns back; never past the ends.
+    queue->advance(ScrollView::kWheelGestureGap);
+    window->sendWheel({50, 50}, {48, 0});
+    queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kWheelGestureGap);
+    EXPECT_EQ(scrollView->contentOffset(), (Point{200, 0}));
+    window->sendWheel({50, 50}, {48, 0});
+    queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kWheelGestureGap);
+    EXPECT_EQ(scrollView->contentOffset(), (Point{200, 0}));
+    window->sendWheel({50, 50}, {-48, 0});
+    queue->advance(ScrollView::kScrollAnimationDuration + ScrollView::kTickInterval);
+    EXPECT_EQ(scrollView->contentOffset(), (Point{100, 0}));
+    EXPECT_GT(endedAnimations, 0);
+}
