@@ -190,7 +190,7 @@ int runWindow(const LaunchOptions& options)
 {
     // `zarvish URL` while Zarvish runs hands the URL over and ends.
     if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
-    // Set once the window exists; links arrive on the main queue, after that.
+    // The window while it exists; links arrive on the main queue, after it is set.
     HostWindow* shown = nullptr;
     UrlHandoff handoff;
     handoff.listen([&shown](const std::string& text, const std::string& activationToken) {
@@ -217,7 +217,10 @@ int runWindow(const LaunchOptions& options)
     host.showRemembering(WindowStateStore(WindowStateStore::defaultFile()));
     host.requestActivate();
     MainQueue::main().post([options] { openLaunchUrl(options); });
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // The hand-off outlives the window: a link that still arrives opens no window.
+    shown = nullptr;
+    return status;
 }
 
 }  // namespace
