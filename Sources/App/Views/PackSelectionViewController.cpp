@@ -177,7 +177,7 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    followBannerConfig(BannerUpdates::OnTheNextTurn);
+    followBannerConfig();
 }
 
 void PackSelectionViewController::loadCategories()
