@@ -40,8 +40,8 @@ void MailHandlerLookup::start()
     query_ = std::make_unique<QProcess>();
     QProcess* query = query_.get();
     QObject::connect(query, &QProcess::finished, query, [this, query](int exitCode, QProcess::ExitStatus status) {
-        const bool named = status == QProcess::NormalExit && exitCode == 0 &&
-                           !query->readAllStandardOutput().trimmed().isEmpty();
+        const bool named =
+            status == QProcess::NormalExit && exitCode == 0 && !query->readAllStandardOutput().trimmed().isEmpty();
         finish(named ? Answer::Found : Answer::Missing);
     });
     QObject::connect(query, &QProcess::errorOccurred, query, [this](QProcess::ProcessError error) {

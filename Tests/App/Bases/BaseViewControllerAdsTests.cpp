@@ -7,7 +7,9 @@
 #include "App/Views/Setting/SettingViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "Platform/Ads/BannerView.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Screens/NavigationController.h"
+#include "Support/AccessibilityOutline.h"
 #include "Support/AdsStage.h"
 
 namespace {
@@ -139,6 +141,23 @@ TEST(BaseViewControllerAdsTests, AScreenOnScreenShowsTheInterstitialAndPrintsTru
     stage.settle(1500);
     EXPECT_EQ(stage.console.count("Interstitial result show ad: true"), 1u);
     EXPECT_TRUE(stage.adOnScreen());
+}
+
+TEST(BaseViewControllerAdsTests, AScreenReaderHearsTheAdsCloseButtonByWhatItDoes)
+{
+    AdsStage stage({.interstitial = true, .time = 60});
+    auto screen = std::make_shared<AdsScreen>();
+    stage.fixture.setRoot(screen);
+    screen->showInterstitialAfterAppearing();
+    stage.settle(8000);
+    ASSERT_TRUE(stage.adOnScreen());
+    const auto lines = testing_support::outline(platform::AccessibilityTree::build(stage.fixture.window(), "Zarvish"));
+    const auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count(R"(push button "Close ad" [enabled focusable)"), 1);
+    EXPECT_EQ(count("✕"), 0) << testing::PrintToString(lines);
 }
 
 }  // namespace

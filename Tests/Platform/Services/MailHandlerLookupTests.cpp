@@ -34,8 +34,9 @@ struct DesktopStage {
     // Lets the child's answer arrive, for a bounded real time.
     bool answered()
     {
-        return queue->runUntil([] { return MailHandlerLookup::shared().answer() != MailHandlerLookup::Answer::Unknown; },
-                               std::chrono::seconds(10));
+        return queue->runUntil(
+            [] { return MailHandlerLookup::shared().answer() != MailHandlerLookup::Answer::Unknown; },
+            std::chrono::seconds(10));
     }
 
     TemporaryDirectory folder;
@@ -48,9 +49,9 @@ TEST(MailHandlerLookupTests, AskingWhetherMailCanBeSentNeverWaitsForTheDesktop)
     // The desktop answers only once the test lets it, long after the question.
     DesktopStage stage("");
     const auto gate = stage.folder / "answer-now";
-    const auto program = stage.folder.write(
-        "bin/xdg-mime", "#!/bin/sh\nfor i in $(seq 400); do [ -e '" + gate.string() +
-                            "' ] && break; sleep 0.05; done\necho mail-program.desktop\n");
+    const auto program =
+        stage.folder.write("bin/xdg-mime", "#!/bin/sh\nfor i in $(seq 400); do [ -e '" + gate.string() +
+                                               "' ] && break; sleep 0.05; done\necho mail-program.desktop\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
     EXPECT_FALSE(platform::MailComposeViewController::canSendMail()) << "not known yet: no composer";
