@@ -29,7 +29,8 @@ struct AccessibleHome {
         stage.resources->write("zarvish_pack.json", list + "]");
         stage.resources->write("tessarin_pack.json", "[]");
         stage.resources->write("cards.json", R"(["one", "two", "three"])");
-        stage.resources->write("Images/thumb.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+        stage.resources->write("Images/thumb.svg",
+                               R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
         stage.show(home);
         host.attachKeyWindow();
     }
