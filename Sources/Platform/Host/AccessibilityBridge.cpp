@@ -85,10 +85,7 @@ void AccessibilityBridge::tell(QAccessibleEvent& event)
 void AccessibilityBridge::frameDidPaint()
 {
     stale_ = true;
-    if (!isListening()) return;
-    const std::vector<Snapshot> before = snapshot();
-    rebuild();
-    notifyChanges(before);
+    if (isListening()) rebuild();
 }
 
 const AccessibilityElement& AccessibilityBridge::tree()
@@ -99,6 +96,14 @@ const AccessibilityElement& AccessibilityBridge::tree()
 
 void AccessibilityBridge::rebuild()
 {
+    // Whatever asks for the tree first after a change (a frame, a focus move, a tool's
+    // question) tells the tools what changed since the tree they last saw, so no change
+    // goes untold; a tool that has just begun to listen reads the tree as it is.
+    const bool listening = isListening();
+    const bool compare = listening && builtWhileListening_;
+    builtWhileListening_ = listening;
+    std::vector<Snapshot> before;
+    if (compare) before = snapshot();
     stale_ = false;
     elements_.clear();
     parents_.clear();
@@ -113,6 +118,7 @@ void AccessibilityBridge::rebuild()
     }
     for (const auto& child : tree_.children) index(child, nullptr);
     forgetGoneViews();
+    if (compare) notifyChanges(before);
 }
 
 void AccessibilityBridge::index(const AccessibilityElement& element, const AccessibilityElement* parent)
@@ -232,7 +238,7 @@ std::vector<AccessibilityBridge::Snapshot> AccessibilityBridge::snapshot() const
 {
     std::vector<Snapshot> shots;
     const auto visit = [&](const auto& self, const AccessibilityElement& element, const View* parent) -> void {
-        shots.push_back({element.view, parent, element.role, element.name, element.traits, element.focused});
+        shots.push_back({element.view, parent, element.role, element.name, element.traits});
         for (const auto& child : element.children) self(self, child, element.view);
     };
     for (const auto& child : tree_.children) visit(visit, child, nullptr);
@@ -248,21 +254,27 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
     if (!std::equal(before.begin(), before.end(), after.begin(), after.end(), sameShape)) {
         QAccessibleEvent reordered(windowInterface(), QAccessible::ObjectReorder);
         tell(reordered);
-        return;
     }
-    for (std::size_t index = 0; index < after.size(); ++index) {
-        const AccessibilityElement* element = elements_[after[index].view];
+    // A view that stays, possibly elsewhere, with new content (a reused cell) is told
+    // apart: tools keep what they read of it.
+    std::unordered_map<const View*, const Snapshot*> earlier;
+    for (const Snapshot& shot : before) earlier.emplace(shot.view, &shot);
+    for (const Snapshot& now : after) {
+        const auto found = earlier.find(now.view);
+        if (found == earlier.end() || found->second->role != now.role) continue;
+        const Snapshot& was = *found->second;
+        const AccessibilityElement* element = elements_[now.view];
         if (!element) continue;
-        if (after[index].name != before[index].name) {
+        if (now.name != was.name) {
             QAccessibleEvent named(interfaceFor(*element), QAccessible::NameChanged);
             tell(named);
         }
-        if (after[index].traits != before[index].traits || after[index].focused != before[index].focused) {
+        // Focus moves are told as focus events (focusMoved).
+        if (now.traits != was.traits) {
             QAccessible::State changed;
             changed.checked = true;
             changed.selected = true;
             changed.disabled = true;
-            changed.focused = true;
             QAccessibleStateChangeEvent states(interfaceFor(*element), changed);
             tell(states);
         }

@@ -75,7 +75,6 @@ private:
         AccessibilityRole role = AccessibilityRole::None;
         std::string name;
         AccessibilityTraits traits = AccessibilityTraits::None;
-        bool focused = false;
     };
 
     void rebuild();
@@ -89,6 +88,7 @@ private:
     HostWindow& host_;
     AccessibilityElement tree_;
     bool stale_ = true;
+    bool builtWhileListening_ = false;
     std::unordered_map<const View*, const AccessibilityElement*> elements_;
     std::unordered_map<const View*, const AccessibilityElement*> parents_;
     std::unordered_map<const View*, Registered> registered_;

@@ -28,6 +28,7 @@
 #include "Platform/Host/LaunchOptions.h"
 #include "Platform/Host/WindowStateStore.h"
 #include "Platform/Services/IdleTimer.h"
+#include "Platform/Services/MailHandlerLookup.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlHandoff.h"
 #include "Platform/UI/Core/Application.h"
@@ -202,6 +203,8 @@ int runWindow(const LaunchOptions& options)
 
     // A window's launch picture is read back from what the last launch drew.
     Image::setRasterCacheFolder(AppPaths::cacheDirectory() / "rasters");
+    // Known before the first support mail is asked for.
+    MailHandlerLookup::shared().start();
     Application::shared().launch();
     HostWindow host;
     shown = &host;

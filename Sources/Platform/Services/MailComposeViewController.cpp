@@ -1,11 +1,9 @@
 #include "Platform/Services/MailComposeViewController.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "Platform/Foundation/MailtoUrl.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Services/MailHandlerLookup.h"
 #include "Platform/Services/RecordingServices.h"
 #include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Controls/Button.h"
@@ -26,26 +24,9 @@ constexpr double kButtonHeight = 50;
 constexpr double kSheetTopGap = 40;
 constexpr int kMostBodyLines = 14;
 
-bool askDesktopForMailHandler()
-{
-    const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
-    if (xdgMime.isEmpty()) return false;
-    QProcess query;
-    query.start(xdgMime, {"query", "default", "x-scheme-handler/mailto"});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-}
-
 MailComposeViewController::MailHandlerProbe desktopProbe()
 {
-    return [] {
-        static const bool found = askDesktopForMailHandler();
-        return found;
-    };
+    return [] { return MailHandlerLookup::shared().answer() == MailHandlerLookup::Answer::Found; };
 }
 
 // The probe in use: a shared instance, so that the test hook puts the desktop's back.

@@ -48,7 +48,8 @@ public:
     [[nodiscard]] std::string typeName() const override { return "MailComposeViewController"; }
 
     // Whether the desktop can take a message: a program is registered for "mailto:"
-    // (asked of xdg-mime once per process), or the platform services record.
+    // (MailHandlerLookup; false until the desktop has answered), or the platform
+    // services record. Never waits.
     [[nodiscard]] static bool canSendMail();
     // Replaces the question canSendMail asks of the desktop until
     // SharedInstances::resetForTesting(); an empty probe restores it. Test hook.
