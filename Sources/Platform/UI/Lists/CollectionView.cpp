@@ -107,7 +107,7 @@ void CollectionView::releaseHeaders()
 void CollectionView::placeViews()
 {
     const Rect visible = bounds();
-    ListCellPlacement<CollectionViewCell> cells(*this, "CollectionView", visibleCells_, cellRegistry_, updates_);
+    ListCellPlacement<CollectionViewCell> cells(*this, name().c_str(), visibleCells_, cellRegistry_, updates_);
 
     // Views that left go back to their pools first, so the arriving items can reuse them.
     cells.releaseLeaving(

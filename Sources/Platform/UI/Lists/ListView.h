@@ -68,7 +68,7 @@ public:
     void layoutSubviews() override;
 
 protected:
-    // `name` names the list in console lines.
+    // `name` names the list in console lines (`name()`).
     explicit ListView(std::string name);
 
     void contentOffsetDidChange() override;

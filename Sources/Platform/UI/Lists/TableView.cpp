@@ -51,6 +51,8 @@ void TableView::reportWrongClass(const std::string& identifier) const
     Console::print("TableView: the cell registered as \"" + identifier + "\" is not of the class asked for");
 }
 
+// --- Data and layout --------------------------------------------------------------------
+
 std::optional<std::vector<int>> TableView::askCounts()
 {
     auto dataSource = dataSource_.lock();
@@ -109,7 +111,7 @@ void TableView::placeViews()
                frames_[static_cast<std::size_t>(section)].header.intersects(visible);
     };
 
-    ListCellPlacement<TableViewCell> cells(*this, "TableView", visibleCells_, cellRegistry_, updates_);
+    ListCellPlacement<TableViewCell> cells(*this, name().c_str(), visibleCells_, cellRegistry_, updates_);
 
     // Rows that left go back to the pool first, so the arriving rows can reuse them.
     cells.releaseLeaving(
