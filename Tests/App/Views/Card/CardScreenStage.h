@@ -90,6 +90,9 @@ struct CardScreenOptions {
     RatingPopupModel rating{};
     // Keeps the deck in file order (the last card of the last file on top).
     bool unshuffled = true;
+    // Where the shuffle draws from, when the deck is not kept in file order; the
+    // screen's own source when empty.
+    CardViewController::RandomSource randomSource{};
     std::string device = platform::DevicePreset::defaultPreset().name;
 };
 
@@ -149,7 +152,11 @@ public:
         game_->nameFiles = options.files;
         game_->isZarvish = options.isZarvish;
         game_->topics = options.topics;
-        if (options.unshuffled) game_->setRandomSource([](std::size_t low, std::size_t) { return low; });
+        if (options.unshuffled) {
+            game_->setRandomSource([](std::size_t low, std::size_t) { return low; });
+        } else if (options.randomSource) {
+            game_->setRandomSource(options.randomSource);
+        }
         navigation_->push(game_, platform::Animated::Yes);
         settle();
         return *game_;
