@@ -11,10 +11,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/AnalyticsClient.h"
-#include "Platform/Services/RecordingServices.h"
+#include "Platform/Telemetry/AnalyticsClient.h"
 
 namespace platform {
 
