@@ -14,7 +14,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/HostSurface.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"

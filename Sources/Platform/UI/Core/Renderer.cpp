@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "Platform/UI/Core/Damage.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Platform/UI/Core/GestureRecognizer.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
 #include "Platform/UI/Core/Window.h"

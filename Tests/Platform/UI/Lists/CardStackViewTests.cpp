@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Lists/CardStackView.h"

@@ -1,4 +1,4 @@
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 
 #include <bit>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/UI/Controls/Label.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
