@@ -29,32 +29,41 @@ IdleTimer& IdleTimer::shared()
     return SharedInstances::get<IdleTimer>([] { return std::make_shared<IdleTimer>(); });
 }
 
-IdleTimer::IdleTimer(std::optional<std::string> busAddress)
-    : busAddress_(std::move(busAddress)), connectionName_(uniqueConnectionName()), context_(std::make_unique<QObject>())
+struct IdleTimer::Bus {
+    std::optional<std::string> address;
+    std::string connectionName = uniqueConnectionName();
+    std::unique_ptr<QDBusConnection> connection;
+    // Parent of the watchers of unanswered calls: they end with the switch.
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+
+    // The connection, when the bus can be reached.
+    QDBusConnection* connected()
+    {
+        if (!connection) {
+            connection = std::make_unique<QDBusConnection>(
+                address ? QDBusConnection::connectToBus(QString::fromStdString(*address),
+                                                        QString::fromStdString(connectionName))
+                        : QDBusConnection::sessionBus());
+        }
+        return connection->isConnected() ? connection.get() : nullptr;
+    }
+};
+
+IdleTimer::IdleTimer(std::optional<std::string> busAddress) : bus_(std::make_unique<Bus>())
 {
+    bus_->address = std::move(busAddress);
 }
 
 IdleTimer::~IdleTimer()
 {
-    context_.reset();
-    if (cookie_ && bus_) {
-        bus_->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit") << *cookie_);
+    bus_->context.reset();
+    if (cookie_ && bus_->connection) {
+        bus_->connection->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit") << *cookie_);
     }
-    if (bus_ && busAddress_) {
-        bus_.reset();
-        QDBusConnection::disconnectFromBus(QString::fromStdString(connectionName_));
+    if (bus_->connection && bus_->address) {
+        bus_->connection.reset();
+        QDBusConnection::disconnectFromBus(QString::fromStdString(bus_->connectionName));
     }
-}
-
-QDBusConnection* IdleTimer::bus()
-{
-    if (!bus_) {
-        bus_ = std::make_unique<QDBusConnection>(
-            busAddress_ ? QDBusConnection::connectToBus(QString::fromStdString(*busAddress_),
-                                                        QString::fromStdString(connectionName_))
-                        : QDBusConnection::sessionBus());
-    }
-    return bus_->isConnected() ? bus_.get() : nullptr;
 }
 
 void IdleTimer::setDisabled(bool disabled)
@@ -67,15 +76,15 @@ void IdleTimer::setDisabled(bool disabled)
 void IdleTimer::update()
 {
     if (disabled_ && !cookie_ && !inhibitPending_) {
-        QDBusConnection* connection = bus();
+        QDBusConnection* connection = bus_->connected();
         if (!connection) return;
         QString application = QCoreApplication::applicationName();
         if (application.isEmpty()) application = QStringLiteral("application");
         auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit")
                     << application << QStringLiteral("The application is in front");
         inhibitPending_ = true;
-        auto* watcher = new QDBusPendingCallWatcher(connection->asyncCall(call), context_.get());
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(),
+        auto* watcher = new QDBusPendingCallWatcher(connection->asyncCall(call), bus_->context.get());
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, bus_->context.get(),
                          [this](QDBusPendingCallWatcher* finished) {
                              finished->deleteLater();
                              inhibitPending_ = false;
@@ -88,7 +97,7 @@ void IdleTimer::update()
         return;
     }
     if (!disabled_ && cookie_) {
-        if (QDBusConnection* connection = bus()) {
+        if (QDBusConnection* connection = bus_->connected()) {
             connection->send(QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit") << *cookie_);
         }
         cookie_.reset();

@@ -5,9 +5,6 @@
 #include <optional>
 #include <string>
 
-class QDBusConnection;
-class QObject;
-
 namespace platform {
 
 // The idle-timer switch. While it is disabled the screen is kept awake through the
@@ -39,13 +36,12 @@ public:
     [[nodiscard]] bool isWaitingForTheDesktop() const { return inhibitPending_; }
 
 private:
-    QDBusConnection* bus();
+    // The bus, reached on first use, and the owner of the calls still unanswered.
+    struct Bus;
+
     void update();
 
-    std::optional<std::string> busAddress_;
-    std::string connectionName_;
-    std::unique_ptr<QDBusConnection> bus_;
-    std::unique_ptr<QObject> context_;
+    std::unique_ptr<Bus> bus_;
     bool disabled_ = false;
     bool inhibitPending_ = false;
     std::optional<std::uint32_t> cookie_;

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -209,11 +208,15 @@ bool UrlHandoff::sendToRunningInstance(std::string_view url, const std::string& 
     return finish(answer == "OK\n");
 }
 
+struct UrlHandoff::Notifier : QSocketNotifier {
+    explicit Notifier(int socket) : QSocketNotifier(socket, QSocketNotifier::Read) {}
+};
+
 // One accepted connection of another start.
 struct UrlHandoff::Connection {
     int socket = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::unique_ptr<QTimer> timeout;
+    std::unique_ptr<Notifier> notifier;
+    TaskId timeout = 0;
     std::string received;
     bool answered = false;
 };
@@ -227,6 +230,7 @@ UrlHandoff::~UrlHandoff()
 {
     for (auto& connection : connections_) {
         connection->notifier.reset();
+        MainQueue::main().cancel(connection->timeout);
         ::close(connection->socket);
     }
     retired_.clear();
@@ -280,7 +284,7 @@ bool UrlHandoff::listen(LinkReceiver receiver)
         return fail(why);
     }
     receiver_ = std::move(receiver);
-    listenerNotifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    listenerNotifier_ = std::make_unique<Notifier>(listener_);
     QObject::connect(listenerNotifier_.get(), &QSocketNotifier::activated, listenerNotifier_.get(),
                      [this] { accept(); });
     return true;
@@ -309,15 +313,14 @@ void UrlHandoff::accept()
         auto connection = std::make_unique<Connection>();
         Connection* accepted = connection.get();
         accepted->socket = socket;
-        accepted->notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+        accepted->notifier = std::make_unique<Notifier>(socket);
         QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
                          [this, accepted] { read(*accepted); });
         // A client that says nothing does not hold its connection for ever.
-        accepted->timeout = std::make_unique<QTimer>();
-        accepted->timeout->setSingleShot(true);
-        QObject::connect(accepted->timeout.get(), &QTimer::timeout, accepted->timeout.get(),
-                         [this, accepted] { close(*accepted); });
-        accepted->timeout->start(kClientTimeoutMilliseconds);
+        accepted->timeout = MainQueue::main().postAfter(kClientTimeoutMilliseconds, [this, accepted] {
+            accepted->timeout = 0;
+            close(*accepted);
+        });
         connections_.push_back(std::move(connection));
         read(*accepted);
     }
@@ -331,7 +334,7 @@ void UrlHandoff::close(Connection& connection)
                                     [&](const auto& held) { return held.get() == &connection; });
     if (found == connections_.end()) return;
     (*found)->notifier->setEnabled(false);
-    (*found)->timeout->stop();
+    MainQueue::main().cancel((*found)->timeout);
     retired_.push_back(std::move(*found));
     connections_.erase(found);
 }

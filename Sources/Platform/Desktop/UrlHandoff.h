@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace platform {
 
 // Hands URLs from a second start of the application to the instance that already runs on
@@ -76,6 +74,8 @@ public:
 
 private:
     struct Connection;
+    // The desktop's notice that a descriptor can be read.
+    struct Notifier;
 
     void accept();
     void read(Connection& connection);
@@ -84,7 +84,7 @@ private:
     std::string socketPath_;
     LinkReceiver receiver_;
     int listener_ = -1;
-    std::unique_ptr<QSocketNotifier> listenerNotifier_;
+    std::unique_ptr<Notifier> listenerNotifier_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<std::unique_ptr<Connection>> retired_;  // closed, dropped at the next accept
     // Tasks on the main queue hold this weakly, so that they do nothing once the handoff is gone.

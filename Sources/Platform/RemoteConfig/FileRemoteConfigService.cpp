@@ -25,6 +25,8 @@ FileRemoteConfigService::FileRemoteConfigService(std::filesystem::path file, Wat
 {
 }
 
+struct FileRemoteConfigService::Watcher : QFileSystemWatcher {};
+
 FileRemoteConfigService::~FileRemoteConfigService() = default;
 
 void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler answer)
@@ -51,7 +53,7 @@ void FileRemoteConfigService::requestDocument(const std::string&, AnswerHandler 
 void FileRemoteConfigService::startUpdates()
 {
     if (watch_ == Watch::No || file_.empty()) return;
-    watcher_ = std::make_unique<QFileSystemWatcher>();
+    watcher_ = std::make_unique<Watcher>();
     QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(), [this](const QString&) {
         rewatch();
         serviceAnnouncedUpdate();

@@ -8,8 +8,6 @@
 
 #include "Platform/RemoteConfig/RemoteConfigDocumentClient.h"
 
-class QFileSystemWatcher;
-
 namespace platform {
 
 // A remote configuration service that is one JSON file on this machine: the bundled
@@ -37,9 +35,12 @@ private:
     void stopUpdates() override;
     void rewatch();
 
+    // The desktop's notice of changes to the file and its folder.
+    struct Watcher;
+
     std::filesystem::path file_;
     Watch watch_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
+    std::unique_ptr<Watcher> watcher_;
     // What the file was (inode, size, modification time) when it was last read; shared
     // with the read tasks, which may outlive the service.
     std::shared_ptr<std::string> lastRead_ = std::make_shared<std::string>();

@@ -8,6 +8,7 @@
 #include "Platform/Ads/FullScreenAdViewController.h"
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Ads/MobileAds.h"
+#include "Platform/Ads/VastFixtures.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/RecordingServices.h"
@@ -21,7 +22,6 @@
 #include "Support/IsolatedDataFolder.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/ScreenFixture.h"
-#include "VastFixtures.h"
 
 namespace {
 using namespace std::chrono_literals;

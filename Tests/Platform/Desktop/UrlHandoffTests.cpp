@@ -157,6 +157,32 @@ TEST_F(UrlHandoffTests, ASocketLeftByAnEndedInstanceIsReplaced)
     EXPECT_EQ(received.size(), 1u);
 }
 
+// A start that connects and says nothing is let go after five seconds of the main queue's
+// time, and not before.
+TEST_F(UrlHandoffTests, ASilentClientIsLetGoOnTheMainQueuesClock)
+{
+    UrlHandoff handoff(socketPath_);
+    ASSERT_TRUE(handoff.listen([](const std::string&) {}));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Taken once the hand-off has set its deadline on the queue.
+    ASSERT_TRUE(queue_->runUntil([&] { return queue_->pendingTaskCount() > 0; }, kTimeout));
+
+    const auto isClosed = [&](int waitMilliseconds) {
+        pollfd watched{client, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&watched, 1, waitMilliseconds) == 1 && ::recv(client, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    queue_->advance(4999);
+    EXPECT_FALSE(isClosed(0));
+    queue_->advance(1);
+    EXPECT_TRUE(isClosed(2000));
+    ::close(client);
+}
+
 // When the socket's folder is one that others can reach (the shared temporary folder,
 // say, with the runtime folder unusable), another user may already listen there: nothing
 // is sent to it and nothing listens there.

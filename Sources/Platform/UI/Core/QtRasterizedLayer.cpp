@@ -32,7 +32,7 @@ void hashSubviews(const View& view, std::uint64_t& hash)
 
 }  // namespace
 
-RasterizedLayer::Key RasterizedLayer::keyFor(const View& view, double scale)
+QtRasterizedLayer::Key QtRasterizedLayer::keyFor(const View& view, double scale)
 {
     Key key;
     key.scale = scale;
@@ -48,12 +48,12 @@ RasterizedLayer::Key RasterizedLayer::keyFor(const View& view, double scale)
     return key;
 }
 
-RasterizedLayer::~RasterizedLayer()
+QtRasterizedLayer::~QtRasterizedLayer()
 {
     release();
 }
 
-bool RasterizedLayer::shouldMake(const Key& key)
+bool QtRasterizedLayer::shouldMake(const Key& key)
 {
     if (!image_.isNull()) {
         if (draws_ <= 1) unsteady_ = true;
@@ -67,7 +67,7 @@ bool RasterizedLayer::shouldMake(const Key& key)
     return true;
 }
 
-QImage RasterizedLayer::allocate(QSize size)
+QImage QtRasterizedLayer::allocate(QSize size)
 {
     const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
     if (size.isEmpty() || heldBytes() + bytes > kBudgetBytes) return {};
@@ -77,7 +77,7 @@ QImage RasterizedLayer::allocate(QSize size)
     return image;
 }
 
-void RasterizedLayer::store(const Key& key, QImage image, const QRectF& extent, QPointF phase)
+void QtRasterizedLayer::store(const Key& key, QImage image, const QRectF& extent, QPointF phase)
 {
     release();
     key_ = key;
@@ -88,7 +88,7 @@ void RasterizedLayer::store(const Key& key, QImage image, const QRectF& extent, 
     draws_ = 0;
 }
 
-void RasterizedLayer::release()
+void QtRasterizedLayer::release()
 {
     if (image_.isNull()) return;
     heldBytes() -= static_cast<std::size_t>(image_.sizeInBytes());
@@ -96,7 +96,7 @@ void RasterizedLayer::release()
     draws_ = 0;
 }
 
-std::size_t RasterizedLayer::bytesHeld()
+std::size_t QtRasterizedLayer::bytesHeld()
 {
     return heldBytes();
 }

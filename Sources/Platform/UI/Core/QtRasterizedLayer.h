@@ -22,7 +22,7 @@ class View;
 // phone-sized cards at pixel ratio 3 (a dragged card and one still flying off): a layer whose
 // image would not fit keeps none, and its view is drawn directly. Main thread only (or the thread that paints, while
 // the main thread waits for it).
-class RasterizedLayer {
+class QtRasterizedLayer {
 public:
     // What all layers' images may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{16} << 20;
@@ -46,10 +46,10 @@ public:
     // The key of `view` drawn at `scale`.
     [[nodiscard]] static Key keyFor(const View& view, double scale);
 
-    RasterizedLayer() = default;
-    ~RasterizedLayer();
-    RasterizedLayer(const RasterizedLayer&) = delete;
-    RasterizedLayer& operator=(const RasterizedLayer&) = delete;
+    QtRasterizedLayer() = default;
+    ~QtRasterizedLayer();
+    QtRasterizedLayer(const QtRasterizedLayer&) = delete;
+    QtRasterizedLayer& operator=(const QtRasterizedLayer&) = delete;
 
     // Whether the image is there and was made for `key`.
     [[nodiscard]] bool holds(const Key& key) const { return !image_.isNull() && key_ == key; }

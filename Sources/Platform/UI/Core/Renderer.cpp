@@ -447,7 +447,7 @@ bool isUprightAt(const QTransform& transform, double scale)
 // the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
 bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
 {
-    RasterizedLayer* layer = view.rasterizedLayer();
+    QtRasterizedLayer* layer = view.rasterizedLayer();
     if (!layer || view.maskPath()) return false;
     QPainter& painter = context.painter();
     const QTransform toDevice = painter.deviceTransform();
@@ -457,7 +457,7 @@ bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGra
     // of text: the image is made at twice the resolution and averaged down when drawn.
     const double scale =
         deviceScaleOfSuperview < kSupersampledBelowScale ? 2 * deviceScaleOfSuperview : deviceScaleOfSuperview;
-    const RasterizedLayer::Key key = RasterizedLayer::keyFor(view, scale);
+    const QtRasterizedLayer::Key key = QtRasterizedLayer::keyFor(view, scale);
     if (!layer->holds(key)) {
         if (!layer->shouldMake(key)) return false;
         const QRectF extent = paintedExtent(view, QTransform());

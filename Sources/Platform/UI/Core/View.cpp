@@ -482,7 +482,7 @@ void View::setShouldRasterize(bool rasterize)
     if (rasterize == shouldRasterize_) return;
     shouldRasterize_ = rasterize;
     // Drawn from the image or directly, the pixels are the same: nothing to redraw.
-    rasterizedLayer_ = rasterize ? std::make_unique<RasterizedLayer>() : nullptr;
+    rasterizedLayer_ = rasterize ? std::make_unique<QtRasterizedLayer>() : nullptr;
 }
 
 // --- Touches ------------------------------------------------------------------------

@@ -99,7 +99,7 @@ struct Pose {
 
 // The picture from the layer's image is the direct drawing's within anti-aliasing: at rest
 // on a fraction of a pixel, moved straight, tilted, tilted and faded, and scaled.
-TEST(RasterizedLayer, DrawsWhatTheSubtreeDrawsDirectlyUnderEveryPose)
+TEST(QtRasterizedLayer, DrawsWhatTheSubtreeDrawsDirectlyUnderEveryPose)
 {
     const Pose poses[] = {
         {"at rest", AffineTransform::identity()},
@@ -139,21 +139,21 @@ TEST(RasterizedLayer, DrawsWhatTheSubtreeDrawsDirectlyUnderEveryPose)
 
 // Anything of the subtree that shows, other than the view's own transform and alpha, makes
 // the image again; turning rasterization off gives the image's memory back.
-TEST(RasterizedLayer, IsMadeAgainWhenTheSubtreeChangesAndReleasedWhenTurnedOff)
+TEST(QtRasterizedLayer, IsMadeAgainWhenTheSubtreeChangesAndReleasedWhenTurnedOff)
 {
     CardScene scene;
     scene.card->setTransform(AffineTransform::rotation(0.1));
     scene.card->setShouldRasterize(true);
-    const std::size_t before = RasterizedLayer::bytesHeld();
+    const std::size_t before = QtRasterizedLayer::bytesHeld();
     (void)QtGraphicsContext::renderToImage(*scene.window, 2);
-    EXPECT_GT(RasterizedLayer::bytesHeld(), before);
+    EXPECT_GT(QtRasterizedLayer::bytesHeld(), before);
 
     scene.text->setText("a different card");
     scene.badge->setBackgroundColor(Color::hex(0xFF3000));
     const QImage rasterized = QtGraphicsContext::renderToImage(*scene.window, 2);
 
     scene.card->setShouldRasterize(false);
-    EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), before);
     const QImage direct = QtGraphicsContext::renderToImage(*scene.window, 2);
     const Difference difference = compare(direct, rasterized);
     EXPECT_LT(difference.mean, 0.8);
@@ -173,7 +173,7 @@ TEST(RasterizedLayer, IsMadeAgainWhenTheSubtreeChangesAndReleasedWhenTurnedOff)
 }
 
 // Layers beyond the shared budget keep no image; their views are drawn directly.
-TEST(RasterizedLayer, ViewsBeyondTheBudgetAreDrawnDirectly)
+TEST(QtRasterizedLayer, ViewsBeyondTheBudgetAreDrawnDirectly)
 {
     auto window = std::make_shared<Window>();
     window->setFrame({0, 0, 1000, 1200});
@@ -191,7 +191,7 @@ TEST(RasterizedLayer, ViewsBeyondTheBudgetAreDrawnDirectly)
     EXPECT_FALSE(views[0]->rasterizedLayer()->image().isNull());
     EXPECT_TRUE(views[1]->rasterizedLayer()->image().isNull());
     EXPECT_TRUE(views[2]->rasterizedLayer()->image().isNull());
-    EXPECT_LE(RasterizedLayer::bytesHeld(), RasterizedLayer::kBudgetBytes);
+    EXPECT_LE(QtRasterizedLayer::bytesHeld(), QtRasterizedLayer::kBudgetBytes);
     for (int index = 0; index < 3; ++index) {
         const QColor colour = image.pixelColor(1800, index * 1200 + 600);
         EXPECT_EQ(colour, QColor(QRgb(0x102030 * (index + 1)))) << index;
