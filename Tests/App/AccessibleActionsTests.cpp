@@ -4,12 +4,12 @@
 #include <QAccessibleInterface>
 #include <functional>
 
+#include "App/AppScreenStage.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/PackSelectionViewController.h"
 #include "App/Views/Setting/SettingViewController.h"
 #include "App/Views/TabBarViewController.h"
-#include "AppScreenStage.h"
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/UI/Screens/AlertController.h"

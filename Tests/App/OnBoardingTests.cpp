@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "App/AppScreenStage.h"
 #include "App/Views/OnBoarding/OnBoarding1CollectionViewCell.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/TabBarViewController.h"
-#include "AppScreenStage.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Support/AccessibilityOutline.h"
 

@@ -2,16 +2,16 @@
 
 #include "App/Views/Setting/SettingViewController.h"
 #include "Platform/Ads/BannerView.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Services/MailController.h"
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/RemoteConfig/ProtectionCheck.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/Services/ProtectionCheck.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/AlertController.h"

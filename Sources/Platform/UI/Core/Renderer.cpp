@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "Platform/UI/Core/Damage.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -459,7 +459,7 @@ bool isUprightAt(const QTransform& transform, double scale)
 // the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
 bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
 {
-    RasterizedLayer* layer = view.rasterizedLayer();
+    QtRasterizedLayer* layer = view.rasterizedLayer();
     if (!layer || view.maskPath()) return false;
     QPainter& painter = context.painter();
     const QTransform toDevice = painter.deviceTransform();
@@ -469,7 +469,7 @@ bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGra
     // of text: the image is made at twice the resolution and averaged down when drawn.
     const double scale =
         deviceScaleOfSuperview < kSupersampledBelowScale ? 2 * deviceScaleOfSuperview : deviceScaleOfSuperview;
-    const RasterizedLayer::Key key = RasterizedLayer::keyFor(view, scale);
+    const QtRasterizedLayer::Key key = QtRasterizedLayer::keyFor(view, scale);
     if (!layer->holds(key)) {
         if (!layer->shouldMake(key)) return false;
         const QRectF extent = paintedExtent(view, QTransform());

@@ -8,10 +8,10 @@
 #include "App/Views/Setting/AppModel.h"
 #include "App/Views/Setting/OurAppItemViewCell.h"
 #include "App/Views/Setting/SettingViewController.h"
+#include "Platform/Desktop/MailComposeViewController.h"
+#include "Platform/Desktop/StoreProductSheet.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/Services/MailComposeViewController.h"
-#include "Platform/Services/StoreProductSheet.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Services/MailController.h"
 #include "Support/RemoteConfigManagerTestApi.h"
 
