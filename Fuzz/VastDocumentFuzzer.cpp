@@ -1,8 +1,9 @@
-// VAST answers of an ad server, as the ads SDK reads them: the VAST parser on its XML
+// VAST answers of an ad server, as the ads SDK reads them: the VAST parser on Qt's XML
 // reader, then the address checks of every address it finds.
 #include "FuzzSupport.h"
 #include "Platform/Ads/AdUrl.h"
 #include "Platform/Ads/VastParser.h"
+#include "Platform/Foundation/Url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
