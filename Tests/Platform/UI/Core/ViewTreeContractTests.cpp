@@ -78,6 +78,9 @@ TEST(ViewTreeContractTests, MisusingTheTreeStopsWithTheContract)
 
 TEST(ViewTreeContractTests, TheLayoutPassAndPaintingAreNotReentered)
 {
+    // Painting hands the frame to Qt's thread pool, whose threads a forked child lacks:
+    // the child starts afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             Tree tree;
