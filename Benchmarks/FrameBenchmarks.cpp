@@ -14,7 +14,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/HostSurface.h"
 #include "Platform/UI/Animation/Animation.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
@@ -170,7 +170,7 @@ void BM_DragFrame(benchmark::State& state)
         send(TouchPhase::Moved, {start.x + offset, start.y + offset / 6});
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(window); });
-        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
+        layerBytes = std::max(layerBytes, QtRasterizedLayer::bytesHeld());
     }
     send(TouchPhase::Ended, start);
     BenchmarkApplication::advance(1000);
@@ -225,7 +225,7 @@ void BM_FlyOffFrame(benchmark::State& state)
         }
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(BenchmarkApplication::window()); });
-        layerBytes = std::max(layerBytes, RasterizedLayer::bytesHeld());
+        layerBytes = std::max(layerBytes, QtRasterizedLayer::bytesHeld());
     }
     BenchmarkApplication::advance(1000);
     state.counters["layers_peak_MiB"] = static_cast<double>(layerBytes) / (1 << 20);

@@ -1,6 +1,6 @@
 // The analytics log, read line by line, as the driver and tools read it.
 #include "FuzzSupport.h"
-#include "Platform/Services/AnalyticsClient.h"
+#include "Platform/Telemetry/AnalyticsClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

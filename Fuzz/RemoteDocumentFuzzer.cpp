@@ -1,7 +1,7 @@
 // A remote configuration answer, and the cache file that keeps answers across launches.
 #include "FuzzSupport.h"
-#include "Platform/Services/RemoteConfigCache.h"
-#include "Platform/Services/RemoteConfigDocumentClient.h"
+#include "Platform/RemoteConfig/RemoteConfigCache.h"
+#include "Platform/RemoteConfig/RemoteConfigDocumentClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

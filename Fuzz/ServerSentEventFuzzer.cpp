@@ -1,7 +1,7 @@
 // The event stream parser, fed in pieces as the network delivers them: the split never
 // changes the events.
 #include "FuzzSupport.h"
-#include "Platform/Services/ServerSentEventParser.h"
+#include "Platform/Networking/ServerSentEventParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

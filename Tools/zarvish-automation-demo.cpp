@@ -2,7 +2,7 @@
 // Tests/Platform/Automation/AutomationDemoApplication.h under the real host, so that the
 // stdin/stdout driver can be tested end to end in a child process.
 
-#include "../Tests/Platform/Automation/AutomationDemoApplication.h"
+#include "Platform/Automation/AutomationDemoApplication.h"
 #include "Platform/Automation/AutomationSession.h"
 #include "Platform/Launcher/ApplicationLauncher.h"
 

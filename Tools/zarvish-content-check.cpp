@@ -14,11 +14,11 @@
 #include "App/Views/OnBoarding/OnboardingModel.h"
 #include "App/Views/Setting/AboutModel.h"
 #include "App/Views/Setting/AppModel.h"
+#include "Platform/Desktop/StoreProductLookup.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/StoreProductLookup.h"
 #include "Services/CategoryModel.h"
 #include "Services/JsonManager.h"
 

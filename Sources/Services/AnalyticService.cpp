@@ -1,7 +1,7 @@
 #include "Services/AnalyticService.h"
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/Services/AnalyticsClient.h"
+#include "Platform/Telemetry/AnalyticsClient.h"
 
 std::string_view AnalyticService::rawValue(Event event)
 {

@@ -79,6 +79,9 @@ void BannerAdService::bannerViewDidFailToReceiveAd(platform::BannerView& failed,
     if (screen && !marker.empty()) {
         std::shared_ptr<platform::View> slot =
             failed.superview() ? failed.superview()->shared_from_this() : std::make_shared<platform::View>();
+        // The retry takes the failed banner's place: a slot holds one banner view. The
+        // banner reporting is held by its load until this returns.
+        failed.removeFromSuperview();
         createBanner(marker, screen->shared_from_this(), slot, std::nullopt);
         return;
     }

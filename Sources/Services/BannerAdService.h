@@ -13,7 +13,8 @@
 // Puts standard banners (unit: the deployment setting "AdUnitBanner") into the banner
 // slots of the screens: builds the banner view, places it at the top of the slot across
 // its width, 50 points high, loads it, retries once with the same unit when the first
-// load fails, and reports the outcome of the latest `loadBanner` once. Main thread only.
+// load fails (the retry's banner replaces the failed one in its slot), and reports the
+// outcome of the latest `loadBanner` once. Main thread only.
 class BannerAdService final : public platform::BannerViewDelegate,
                               public std::enable_shared_from_this<BannerAdService> {
 public:

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MailtoUrl.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/UrlOpener.h"
 
 namespace {
 struct Identity {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Services/MailComposeViewController.h"
+#include "Platform/Desktop/MailComposeViewController.h"
 
 // Owns the platform's mail composer while it is on screen: hands out one composer at a
 // time, is its mail delegate, and dismisses it (or lets the completion do so) when the

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
-#include "Platform/Services/ProtectionCheck.h"
+#include "Platform/RemoteConfig/ProtectionCheck.h"
 
 namespace {
 constexpr std::int64_t kFetchExpirationSeconds = 1800;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
 #include "Platform/Rx/BehaviorRelay.h"
-#include "Platform/Services/RemoteConfigClient.h"
 #include "Services/RemoteConfigManager.h"
 #include "Services/UserDefaultService.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Platform/Services/SpeechSynthesizer.h"
+#include "Platform/Speech/SpeechSynthesizer.h"
 
 // A second shared holder of a speech synthesizer. Nothing is spoken through it and no
 // behaviour depends on it.

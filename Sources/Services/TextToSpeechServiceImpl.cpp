@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UnicodeText.h"
-#include "Platform/Services/AudioSession.h"
+#include "Platform/Speech/AudioSession.h"
 
 TextToSpeechService& TextToSpeechService::shared()
 {

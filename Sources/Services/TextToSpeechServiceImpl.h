@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Services/SpeechSynthesizer.h"
+#include "Platform/Speech/SpeechSynthesizer.h"
 #include "Services/TextToSpeechService.h"
 
 // The speech service on a platform speech synthesizer, prepared for playback through

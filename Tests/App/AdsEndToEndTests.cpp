@@ -51,6 +51,46 @@ TEST(AdsEndToEndTests, TheLaunchPreloadsAndAReturnShowsAnAppOpenAdUntilItIsClose
     app.quit();
 }
 
+std::size_t bannersPresented(ZarvishProcess& app)
+{
+    const auto presented = app.platform()["ads_presented"];
+    std::size_t count = 0;
+    for (const auto& shown : presented) count += shown["format"] == "banner";
+    return count;
+}
+
+TEST(AdsEndToEndTests, EachScreenShowsOneBannerAndCountsItOnceWhenItComesOnScreen)
+{
+    TemporaryDirectory data;
+    ZarvishProcess app(data.path());
+    ASSERT_TRUE(app.started());
+    app.reachHome();
+    const auto bannersShown = [&] { return app.find({{"type", "BannerView"}}).size(); };
+    EXPECT_EQ(bannersShown(), 1u);
+    EXPECT_EQ(bannersPresented(app), 1u) << "the other tab's banner is not on screen yet";
+
+    EXPECT_EQ(app.tapAndSettle({{"id", "Tessarin"}})["ok"], true);
+    EXPECT_EQ(bannersShown(), 1u);
+    EXPECT_EQ(bannersPresented(app), 2u);
+    EXPECT_EQ(app.tapAndSettle({{"id", "Zarvish"}})["ok"], true);
+    EXPECT_EQ(bannersPresented(app), 2u) << "coming back shows the same banner";
+
+    for (const auto& cell : app.find({{"type", "CategoryCollectionViewCell"}})) {
+        if (cell["index"] != 1) continue;
+        const auto& frame = cell["frame"];
+        app.sendCommand({{"cmd", "tap"},
+                         {"x", frame[0].get<double>() + frame[2].get<double>() / 2},
+                         {"y", frame[1].get<double>() + frame[3].get<double>() / 2}});
+        app.advance(500);
+    }
+    EXPECT_EQ(app.tapAndSettle({{"id", "playButton"}})["ok"], true);
+    ASSERT_EQ(app.sendCommand({{"cmd", "screens"}})["stack"].back(), "CardViewController");
+    EXPECT_EQ(bannersShown(), 1u);
+    EXPECT_EQ(bannersPresented(app), 3u) << "one banner per game";
+    EXPECT_EQ(countPrefix(app.console(), "✅ Banner loaded: "), 3u) << "one banner loaded per slot";
+    app.quit();
+}
+
 TEST(AdsEndToEndTests, AGameOfCountSwipesPresentsAnInterstitialWithoutMovingTheStoredTime)
 {
     TemporaryDirectory data;

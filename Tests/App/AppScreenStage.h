@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/RecordingServices.h"
-#include "Platform/Services/RemoteConfigClient.h"
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/RemoteConfigManager.h"
 #include "Support/FreshSharedInstances.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "App/AppScreenStage.h"
 #include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
-#include "AppScreenStage.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Controls/TabBarButton.h"
 #include "Platform/UI/Core/AccessibilityTree.h"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "App/AppScreenStage.h"
 #include "App/Views/OnBoarding/OnBoarding1CollectionViewCell.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/TabBarViewController.h"
-#include "AppScreenStage.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Support/AccessibilityOutline.h"
 
 namespace {
 
@@ -138,4 +140,18 @@ TEST(OnBoardingTests, ReturnAndSpaceContinueAsThePressesDo)
     ASSERT_TRUE(stage.fixture().key(platform::Key::Return));
     stage.fixture().advance(platform::NavigationController::kTransitionDuration + 10);
     EXPECT_TRUE(stage.endedAtHome());
+}
+
+TEST(OnBoardingTests, AScreenReaderReadsTheModesThePicturesName)
+{
+    OnboardingStage stage(std::nullopt);  // the shipped resources
+    const auto outline = [&] {
+        stage.fixture().layout();
+        return testing_support::outline(platform::AccessibilityTree::build(stage.fixture().window(), "Zarvish"));
+    };
+    EXPECT_EQ(outline().size(), 4u) << "the first picture is decoration: " << testing::PrintToString(outline());
+    stage.pressContinue();
+    const auto modes = outline();
+    ASSERT_GE(modes.size(), 2u);
+    EXPECT_EQ(modes[1], R"(  image "Zarvish: statements. Tessarin: questions." [enabled sensitive showing visible])");
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "App/AppScreenStage.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "App/Views/TabBarViewController.h"
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
-#include "AppScreenStage.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Support/RemoteConfigManagerTestApi.h"
 

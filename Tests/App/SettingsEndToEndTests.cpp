@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Platform/Foundation/AppPaths.h"
-#include "Platform/Services/PlatformModule.h"
+#include "Platform/Foundation/PlatformModule.h"
 #include "Support/EnvironmentScope.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/ZarvishProcess.h"

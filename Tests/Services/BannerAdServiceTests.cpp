@@ -76,10 +76,9 @@ TEST(BannerAdServiceTests, AFailedLoadIsRetriedOnceInTheSameSlot)
         "❌ Failed to load banner: no fill: the house catalogue has no banner ad for no-such-banner";
     EXPECT_EQ(stage.console.take(), (std::vector<std::string>{line, line}));
     const auto banners = bannersIn(*slot);
-    ASSERT_EQ(banners.size(), 2u) << "the retry's banner lies on top of the failed one";
-    EXPECT_EQ(banners[0]->accessibilityIdentifier(), "no-such-banner");
-    EXPECT_EQ(banners[1]->accessibilityIdentifier(), "") << "the retry carries no marker";
-    EXPECT_EQ(banners[1]->adUnitID(), "no-such-banner");
+    ASSERT_EQ(banners.size(), 1u) << "the retry's banner takes the failed one's place";
+    EXPECT_EQ(banners[0]->accessibilityIdentifier(), "") << "the retry carries no marker";
+    EXPECT_EQ(banners[0]->adUnitID(), "no-such-banner");
 }
 
 TEST(BannerAdServiceTests, TheLatestCallerHearsTheFirstBannerThatReports)

@@ -4,13 +4,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Services/RecordingServices.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Services/MailController.h"
 #include "Support/ResourceFolder.h"
 

@@ -7,7 +7,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Services/RemoteConfigClient.h"
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
 #include "Services/RemoteConfigManager.h"
 #include "Services/UserDefaultService.h"
 #include "Support/IsolatedDataFolder.h"

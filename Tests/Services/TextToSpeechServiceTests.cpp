@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/RecordingServices.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "Platform/Services/RecordingSpeechSynthesizer.h"
+#include "Platform/Speech/RecordingSpeechSynthesizer.h"
 #include "Services/SpeechManager.h"
 #include "Services/TextToSpeechServiceImpl.h"
 #include "Support/FakeAudioSession.h"

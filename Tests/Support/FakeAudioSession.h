@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Services/AudioSession.h"
+#include "Platform/Speech/AudioSession.h"
 
 // An audio session for tests: answers the errors it is given and records each call
 // ("category playback", "active", "inactive").

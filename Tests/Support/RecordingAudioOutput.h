@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/Services/AudioOutput.h"
+#include "Platform/Speech/AudioOutput.h"
 
 // An audio device for tests: keeps what is written queued until the test plays it, and
 // records starts, stops and truncations.

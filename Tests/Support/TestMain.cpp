@@ -4,7 +4,7 @@
 #include "Platform/Backends/Network/QtHttpBackend.h"
 #include "Platform/Backends/Speech/EspeakSpeechBackend.h"
 #include "Platform/Foundation/Contract.h"
-#include "Platform/Services/PlatformModule.h"
+#include "Platform/Foundation/PlatformModule.h"
 
 // Every test runs with a Qt application object on the off-screen platform, so that
 // fonts, images and painting work without a display. The tests link the backends that

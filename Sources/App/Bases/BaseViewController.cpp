@@ -1,16 +1,17 @@
 #include "App/Bases/BaseViewController.h"
 
 #include "App/Views/Setting/SettingViewController.h"
+#include "Platform/Ads/BannerView.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Services/MailController.h"
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/RemoteConfig/ProtectionCheck.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/Services/ProtectionCheck.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/AlertController.h"
@@ -21,6 +22,15 @@
 using platform::Constraint;
 
 namespace {
+std::vector<std::shared_ptr<platform::View>> bannersIn(const platform::View& slot)
+{
+    std::vector<std::shared_ptr<platform::View>> banners;
+    for (const auto& child : slot.subviews()) {
+        if (dynamic_cast<const platform::BannerView*>(child.get())) banners.push_back(child);
+    }
+    return banners;
+}
+
 constexpr platform::Milliseconds kSettingsTapWindow = 3000;
 constexpr platform::Milliseconds kInterstitialDelay = 500;
 constexpr platform::Milliseconds kRatingTapWindow = 300;
@@ -278,15 +288,25 @@ void BaseViewController::setupBanner(const AdsConfigModel& config)
     const auto& slot = screenBannerContainer();
     // Adding it again would move it to the front and drop its constraints.
     if (slot->superview() != root.get()) root->addSubview(slot);
-    if (!config.banner.enable) return;
-    if (slot->constraints().empty()) {
-        Constraint::activate({
+    auto banners = bannersIn(*slot);
+    if (!config.banner.enable) {
+        for (const auto& banner : banners) banner->removeFromSuperview();
+        Constraint::deactivate(bannerSlotLayout_);
+        slot->setFrame({});
+        return;
+    }
+    if (bannerSlotLayout_.empty()) {
+        bannerSlotLayout_ = {
             slot->topAnchor().equalTo(root->layoutMarginsGuide().topAnchor(), platform::scaled(60)),
             slot->leadingAnchor().equalTo(root->leadingAnchor()),
             slot->trailingAnchor().equalTo(root->trailingAnchor()),
             slot->heightAnchor().equalToConstant(platform::scaled(50)),
-        });
+        };
     }
+    Constraint::activate(bannerSlotLayout_);
+    // The slot's banner stays through later values that keep banners on: a second one in
+    // the same frame would be an ad nobody sees, counted all the same.
+    if (!banners.empty()) return;
     bannerAdService.loadBanner(shared_from_this(), slot)
         .subscribe([](const bool& loaded) {
             platform::Console::print(std::string("Banner Loaded: ") + (loaded ? "true" : "false"));
@@ -307,18 +327,17 @@ void BaseViewController::placeBannerOffsets(const AdsConfigModel& config)
     }
 }
 
-void BaseViewController::followBannerConfig(BannerUpdates updates)
+void BaseViewController::followBannerConfig()
 {
     const std::weak_ptr<BaseViewController> weak = std::static_pointer_cast<BaseViewController>(shared_from_this());
-    auto configs = RemoteConfigManager::shared().adsConfig();
-    if (updates == BannerUpdates::OnTheNextTurn) configs = configs.observeOnMain();
-    configs
+    RemoteConfigManager::shared()
+        .adsConfig()
         .subscribe([weak](const AdsConfigModel& config) {
             auto self = weak.lock();
             if (!self) return;
             self->placeBannerOffsets(config);
             self->view()->setNeedsLayout();
-            if (config.banner.enable) self->setupBanner(config);
+            self->setupBanner(config);
         })
         .disposed(disposeBag);
 }

@@ -97,22 +97,19 @@ protected:
         double withBanner = 0;
     };
 
-    // Adds the banner slot and, when `config` turns banners on, lays it out (60 scaled
-    // below the top layout margin, full width, 50 scaled high) and loads a banner into
-    // it, printing "Banner Loaded: " and the outcome. Called from setupViews where the
-    // slot belongs among the screen's subviews.
+    // Adds the banner slot and makes it follow `config`, keeping at most one banner view
+    // in it. Banners on: the slot is laid out (60 scaled below the top layout margin, full
+    // width, 50 scaled high) and, unless it already holds a banner, a banner is loaded into
+    // it, printing "Banner Loaded: " and the outcome. Banners off: the slot's banner goes
+    // and the slot has no size. Called from setupViews where the slot belongs among the
+    // screen's subviews.
     void setupBanner(const AdsConfigModel& config);
     // Keeps `offsets` and gives each its constant for `config` (from setupViews, once the
     // constraints are made).
     void makeRoomForBanner(std::vector<BannerOffset> offsets, const AdsConfigModel& config);
-    // When a screen takes a new ads configuration: at once, or on the next turn of the
-    // main queue (the pack screens: the banner load of the current configuration's
-    // replay comes a turn after the one of setupViews).
-    enum class BannerUpdates { AtOnce, OnTheNextTurn };
     // From setupRx: every ads configuration the remote values bring (the current one
-    // first) sets the offsets again and, when it turns banners on, lays out the slot and
-    // loads a banner (setupBanner).
-    void followBannerConfig(BannerUpdates updates = BannerUpdates::AtOnce);
+    // first) sets the offsets again and updates the slot (setupBanner).
+    void followBannerConfig();
 
     // Asks for a time-gated interstitial 0.5 seconds later and prints
     // "Interstitial result show ad: " and the outcome.
@@ -128,6 +125,7 @@ private:
     std::shared_ptr<platform::ImageView> backgroundImageView_;
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::View> screenBannerContainer_;
+    std::vector<platform::Constraint> bannerSlotLayout_;
     std::vector<BannerOffset> bannerOffsets_;
     std::shared_ptr<platform::Button> ratingOpacityButton_;
     std::shared_ptr<RatingView> ratingPopup_;

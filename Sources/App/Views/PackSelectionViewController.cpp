@@ -190,7 +190,7 @@ void PackSelectionViewController::setupRx()
         })
         .disposed(disposeBag);
 
-    followBannerConfig(BannerUpdates::OnTheNextTurn);
+    followBannerConfig();
 }
 
 void PackSelectionViewController::loadCategories()

@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/HttpFetch.h"
+#include "Platform/Networking/HttpFetch.h"
 
 namespace platform {
 

@@ -57,8 +57,21 @@ void BannerView::received(std::uint64_t generation, AdLoadResult result)
     }
     creative_ = std::get<AdCreative>(std::move(result));
     imageView_->setImage(creative_->image);
-    MobileAds::shared().reportImpression(*creative_);
+    impressionPending_ = true;
+    reportImpressionIfShown();
     if (auto listener = delegate.lock()) listener->bannerViewDidReceiveAd(*this);
+}
+
+void BannerView::didMoveToWindow()
+{
+    reportImpressionIfShown();
+}
+
+void BannerView::reportImpressionIfShown()
+{
+    if (!impressionPending_ || !window()) return;
+    impressionPending_ = false;
+    MobileAds::shared().reportImpression(*creative_);
 }
 
 }  // namespace platform

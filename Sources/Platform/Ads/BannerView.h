@@ -17,8 +17,8 @@ class ViewController;
 
 // A banner ad of the standard size (320 × 50 points): it loads a creative for its ad unit
 // and shows it fitted in its bounds; a tap reports a click and opens the click-through
-// address outside the application. Each load that succeeds counts one impression. Main
-// thread only.
+// address outside the application. Each creative received counts one impression, once
+// the banner is in a window (at once, or when it first joins one). Main thread only.
 class BannerView final : public View {
 public:
     BannerView();
@@ -45,14 +45,18 @@ public:
 
     [[nodiscard]] Size intrinsicContentSize() const override { return kAdSizeBanner; }
 
+    void didMoveToWindow() override;
+
 private:
     void received(std::uint64_t generation, AdLoadResult result);
+    void reportImpressionIfShown();
 
     std::optional<std::string> adUnitID_;
     std::weak_ptr<ViewController> rootViewController_;
     std::shared_ptr<ImageView> imageView_;
     std::optional<AdCreative> creative_;
     std::uint64_t generation_ = 0;
+    bool impressionPending_ = false;
 };
 
 }  // namespace platform

@@ -94,6 +94,7 @@ void FullScreenAdViewController::viewDidLoad()
     closeButton_->setBorderWidth(1.5);
     closeButton_->setCornerRadius(kCloseSize / 2);
     closeButton_->setAccessibilityIdentifier("adCloseButton");
+    closeButton_->setAccessibilityLabel("Close ad");
     closeButton_->onTouchUpInside = [weak] {
         if (auto self = weak.lock()) self->close();
     };

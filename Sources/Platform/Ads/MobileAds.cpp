@@ -1,20 +1,18 @@
 #include "Platform/Ads/MobileAds.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "Platform/Ads/AdHttpClient.h"
 #include "Platform/Ads/AdUrl.h"
 #include "Platform/Ads/ConsentInformation.h"
 #include "Platform/Ads/HouseAdSource.h"
 #include "Platform/Ads/VastAdSource.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Services/AnalyticsClient.h"
-#include "Platform/Services/RecordingServices.h"
+#include "Platform/Telemetry/AnalyticsClient.h"
 
 namespace platform {
 
@@ -85,12 +83,9 @@ void MobileAds::reportClick(const AdCreative& creative)
         for (const auto& tracker : creative.clickTrackers) trackers_->ping(tracker);
     }
     if (!isWebAddress(creative.clickThrough)) return;
-    auto& recording = RecordingServices::shared();
-    if (recording.isRecording()) {
-        recording.openedUrls.push_back(creative.clickThrough);
-    } else if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(creative.clickThrough)))) {
-        Console::print("Ads: could not open " + creative.clickThrough);
-    }
+    UrlOpener::shared().open(creative.clickThrough, [address = creative.clickThrough](bool opened) {
+        if (!opened) Console::print("Ads: could not open " + address);
+    });
 }
 
 }  // namespace platform

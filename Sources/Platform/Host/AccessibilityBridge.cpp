@@ -85,10 +85,7 @@ void AccessibilityBridge::tell(QAccessibleEvent& event)
 void AccessibilityBridge::frameDidPaint()
 {
     stale_ = true;
-    if (!isListening()) return;
-    const std::vector<Snapshot> before = snapshot();
-    rebuild();
-    notifyChanges(before);
+    if (isListening()) rebuild();
 }
 
 const AccessibilityElement& AccessibilityBridge::tree()
@@ -99,7 +96,20 @@ const AccessibilityElement& AccessibilityBridge::tree()
 
 void AccessibilityBridge::rebuild()
 {
+    // Whatever asks for the tree first after a change (a frame, a focus move, a tool's
+    // question) tells the tools what changed since the tree they last saw, so no change
+    // goes untold; a tool that has just begun to listen reads the tree as it is.
+    const bool listening = isListening();
+    const bool compare = listening && builtWhileListening_;
+    builtWhileListening_ = listening;
+    std::vector<Snapshot> before;
+    if (compare) before = snapshot();
     stale_ = false;
+    if (compare) {
+        previousTree_ = std::move(tree_);
+        previousElements_ = std::move(elements_);
+        previousParents_ = std::move(parents_);
+    }
     elements_.clear();
     parents_.clear();
     const std::string name = Bundle::main().displayName();
@@ -112,6 +122,10 @@ void AccessibilityBridge::rebuild()
         tree_.name = name;
     }
     for (const auto& child : tree_.children) index(child, nullptr);
+    if (compare) notifyChanges(before);
+    previousTree_ = AccessibilityElement{};
+    previousElements_.clear();
+    previousParents_.clear();
     forgetGoneViews();
 }
 
@@ -138,14 +152,20 @@ const AccessibilityElement* AccessibilityBridge::element(const View* view)
 {
     if (!view) return nullptr;
     if (stale_) rebuild();
-    const auto found = elements_.find(view);
-    return found == elements_.end() ? nullptr : found->second;
+    if (const auto found = elements_.find(view); found != elements_.end()) return found->second;
+    if (!tellingDepartures_) return nullptr;
+    const auto departing = previousElements_.find(view);
+    return departing == previousElements_.end() ? nullptr : departing->second;
 }
 
 const AccessibilityElement* AccessibilityBridge::parentOf(const View* view)
 {
     if (!view) return nullptr;
     if (stale_) rebuild();
+    if (tellingDepartures_ && !elements_.contains(view)) {
+        const auto departing = previousParents_.find(view);
+        return departing == previousParents_.end() ? nullptr : departing->second;
+    }
     const auto found = parents_.find(view);
     return found == parents_.end() ? nullptr : found->second;
 }
@@ -232,7 +252,7 @@ std::vector<AccessibilityBridge::Snapshot> AccessibilityBridge::snapshot() const
 {
     std::vector<Snapshot> shots;
     const auto visit = [&](const auto& self, const AccessibilityElement& element, const View* parent) -> void {
-        shots.push_back({element.view, parent, element.role, element.name, element.traits, element.focused});
+        shots.push_back({element.view, parent, element.role, element.name, element.traits});
         for (const auto& child : element.children) self(self, child, element.view);
     };
     for (const auto& child : tree_.children) visit(visit, child, nullptr);
@@ -246,25 +266,74 @@ void AccessibilityBridge::notifyChanges(const std::vector<Snapshot>& before)
         return a.view == b.view && a.parent == b.parent && a.role == b.role;
     };
     if (!std::equal(before.begin(), before.end(), after.begin(), after.end(), sameShape)) {
-        QAccessibleEvent reordered(windowInterface(), QAccessible::ObjectReorder);
-        tell(reordered);
-        return;
+        notifyArrivalsAndDepartures(before, after);
     }
-    for (std::size_t index = 0; index < after.size(); ++index) {
-        const AccessibilityElement* element = elements_[after[index].view];
+    // A view that stays, possibly elsewhere, with new content (a reused cell) is told
+    // apart: tools keep what they read of it.
+    std::unordered_map<const View*, const Snapshot*> earlier;
+    for (const Snapshot& shot : before) earlier.emplace(shot.view, &shot);
+    for (const Snapshot& now : after) {
+        const auto found = earlier.find(now.view);
+        if (found == earlier.end() || found->second->role != now.role) continue;
+        const Snapshot& was = *found->second;
+        const AccessibilityElement* element = elements_[now.view];
         if (!element) continue;
-        if (after[index].name != before[index].name) {
+        if (now.name != was.name) {
             QAccessibleEvent named(interfaceFor(*element), QAccessible::NameChanged);
             tell(named);
         }
-        if (after[index].traits != before[index].traits || after[index].focused != before[index].focused) {
+        // Focus moves are told as focus events (focusMoved).
+        if (now.traits != was.traits) {
             QAccessible::State changed;
             changed.checked = true;
             changed.selected = true;
             changed.disabled = true;
-            changed.focused = true;
             QAccessibleStateChangeEvent states(interfaceFor(*element), changed);
             tell(states);
+        }
+    }
+}
+
+// Told element by element, not as one reorder of the frame: Qt 6.4's AT-SPI bridge turns
+// a reorder into "children-changed" signals whose child is a plain string where AT-SPI
+// wants a variant, and libatspi drops them all. Created and destroyed events go out
+// right. Only the highest element of a subtree that came or went is told; a view that
+// stays but moves goes once and comes once.
+void AccessibilityBridge::notifyArrivalsAndDepartures(const std::vector<Snapshot>& before,
+                                                      const std::vector<Snapshot>& after)
+{
+    std::unordered_map<const View*, const View*> parentBefore;
+    std::unordered_map<const View*, const View*> parentAfter;
+    for (const Snapshot& shot : before) parentBefore.emplace(shot.view, shot.parent);
+    for (const Snapshot& shot : after) parentAfter.emplace(shot.view, shot.parent);
+    // Whether `shot` is not where it was (`to`: the other tree's parents), while its
+    // parent is: the highest element of what came or went.
+    using Parents = std::unordered_map<const View*, const View*>;
+    const auto moved = [](const Parents& to, const View* view, const View* parent) {
+        const auto found = to.find(view);
+        return found == to.end() || found->second != parent;
+    };
+    const auto highest = [&](const Parents& from, const Parents& to, const Snapshot& shot) {
+        return moved(to, shot.view, shot.parent) && (!shot.parent || !moved(to, shot.parent, from.at(shot.parent)));
+    };
+
+    // Departures first, while what left still answers as it was.
+    tellingDepartures_ = true;
+    for (const Snapshot& was : before) {
+        if (!highest(parentBefore, parentAfter, was)) continue;
+        const auto known = registered_.find(was.view);
+        if (known == registered_.end() || known->second.view.expired()) continue;  // never seen, or gone
+        const auto departing = previousElements_.find(was.view);
+        if (departing == previousElements_.end()) continue;
+        QAccessibleEvent destroyed(interfaceFor(*departing->second), QAccessible::ObjectDestroyed);
+        tell(destroyed);
+    }
+    tellingDepartures_ = false;
+    for (const Snapshot& now : after) {
+        if (!highest(parentAfter, parentBefore, now)) continue;
+        if (const AccessibilityElement* element = elements_[now.view]) {
+            QAccessibleEvent created(interfaceFor(*element), QAccessible::ObjectCreated);
+            tell(created);
         }
     }
 }

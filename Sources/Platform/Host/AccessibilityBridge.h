@@ -23,8 +23,8 @@ class View;
 //
 // While no assistive tool listens (`QAccessible::isActive()` false) the bridge does no
 // work beyond noting that a frame was drawn. While one listens, after each frame it
-// builds the tree again and tells the tools what changed (reordered children, names,
-// states), and each move of the accessibility focus (a control focused by the
+// builds the tree again and tells the tools what changed (elements that came and went,
+// names, states), and each move of the accessibility focus (a control focused by the
 // keyboard, a card coming on top) becomes a focus event, which screen readers read.
 // Owned by its HostWindow. Main thread only.
 class AccessibilityBridge {
@@ -75,13 +75,13 @@ private:
         AccessibilityRole role = AccessibilityRole::None;
         std::string name;
         AccessibilityTraits traits = AccessibilityTraits::None;
-        bool focused = false;
     };
 
     void rebuild();
     void index(const AccessibilityElement& element, const AccessibilityElement* parent);
     void forgetGoneViews();
     void notifyChanges(const std::vector<Snapshot>& before);
+    void notifyArrivalsAndDepartures(const std::vector<Snapshot>& before, const std::vector<Snapshot>& after);
     void focusMoved(View* view);
     static void tell(QAccessibleEvent& event);
     [[nodiscard]] std::vector<Snapshot> snapshot() const;
@@ -89,8 +89,15 @@ private:
     HostWindow& host_;
     AccessibilityElement tree_;
     bool stale_ = true;
+    bool builtWhileListening_ = false;
     std::unordered_map<const View*, const AccessibilityElement*> elements_;
     std::unordered_map<const View*, const AccessibilityElement*> parents_;
+    // The tree the tools saw before the last rebuild, while its departures are told: an
+    // element that leaves still answers as it was, so that Qt can say where it was.
+    AccessibilityElement previousTree_;
+    std::unordered_map<const View*, const AccessibilityElement*> previousElements_;
+    std::unordered_map<const View*, const AccessibilityElement*> previousParents_;
+    bool tellingDepartures_ = false;
     std::unordered_map<const View*, Registered> registered_;
 };
 

@@ -1,7 +1,9 @@
 #include "Platform/Host/AccessibleViewElement.h"
 
+#include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/HostWindow.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/View.h"
 
 namespace platform {
@@ -92,6 +94,35 @@ QAccessible::State AccessibleViewElement::state() const
         return gone;
     }
     return AccessibilityBridge::qtState(*element);
+}
+
+void* AccessibleViewElement::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+QStringList AccessibleViewElement::actionNames() const
+{
+    const AccessibilityElement* element = bridge_.element(view());
+    switch (element ? element->action() : AccessibilityElement::Action::None) {
+        case AccessibilityElement::Action::Press:
+            return {pressAction()};
+        case AccessibilityElement::Action::Toggle:
+            return {toggleAction()};
+        case AccessibilityElement::Action::None:
+            break;
+    }
+    return {};
+}
+
+void AccessibleViewElement::doAction(const QString& actionName)
+{
+    if (!actionNames().contains(actionName)) return;
+    // Tools call in from their own message handling; the tap runs as the main queue's own work.
+    MainQueue::main().post([weak = view_] {
+        if (const auto target = weak.lock()) AccessibilityTree::performAction(*target);
+    });
 }
 
 }  // namespace platform

@@ -20,13 +20,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Platform/Desktop/AlternateIconService.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Host/AccessibilityBridge.h"
 #include "Platform/Host/DisplayFrameSource.h"
 #include "Platform/Host/HostSurface.h"
-#include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/Renderer.h"

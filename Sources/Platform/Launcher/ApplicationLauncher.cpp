@@ -13,6 +13,9 @@
 
 #include "Platform/Automation/AutomationDriver.h"
 #include "Platform/Automation/AutomationSession.h"
+#include "Platform/Desktop/IdleTimer.h"
+#include "Platform/Desktop/MailHandlerLookup.h"
+#include "Platform/Desktop/UrlHandoff.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
@@ -21,15 +24,13 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/QtMainQueue.h"
 #include "Platform/Foundation/RandomSeeds.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Url.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LaunchOptions.h"
 #include "Platform/Host/WindowStateStore.h"
-#include "Platform/Services/IdleTimer.h"
-#include "Platform/Services/RecordingServices.h"
-#include "Platform/Services/UrlHandoff.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ApplicationDelegate.h"
 #include "Platform/UI/Graphics/Image.h"
@@ -202,6 +203,8 @@ int runWindow(const LaunchOptions& options)
 
     // A window's launch picture is read back from what the last launch drew.
     Image::setRasterCacheFolder(AppPaths::cacheDirectory() / "rasters");
+    // Known before the first support mail is asked for.
+    MailHandlerLookup::shared().start();
     Application::shared().launch();
     HostWindow host;
     shown = &host;

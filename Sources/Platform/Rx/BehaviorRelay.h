@@ -1,49 +1,21 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
-#include "Platform/Rx/Disposable.h"
-#include "Platform/Rx/Observable.h"
-#include "Platform/Rx/RelayCore.h"
+#include "Platform/Rx/Relay.h"
 
 namespace platform {
 
-// A stream that holds its latest value and never completes.
-//
-// Each new subscriber receives the current value synchronously, inside `subscribe`;
-// then each accepted value is delivered synchronously on the thread that accepts it, to
-// the subscribers in subscription order. A subscriber may dispose itself or subscribe
-// others during a delivery; a value accepted from inside a delivery is delivered after
-// the current one has reached every subscriber. The observables and subscriptions made
-// from a relay stay valid after the relay object is destroyed. Non-copyable.
+// A relay that holds its latest value: `accept` makes a value the current one and
+// delivers it; each new subscriber receives the current value synchronously, inside
+// `subscribe`, then each value accepted after it.
 template <class T>
-class BehaviorRelay {
+class BehaviorRelay : public Relay<T> {
 public:
-    explicit BehaviorRelay(T initial) : core_(RelayCore<T>::make(std::optional<T>(std::in_place, std::move(initial))))
-    {
-    }
-    BehaviorRelay(const BehaviorRelay&) = delete;
-    BehaviorRelay& operator=(const BehaviorRelay&) = delete;
+    explicit BehaviorRelay(T initial) : Relay<T>(std::optional<T>(std::in_place, std::move(initial))) {}
 
-    // Makes `value` the current value and delivers it.
-    void accept(T value) { core_->accept(std::move(value)); }
-
-    [[nodiscard]] T value() const { return core_->value(); }
-
-    [[nodiscard]] Observable<T> asObservable() const { return core_->asObservable(); }
-
-    // Shorthand for asObservable().subscribe(...). A relay never calls `onCompleted`.
-    [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext,
-                                       std::function<void()> onCompleted = {}) const
-    {
-        return asObservable().subscribe(std::move(onNext), std::move(onCompleted));
-    }
-
-private:
-    std::shared_ptr<RelayCore<T>> core_;
+    [[nodiscard]] T value() const { return this->core().value(); }
 };
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "Platform/Foundation/DeploymentSettings.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/RemoteConfigClient.h"
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Screens/AlertController.h"
 #include "Services/RemoteConfigManager.h"

@@ -8,11 +8,14 @@
 #include "Platform/Ads/FullScreenAdViewController.h"
 #include "Platform/Ads/InterstitialAd.h"
 #include "Platform/Ads/MobileAds.h"
+#include "Platform/Ads/VastFixtures.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/AnalyticsClient.h"
-#include "Platform/Services/RecordingServices.h"
+#include "Platform/Telemetry/AnalyticsClient.h"
 #include "Platform/UI/Controls/ImageView.h"
 #include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/KeyCommand.h"
@@ -21,7 +24,6 @@
 #include "Support/IsolatedDataFolder.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/ScreenFixture.h"
-#include "VastFixtures.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -70,6 +72,31 @@ protected:
     std::shared_ptr<platform::ViewController> screen = std::make_shared<platform::ViewController>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
+
+// The call to action leaves the machine through the one edge every address takes, and an
+// address the desktop does not take gets its console line.
+TEST_F(FullScreenAdTests, TheCallToActionOpensItsAddressThroughTheUrlOpener)
+{
+    platform::RecordingServices::shared().setRecording(false);
+    for (const bool taken : {true, false}) {
+        std::vector<std::string> opened;
+        platform::UrlOpener::shared().setHandler([&](const std::string& url) {
+            opened.push_back(url);
+            return taken;
+        });
+        auto ad = loadInterstitial();
+        ASSERT_NE(ad, nullptr);
+        ad->present(screen.get());
+        fixture.advance(1000);
+        platform::ConsoleCapture console;
+        fixture.tap(*fixture.findById("adCallToActionButton"));
+        fixture.advance(0);
+        EXPECT_EQ(opened, std::vector<std::string>{ad->creative().clickThrough});
+        EXPECT_EQ(console.contains("Ads: could not open " + ad->creative().clickThrough), !taken);
+        fixture.tap(*fixture.findById("adCloseButton"));
+        fixture.advance(1000);
+    }
+}
 
 TEST_F(FullScreenAdTests, TheAdScreenShowsTheCreativeWholeAndClosesWithItsButtonOrEscape)
 {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <optional>
 
-#include "HeldThreadPool.h"
+#include "Platform/Ads/HeldThreadPool.h"
 #include "Platform/Ads/VastAdSource.h"
+#include "Platform/Ads/VastFixtures.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "VastFixtures.h"
 
 namespace {
 using namespace std::chrono_literals;

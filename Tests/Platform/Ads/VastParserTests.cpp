@@ -3,11 +3,11 @@
 #include <optional>
 #include <thread>
 
-#include "HeldThreadPool.h"
+#include "Platform/Ads/HeldThreadPool.h"
+#include "Platform/Ads/VastFixtures.h"
 #include "Platform/Ads/VastParser.h"
 #include "Platform/Foundation/InFlightInput.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
-#include "VastFixtures.h"
 
 namespace {
 using namespace std::chrono_literals;

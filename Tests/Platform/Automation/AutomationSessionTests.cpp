@@ -7,9 +7,9 @@
 
 #include "Platform/Automation/AutomationDemoApplication.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/VirtualMainQueue.h"
 #include "Platform/Host/HostWindow.h"
-#include "Platform/Services/RecordingServices.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Window.h"
 #include "Support/IsolatedDataFolder.h"

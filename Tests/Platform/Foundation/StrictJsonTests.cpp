@@ -79,6 +79,11 @@ TEST(StrictJsonTests, NestingAndSizeAreLimitedBeforeParsing)
     EXPECT_FALSE(platform::parseJson(std::string(100'000, '{'), &error));
     EXPECT_EQ(error.description, "$: nested deeper than 64 levels");
     EXPECT_TRUE(platform::parseJson("[\"" + std::string(1000, '[') + "\\\"[\"]", &error)) << error.description;
+    // An escaped quote does not end its string: the brackets after it are text, those
+    // after the string's real end are nesting.
+    EXPECT_TRUE(platform::parseJson(R"(["\"", ")" + std::string(100, '[') + "\"]", &error)) << error.description;
+    EXPECT_FALSE(platform::parseJson(R"(["\"",)" + nested(64) + "]", &error));
+    EXPECT_EQ(error.description, "$: nested deeper than 64 levels");
 
     EXPECT_TRUE(platform::parseJson("[1,2]", &error, {.maximumBytes = 5}));
     EXPECT_FALSE(platform::parseJson("[1, 2]", &error, {.maximumBytes = 5}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -224,6 +225,35 @@ TEST_P(HostSurfaceDamageTests, PaintingTheDamageOverThePreviousFrameShowsTheWhol
 
 INSTANTIATE_TEST_SUITE_P(Changes, HostSurfaceDamageTests, testing::ValuesIn(kChanges),
                          [](const auto& info) { return info.param.name; });
+
+// Only what the tree paints opaquely is left out of the black behind it: a rounded view
+// leaves its corners to what lies under it.
+TEST(HostSurfaceTests, TheCornersOfARoundedViewShowWhatLiesBehindTheTree)
+{
+    const struct {
+        const char* name;
+        std::function<void(Window&)> round;
+    } cases[] = {
+        {"RoundedWindow", [](Window& window) { window.setCornerRadius(60); }},
+        {"RoundedViewFillingAClearWindow",
+         [](Window& window) {
+             window.setBackgroundColor(Color::clear());
+             Tree::add(window, window.bounds(), Color::hex(0xEEEEEE))->setCornerRadius(60);
+         }},
+    };
+    const Size device = Screen::main().device().size;
+    for (const auto& [name, round] : cases) {
+        SCOPED_TRACE(name);
+        auto window = std::make_shared<Window>();
+        window->setFrame(Screen::main().bounds());
+        window->setBackgroundColor(Color::hex(0xEEEEEE));
+        round(*window);
+        const Screenful screen(QSize(static_cast<int>(device.width), static_cast<int>(device.height)), 2);
+        const QImage image = screen.whole(*window);
+        EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::black)) << "the top left corner";
+        EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(0xEE, 0xEE, 0xEE));
+    }
+}
 
 namespace {
 

@@ -466,8 +466,15 @@ std::vector<std::string>& toldTools()
 void recordEvent(QAccessibleEvent& event)
 {
     QAccessibleInterface* target = event.accessibleInterface();
-    toldTools().push_back(std::to_string(static_cast<int>(event.type())) + " " +
-                          (target ? target->text(QAccessible::Name).toStdString() : std::string()));
+    std::string told = std::to_string(static_cast<int>(event.type())) + " " +
+                       (target ? target->text(QAccessible::Name).toStdString() : std::string());
+    // Where an element came or went, as Qt asks it while it tells the tools.
+    const auto type = event.type();
+    if (target && (type == QAccessible::ObjectCreated || type == QAccessible::ObjectDestroyed)) {
+        QAccessibleInterface* parent = target->isValid() ? target->parent() : nullptr;
+        told += parent ? " in " + parent->text(QAccessible::Name).toStdString() : " nowhere";
+    }
+    toldTools().push_back(told);
 }
 
 std::vector<std::string> childNames(QAccessibleInterface* parent)
@@ -518,7 +525,8 @@ TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterf
     EXPECT_EQ(frame->focusChild(), next);
     EXPECT_TRUE(next->state().focused);
 
-    // A new screen: the frame's children are told to have changed.
+    // A new screen: the old screen's elements are told to go and the new one's to come,
+    // each while it is still, or already, in its place.
     toldTools().clear();
     const QPointF centre = next->rect().center() - host_->mapToGlobal(QPoint(0, 0));
     sendMouse(QEvent::MouseButtonPress, centre);
@@ -527,10 +535,14 @@ TEST_F(HostWindowTest, AssistiveToolsSeeTheTreeThroughTheWindowsAccessibleInterf
     const int painted = host_->paintCount();
     host_->update();
     ASSERT_TRUE(processEventsUntil([&] { return host_->paintCount() > painted; }));
-    EXPECT_NE(
-        std::find(toldTools().begin(), toldTools().end(), std::to_string(QAccessible::ObjectReorder) + " Zarvish"),
-        toldTools().end())
-        << testing::PrintToString(toldTools());
+    const auto told = [](QAccessible::Event event, const char* name) {
+        return std::to_string(event) + " " + name + " in Zarvish";
+    };
+    EXPECT_EQ(toldTools(),
+              (std::vector<std::string>{
+                  told(QAccessible::ObjectDestroyed, "Hello"), told(QAccessible::ObjectDestroyed, "No swipe"),
+                  told(QAccessible::ObjectDestroyed, "Next"), told(QAccessible::ObjectCreated, "Details"),
+                  told(QAccessible::ObjectCreated, "Present")}));
     EXPECT_EQ(childNames(frame), (std::vector<std::string>{"Details", "Present"}));
     EXPECT_FALSE(next->isValid()) << "the old screen's button is no longer on screen";
 }

@@ -4,10 +4,10 @@
 #include <random>
 #include <utility>
 
+#include "Platform/Desktop/ShareSheet.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/RandomSeeds.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/KeyCommand.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "App/Views/Logo/LogoCollectionViewCell.h"
+#include "Platform/Desktop/AlternateIconService.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Rx/Observable.h"
-#include "Platform/Services/AlternateIconService.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Screens/NavigationController.h"

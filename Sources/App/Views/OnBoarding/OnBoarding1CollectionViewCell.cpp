@@ -5,6 +5,21 @@
 using platform::Constraint;
 using platform::scaled;
 
+namespace {
+// What the pictures that carry words say, for screen readers; the others are decoration.
+const std::pair<const char*, const char*> kPictureNames[] = {
+    {"onboarding_2", "Zarvish: statements. Tessarin: questions."},
+};
+
+std::string pictureName(const std::string& thumb)
+{
+    for (const auto& [picture, name] : kPictureNames) {
+        if (thumb == picture) return name;
+    }
+    return {};
+}
+}  // namespace
+
 OnBoarding1CollectionViewCell::OnBoarding1CollectionViewCell()
 {
     const bool tall = platform::Screen::main().isTall();
@@ -54,6 +69,10 @@ OnBoarding1CollectionViewCell::OnBoarding1CollectionViewCell()
 void OnBoarding1CollectionViewCell::configure(const OnboardingModel& page)
 {
     backgroundImage->setImageNamed(page.thumb);
+    const std::string named = pictureName(page.thumb);
+    backgroundImage->setAccessibilityRole(named.empty() ? platform::AccessibilityRole::None
+                                                        : platform::AccessibilityRole::Image);
+    backgroundImage->setAccessibilityLabel(named);
     titleLabel->setText(page.title);
     strokeTextLabel->setText(page.strokeText);
     useSecondLayout(page.isCell2);

@@ -3,7 +3,7 @@
 #include "App/Views/OnBoarding/OnBoardingViewModel.h"
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/Services/ProtectionCheck.h"
+#include "Platform/RemoteConfig/ProtectionCheck.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/AppOpenAdService.h"

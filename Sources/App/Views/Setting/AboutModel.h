@@ -19,7 +19,8 @@ struct AboutModel {
 
     [[nodiscard]] static AboutModel decode(const platform::JsonReader& reader);
     // The rows of "abouts.json" in the main bundle; nothing, silently, when the file is
-    // missing, larger than kMaximumFileBytes, not JSON or any row is malformed.
+    // missing, not JSON or any row is malformed; a file larger than kMaximumFileBytes (or
+    // not a regular file) is not read and is named in one console line.
     [[nodiscard]] static std::optional<std::vector<AboutModel>> loadList();
 
     static constexpr std::size_t kMaximumFileBytes = 256 * 1024;

@@ -18,7 +18,8 @@ struct AppModel {
 
     [[nodiscard]] static AppModel decode(const platform::JsonReader& reader);
     // The rows of "our_app.json" in the main bundle; nothing, silently, when the file is
-    // missing, larger than kMaximumFileBytes, not JSON or any row is malformed.
+    // missing, not JSON or any row is malformed; a file larger than kMaximumFileBytes (or
+    // not a regular file) is not read and is named in one console line.
     [[nodiscard]] static std::optional<std::vector<AppModel>> loadList();
 
     static constexpr std::size_t kMaximumFileBytes = 256 * 1024;

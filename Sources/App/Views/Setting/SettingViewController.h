@@ -10,7 +10,7 @@
 #include "App/Views/Setting/AboutModel.h"
 #include "App/Views/Setting/AppModel.h"
 #include "App/Views/Setting/SettingViewModel.h"
-#include "Platform/Services/StoreProductSheet.h"
+#include "Platform/Desktop/StoreProductSheet.h"
 #include "Platform/UI/Graphics/BezierPath.h"
 #include "Platform/UI/Layout/Constraint.h"
 #include "Platform/UI/Lists/TableView.h"

@@ -1,7 +1,7 @@
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 
+#include "Platform/Desktop/StoreReview.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Services/StoreReview.h"
 #include "Platform/UI/Core/Application.h"
 #include "Services/RemoteConfigManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Services/HttpBackend.h"
-#include "Platform/Services/PlatformModule.h"
+#include "Platform/Foundation/PlatformModule.h"
+#include "Platform/Networking/HttpBackend.h"
 
 namespace platform {
 

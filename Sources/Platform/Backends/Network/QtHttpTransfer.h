@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "Platform/Services/HttpBackend.h"
+#include "Platform/Networking/HttpBackend.h"
 
 class QTcpSocket;
 

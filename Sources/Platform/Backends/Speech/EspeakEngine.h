@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Services/SpeechUtterance.h"
+#include "Platform/Speech/SpeechUtterance.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Services/PlatformModule.h"
-#include "Platform/Services/SpeechBackend.h"
+#include "Platform/Foundation/PlatformModule.h"
+#include "Platform/Speech/SpeechBackend.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Platform/Backends/Speech/EspeakEngine.h"
-#include "Platform/Services/AudioOutput.h"
-#include "Platform/Services/SpeechSynthesizer.h"
+#include "Platform/Speech/AudioOutput.h"
+#include "Platform/Speech/SpeechSynthesizer.h"
 
 namespace platform {
 

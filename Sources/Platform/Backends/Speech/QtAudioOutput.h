@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <memory>
 
-#include "Platform/Services/AudioOutput.h"
+#include "Platform/Speech/AudioOutput.h"
 
 class QAudioSink;
 class QIODevice;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Services/AudioSession.h"
+#include "Platform/Speech/AudioSession.h"
 
 namespace platform {
 

@@ -34,6 +34,20 @@ bool AccessibilityElement::isFocusable() const
            role == AccessibilityRole::PageTab;
 }
 
+AccessibilityElement::Action AccessibilityElement::action() const
+{
+    if (!isEnabled()) return Action::None;
+    switch (role) {
+        case AccessibilityRole::Button:
+        case AccessibilityRole::PageTab:
+            return Action::Press;
+        case AccessibilityRole::ToggleButton:
+            return Action::Toggle;
+        default:
+            return Action::None;
+    }
+}
+
 std::vector<std::string> AccessibilityElement::stateNames() const
 {
     // In the order of AT-SPI's state numbers, as assistive tools list them.

@@ -35,6 +35,11 @@ struct AccessibilityElement {
     [[nodiscard]] std::vector<std::string> stateNames() const;
     [[nodiscard]] bool isEnabled() const { return !hasTrait(traits, AccessibilityTraits::Disabled); }
     [[nodiscard]] bool isFocusable() const;
+
+    // What a tool can do with the element, the tap of a control a touch can reach:
+    // pressing a button or a tab, toggling a toggle. None for the rest and while disabled.
+    enum class Action { None, Press, Toggle };
+    [[nodiscard]] Action action() const;
 };
 
 }  // namespace platform

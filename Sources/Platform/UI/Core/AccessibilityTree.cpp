@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/Application.h"
+#include "Platform/UI/Core/Touch.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr double kTransparentAlpha = 0.01;
 // Frames that differ by less than this still count as the same edge.
 constexpr double kEdgeTolerance = 0.5;
+// The touches of actions are numbered apart from the host's mouse and fingers.
+constexpr std::uint64_t kFirstActionTouchId = std::uint64_t{1} << 62;
 
 struct FocusState {
     std::weak_ptr<View> view;
@@ -198,6 +202,23 @@ View* AccessibilityTree::focusedView()
 void AccessibilityTree::setFocusListener(std::function<void(View*)> listener)
 {
     focusState().listener = std::move(listener);
+}
+
+bool AccessibilityTree::performAction(View& view)
+{
+    if (!view.isReachableByTouch()) return false;
+    static std::uint64_t nextTouchId = kFirstActionTouchId;
+    const auto keepAlive = view.weak_from_this().lock();
+    Window* window = view.window();
+    Touch touch;
+    touch.id = nextTouchId++;
+    touch.locationInWindow = view.convertToWindow(view.bounds().center());
+    touch.timestamp = MainQueue::main().clock().monotonicMilliseconds();
+    touch.phase = TouchPhase::Began;
+    window->sendTouch(touch);
+    touch.phase = TouchPhase::Ended;
+    window->sendTouch(touch);
+    return true;
 }
 
 }  // namespace platform

@@ -38,6 +38,13 @@ public:
     // Told each time the focus is set, also to the same view again (new content to read).
     // Set by the host's bridge; one listener.
     static void setFocusListener(std::function<void(View*)> listener);
+
+    // An element's action (AccessibilityElement::action) as a tool takes it: what a tap at
+    // the view's centre does, a touch down and up sent through its window at the current
+    // time, so hit testing, the recognisers and the control's own throttling all apply.
+    // Answers false, sending nothing, when a touch there would not reach the view
+    // (View::isReachableByTouch).
+    static bool performAction(View& view);
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/Damage.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -88,6 +88,20 @@ private:
     Covers saved_;
 };
 
+// Whether `view` is drawn at full alpha.
+bool isDrawnWhole(const View& view)
+{
+    return Renderer::isDrawn(view) && view.presentedAlpha() >= kOpaqueAlpha;
+}
+
+// Whether `view` paints all of its bounds opaquely: drawn at full alpha, with an opaque
+// background colour, unrounded and unmasked.
+bool fillsItsBounds(const View& view)
+{
+    return isDrawnWhole(view) && view.presentedBackgroundColor().alpha >= 1 && view.cornerRadius() <= 0 &&
+           !view.maskPath();
+}
+
 bool isAxisAligned(const QTransform& transform)
 {
     return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
@@ -98,9 +112,7 @@ bool isAxisAligned(const QTransform& transform)
 // opaque colour, unrounded, unmasked, at full alpha and without rotation; else nothing.
 QRect opaqueCover(const View& view, const QTransform& toDevice, const QPainter& painter)
 {
-    if (!Renderer::isDrawn(view) || view.presentedAlpha() < kOpaqueAlpha) return {};
-    if (view.presentedBackgroundColor().alpha < 1 || view.cornerRadius() > 0 || view.maskPath()) return {};
-    if (!isAxisAligned(toDevice)) return {};
+    if (!fillsItsBounds(view) || !isAxisAligned(toDevice)) return {};
     if (isCulled(view, painter)) return {};
     const QRectF area = toDevice.mapRect(toQRectF(view.presentedBounds()));
     const QPoint topLeft(static_cast<int>(std::ceil(area.left() - 1e-6)),
@@ -449,7 +461,7 @@ bool isUprightAt(const QTransform& transform, double scale)
 // the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
 bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
 {
-    RasterizedLayer* layer = view.rasterizedLayer();
+    QtRasterizedLayer* layer = view.rasterizedLayer();
     if (!layer || view.maskPath()) return false;
     QPainter& painter = context.painter();
     const QTransform toDevice = painter.deviceTransform();
@@ -459,7 +471,7 @@ bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGra
     // of text: the image is made at twice the resolution and averaged down when drawn.
     const double scale =
         deviceScaleOfSuperview < kSupersampledBelowScale ? 2 * deviceScaleOfSuperview : deviceScaleOfSuperview;
-    const RasterizedLayer::Key key = RasterizedLayer::keyFor(view, scale);
+    const QtRasterizedLayer::Key key = QtRasterizedLayer::keyFor(view, scale);
     if (!layer->holds(key)) {
         if (!layer->shouldMake(key)) return false;
         const QRectF extent = paintedExtent(view, QTransform());
@@ -554,14 +566,14 @@ Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect&
     if (depth == 0 || view.maskPath() || (view.clipsToBounds() && view.cornerRadius() > 0)) return best;
     const auto area = [](const Rect& rect) { return rect.isEmpty() ? 0 : rect.width() * rect.height(); };
     for (const auto& child : view.subviews()) {
-        if (!Renderer::isDrawn(*child) || child->presentedAlpha() < kOpaqueAlpha) continue;
+        if (!isDrawnWhole(*child)) continue;
         const AffineTransform t = child->presentedTransformToSuperview().concatenating(toWindow);
         if (!keepsAxes(t)) continue;
         const Rect bounds = child->presentedBounds();
         const Point a = t.apply({bounds.minX(), bounds.minY()}), b = t.apply({bounds.maxX(), bounds.maxY()});
         const Rect shown = Rect(a.x, a.y, b.x - a.x, b.y - a.y).intersection(clip);
         Rect found;
-        if (child->presentedBackgroundColor().alpha >= 1 && child->cornerRadius() <= 0 && !child->maskPath()) {
+        if (fillsItsBounds(*child)) {
             found = shown;
         } else {
             found = largestCover(*child, t, child->clipsToBounds() ? shown : clip, depth - 1);
@@ -612,11 +624,9 @@ void Renderer::renderView(const View& view, QtGraphicsContext& context)
 Rect Renderer::opaqueArea(const Window& window)
 {
     constexpr int kDepth = 6;
-    if (!isDrawn(window) || window.presentedAlpha() < kOpaqueAlpha) return {};
+    if (!isDrawnWhole(window)) return {};
     const Rect bounds = window.presentedBounds();
-    if (window.presentedBackgroundColor().alpha >= 1 && window.cornerRadius() <= 0 && !window.maskPath()) {
-        return bounds;
-    }
+    if (fillsItsBounds(window)) return bounds;
     return largestCover(window, AffineTransform::identity(), bounds, kDepth);
 }
 

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/GestureRecognizer.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
 #include "Platform/UI/Core/ViewTreeHost.h"
 #include "Platform/UI/Core/Window.h"
@@ -495,7 +495,7 @@ void View::setShouldRasterize(bool rasterize)
     if (rasterize == shouldRasterize_) return;
     shouldRasterize_ = rasterize;
     // Drawn from the image or directly, the pixels are the same: nothing to redraw.
-    rasterizedLayer_ = rasterize ? std::make_unique<RasterizedLayer>() : nullptr;
+    rasterizedLayer_ = rasterize ? std::make_unique<QtRasterizedLayer>() : nullptr;
 }
 
 // --- Touches ------------------------------------------------------------------------

@@ -20,7 +20,7 @@ namespace platform {
 
 class GestureRecognizer;
 class GraphicsContext;
-class RasterizedLayer;
+class QtRasterizedLayer;
 class ViewLayoutItem;
 class ViewTreeHost;
 class Window;
@@ -250,7 +250,7 @@ public:
     void setShouldRasterize(bool rasterize);
     // The image kept for `shouldRasterize` (made and drawn by the renderer); nullptr while
     // the view is not rasterized.
-    [[nodiscard]] RasterizedLayer* rasterizedLayer() const { return rasterizedLayer_.get(); }
+    [[nodiscard]] QtRasterizedLayer* rasterizedLayer() const { return rasterizedLayer_.get(); }
 
     // --- Touches and gestures -----------------------------------------------------
     // The deepest visible, interactive view under `point` (in this view's bounds
@@ -349,7 +349,7 @@ private:
     bool needsRepaint_ = true;
     bool descendantNeedsRepaint_ = false;
     bool shouldRasterize_ = false;
-    std::unique_ptr<RasterizedLayer> rasterizedLayer_;
+    std::unique_ptr<QtRasterizedLayer> rasterizedLayer_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     PresentationState presentation_;
     std::shared_ptr<ViewLayoutItem> layoutItem_;

@@ -12,14 +12,10 @@
 #include "Platform/UI/Lists/CollectionViewDataSource.h"
 #include "Platform/UI/Lists/CollectionViewDelegate.h"
 #include "Platform/UI/Lists/CollectionViewFlowLayout.h"
-#include "Platform/UI/Lists/ListUpdateLoop.h"
+#include "Platform/UI/Lists/ListView.h"
 #include "Platform/UI/Lists/ReuseRegistry.h"
-#include "Platform/UI/Lists/ScrollView.h"
-#include "Platform/UI/Lists/VisibleCells.h"
 
 namespace platform {
-
-class TapGestureRecognizer;
 
 // A scrolling list of items in sections, placed by a flow layout, with a header per
 // section. Only the items (and headers) whose frames meet the visible rect (the bounds)
@@ -36,9 +32,8 @@ class TapGestureRecognizer;
 // selection from any other (single selection), and tells the delegate, even when the
 // item was selected already. Data source and delegate are observed weakly.
 // Main thread only.
-class CollectionView : public ScrollView {
+class CollectionView : public ListView<CollectionViewCell> {
 public:
-    using CellFactory = std::function<std::shared_ptr<CollectionViewCell>()>;
     using SupplementaryFactory = std::function<std::shared_ptr<CollectionReusableView>()>;
 
     explicit CollectionView(std::shared_ptr<CollectionViewFlowLayout> layout = nullptr);
@@ -55,33 +50,11 @@ public:
     void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
 
     // --- Reuse ----------------------------------------------------------------------
-    // Registers the class made for `identifier` when its reuse pool is empty.
-    void registerCell(const std::string& identifier, CellFactory factory);
-    template <typename Cell>
-    void registerCell(const std::string& identifier)
-    {
-        registerCell(identifier, [] { return std::make_shared<Cell>(); });
-    }
     void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier, SupplementaryFactory factory);
     template <typename Header>
     void registerSupplementaryView(SupplementaryKind kind, const std::string& identifier)
     {
         registerSupplementaryView(kind, identifier, [] { return std::make_shared<Header>(); });
-    }
-
-    // A cell of `identifier` for `indexPath`: a pooled one (preferably the one that last
-    // showed this index path; prepareForReuse runs on it) or a new one from the factory.
-    // An unregistered identifier gives a plain cell and a console line.
-    [[nodiscard]] std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& identifier,
-                                                                          IndexPath indexPath);
-    // As above, as the registered class; nothing (and a console line) when the
-    // identifier's class is not a `Cell`.
-    template <typename Cell>
-    [[nodiscard]] std::shared_ptr<Cell> dequeueReusableCell(const std::string& identifier, IndexPath indexPath)
-    {
-        auto cell = std::dynamic_pointer_cast<Cell>(dequeueReusableCell(identifier, indexPath));
-        if (!cell) reportWrongClass(identifier);
-        return cell;
     }
     [[nodiscard]] std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(
         SupplementaryKind kind, const std::string& identifier, IndexPath indexPath);
@@ -96,18 +69,13 @@ public:
     }
 
     // --- Data -----------------------------------------------------------------------
-    // Asks the data source again for everything; the visible views go back to their
-    // pools first. The selection stays when its item still exists.
-    void reloadData();
-    [[nodiscard]] int numberOfSections();
-    [[nodiscard]] int numberOfItems(int section);
+    [[nodiscard]] int numberOfItems(int section) { return countIn(section); }
 
     // --- What is on screen ----------------------------------------------------------
     // The cell showing `indexPath`; nothing when the item is not in the visible rect.
-    [[nodiscard]] std::shared_ptr<CollectionViewCell> cellForItem(IndexPath indexPath);
+    [[nodiscard]] std::shared_ptr<CollectionViewCell> cellForItem(IndexPath indexPath) { return shownCell(indexPath); }
     // In index path order.
-    [[nodiscard]] std::vector<std::shared_ptr<CollectionViewCell>> visibleCells();
-    [[nodiscard]] std::vector<IndexPath> indexPathsForVisibleItems();
+    [[nodiscard]] std::vector<IndexPath> indexPathsForVisibleItems() { return shownIndexPaths(); }
     [[nodiscard]] std::shared_ptr<CollectionReusableView> supplementaryView(SupplementaryKind kind,
                                                                             IndexPath indexPath);
     // The item whose frame contains `point` (in the collection's bounds coordinates,
@@ -117,57 +85,50 @@ public:
     // The item's frame in content coordinates; nothing for an item that does not exist.
     [[nodiscard]] std::optional<Rect> frameForItem(IndexPath indexPath);
 
-    void scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated);
+    void scrollToItem(IndexPath indexPath, ScrollPosition position, Animated animated)
+    {
+        scrollTo(indexPath, position, animated);
+    }
 
     // --- Selection ------------------------------------------------------------------
-    [[nodiscard]] bool allowsSelection() const { return allowsSelection_; }
-    void setAllowsSelection(bool allows);
     [[nodiscard]] std::optional<IndexPath> indexPathForSelectedItem() const { return visibleCells_.selected(); }
     // Selects the item (nothing: clears the selection) and scrolls it to `position`;
     // the delegate is not told. An item that does not exist is ignored.
-    void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position);
-    void deselectItem(IndexPath indexPath, Animated animated);
+    void selectItem(std::optional<IndexPath> indexPath, Animated animated, ScrollPosition position)
+    {
+        select(indexPath, animated, position);
+    }
+    void deselectItem(IndexPath indexPath, Animated) { deselect(indexPath); }
     // A tap on the item that a key stands for, under a tap's rules (on moving content it
     // only stops the content; nothing while selection is off), when a touch could reach
     // the item's cell (View::isReachableByTouch). Answers whether the tap landed.
-    bool tapItem(IndexPath indexPath);
-
-    void layoutSubviews() override;
-
-protected:
-    void contentOffsetDidChange() override;
+    bool tapItem(IndexPath indexPath) { return tapShownCell(indexPath); }
 
 private:
-    void reportWrongClass(const std::string& identifier) const;
-    void invalidateLayout();
-    void updateIfNeeded();
-    void reloadCounts();
-    void computeLayout();
-    void placeViews();
-    void enqueueAll();
-    void enqueueCell(IndexPath indexPath, const std::shared_ptr<CollectionViewCell>& cell);
-    void handleTap(TapGestureRecognizer& tap);
-    void selectTappedItem(IndexPath indexPath);
-    [[nodiscard]] bool contains(IndexPath indexPath) const;
+    [[nodiscard]] std::optional<std::vector<int>> askCounts() override;
+    [[nodiscard]] bool sizeChanged() const override { return laidOutSize_ != visibleSize(); }
+    void computeLayout() override;
+    void placeViews() override;
+    void releaseHeaders() override;
+    [[nodiscard]] std::optional<Rect> frameOf(IndexPath indexPath) const override;
+    [[nodiscard]] std::optional<IndexPath> indexPathAt(Point point) const override;
+    void tellDidEndDisplaying(CollectionViewCell& cell, IndexPath indexPath) override;
+    void tellTapSelected(std::optional<IndexPath> previous, IndexPath selected) override;
+    void reportWrongClass(const std::string& identifier) const override;
     [[nodiscard]] Size visibleSize() const;
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
-    std::shared_ptr<TapGestureRecognizer> tap_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> delegate_;
 
-    ReuseRegistry<CollectionViewCell> cellRegistry_{"CollectionView", "cell"};
     ReuseRegistry<CollectionReusableView> headerRegistry_{"CollectionView", "header"};
 
-    std::vector<int> itemCounts_;
     CollectionViewFlowLayout::Result frames_;
     std::optional<Size> laidOutSize_;
-    ListUpdateLoop updates_;
 
-    VisibleCells<CollectionViewCell> visibleCells_;
     std::map<int, std::shared_ptr<CollectionReusableView>> visibleHeaders_;
-
-    bool allowsSelection_ = true;
 };
+
+extern template class ListView<CollectionViewCell>;
 
 }  // namespace platform

@@ -10,10 +10,10 @@
 #include "App/Views/Card/CardViewController.h"
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/RecordingServices.h"
 #include "Platform/Foundation/SharedInstances.h"
-#include "Platform/Services/RecordingServices.h"
-#include "Platform/Services/RecordingSpeechSynthesizer.h"
-#include "Platform/Services/RemoteConfigClient.h"
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
+#include "Platform/Speech/RecordingSpeechSynthesizer.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Screens/NavigationController.h"
@@ -90,6 +90,9 @@ struct CardScreenOptions {
     RatingPopupModel rating{};
     // Keeps the deck in file order (the last card of the last file on top).
     bool unshuffled = true;
+    // Where the shuffle draws from, when the deck is not kept in file order; the
+    // screen's own source when empty.
+    CardViewController::RandomSource randomSource{};
     std::string device = platform::DevicePreset::defaultPreset().name;
 };
 
@@ -149,7 +152,11 @@ public:
         game_->nameFiles = options.files;
         game_->isZarvish = options.isZarvish;
         game_->topics = options.topics;
-        if (options.unshuffled) game_->setRandomSource([](std::size_t low, std::size_t) { return low; });
+        if (options.unshuffled) {
+            game_->setRandomSource([](std::size_t low, std::size_t) { return low; });
+        } else if (options.randomSource) {
+            game_->setRandomSource(options.randomSource);
+        }
         navigation_->push(game_, platform::Animated::Yes);
         settle();
         return *game_;

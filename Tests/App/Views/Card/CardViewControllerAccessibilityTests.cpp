@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CardScreenStage.h"
+#include "App/Views/Card/CardScreenStage.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Support/AccessibilityOutline.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "CardScreenStage.h"
+#include "App/Views/Card/CardScreenStage.h"
 #include "Platform/UI/Core/Key.h"
 #include "Platform/UI/Screens/AlertController.h"
 

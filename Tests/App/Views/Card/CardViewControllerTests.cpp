@@ -116,6 +116,20 @@ TEST(CardViewControllerTests, TheShuffleDrawsEachPositionFromItselfToTheLast)
     for (const auto& [order, count] : orders) EXPECT_NEAR(count, 10000, 500) << order[0] << order[1] << order[2];
 }
 
+// The deck is dealt through the screen's random source: one that always draws the last
+// position takes the file's last card to the bottom and moves every other one up by one.
+TEST(CardViewControllerTests, TheDeckIsDealtInTheOrderItsRandomSourceShuffles)
+{
+    CardScreenStage stage;
+    stage.writeNumbered("cards", 5);
+    auto& game = stage.open({.unshuffled = false, .randomSource = [](std::size_t, std::size_t high) { return high; }});
+
+    EXPECT_EQ(game.cards, (Strings{"Card 4", "Card 0", "Card 1", "Card 2", "Card 3"}));
+    EXPECT_EQ(game.textCard, "Card 3");
+    ASSERT_NE(stage.topCell(), nullptr);
+    EXPECT_EQ(stage.topCell()->textLabel()->text(), "card 3");
+}
+
 TEST(CardViewControllerTests, AfterChangeRunsArePostedPerCountQueryAndRunTheirStepsInOrder)
 {
     CardScreenStage stage;
@@ -202,16 +216,27 @@ TEST(CardViewControllerTests, TheCoverTakesEveryTouchWhileItShows)
     EXPECT_FALSE(stage.showsText("Quit Game"));
 }
 
-TEST(CardViewControllerTests, AnInterstitialCountOfZeroOrBelowPacesNothing)
+// Switched off, or with a count of 0 or below, the interstitial rule asks for no ad and
+// never lays the cover over the game, so every card's touches reach it at once.
+TEST(CardViewControllerTests, AnInterstitialSwitchedOffOrCountedZeroOrBelowPacesNothing)
 {
-    for (const int count : {0, -3}) {
+    struct Case {
+        bool enable;
+        int count;
+    };
+    for (const auto [enable, count] : {Case{true, 0}, Case{true, -3}, Case{false, 1}, Case{false, 2}}) {
+        SCOPED_TRACE(testing::Message() << (enable ? "on" : "off") << ", every " << count);
         CardScreenStage stage;
-        stage.writeNumbered("cards", 3);
-        auto& game = stage.open({.ads = interstitialEvery(count)});
-        stage.swipeTop(SwipeDirection::Left);
-        stage.swipeTop(SwipeDirection::Left);
-        EXPECT_TRUE(game.interstitialCounters().empty()) << count;
-        EXPECT_TRUE(game.modalView()->isHidden());
+        stage.writeNumbered("cards", 4);
+        AdsConfigModel ads = interstitialEvery(count);
+        ads.interstital.enable = enable;
+        auto& game = stage.open({.ads = ads});
+        for (int swiped = 1; swiped <= 3; ++swiped) {
+            stage.swipeTop(SwipeDirection::Left, 600);
+            EXPECT_TRUE(game.modalView()->isHidden()) << "after card " << swiped;
+        }
+        EXPECT_EQ(stage.screen().tap(*game.speakButton()), game.speakButton().get());
+        EXPECT_TRUE(game.interstitialCounters().empty());
     }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "App/Views/Card/CardScreenStage.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Platform/UI/Animation/Animation.h"
 #include "Platform/UI/Core/KeyCommand.h"
 

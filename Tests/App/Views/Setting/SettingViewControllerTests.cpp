@@ -5,12 +5,13 @@
 #include "App/AppScreenStage.h"
 #include "App/Views/Logo/ListLogoViewController.h"
 #include "App/Views/Setting/AboutTableViewCell.h"
+#include "App/Views/Setting/AppModel.h"
 #include "App/Views/Setting/OurAppItemViewCell.h"
 #include "App/Views/Setting/SettingViewController.h"
+#include "Platform/Desktop/MailComposeViewController.h"
+#include "Platform/Desktop/StoreProductSheet.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Foundation/DeploymentSettings.h"
-#include "Platform/Services/MailComposeViewController.h"
-#include "Platform/Services/StoreProductSheet.h"
-#include "Platform/Services/UrlOpener.h"
 #include "Services/MailController.h"
 #include "Support/RemoteConfigManagerTestApi.h"
 
@@ -120,6 +121,17 @@ TEST(SettingViewControllerTests, AMalformedHugeOrHostileFileLeavesItsGroupEmpty)
         EXPECT_EQ(stage.table().numberOfRows(2), 0) << file.substr(0, 40);
         EXPECT_EQ(stage.headers().size(), 3u);
     }
+}
+
+TEST(SettingViewControllerTests, AFileAboveItsSizeCapIsNamedInOneConsoleLine)
+{
+    const std::string huge = "[" + std::string(1400 * 1024, ' ') + "]";
+    SettingStage stage(huge, huge);
+    EXPECT_EQ(stage.table().numberOfRows(1), 0);
+    EXPECT_EQ(stage.table().numberOfRows(2), 0);
+    const std::string cap = std::to_string(AppModel::kMaximumFileBytes);
+    EXPECT_EQ(stage.stage.console.count("Settings: not reading our_app.json: it is larger than " + cap + " bytes"), 1u);
+    EXPECT_EQ(stage.stage.console.count("Settings: not reading abouts.json: it is larger than " + cap + " bytes"), 1u);
 }
 
 TEST(SettingViewControllerTests, AboutRowsActByLinkAndPosition)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Console.h"
-#include "Platform/UI/Core/RasterizedLayer.h"
+#include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Gestures/SwipeGestureRecognizer.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 #include "Platform/UI/Lists/CardStackView.h"
@@ -265,7 +265,7 @@ TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
     fill(6);
     CardStackCell* top = stack->topCardView();
     top->setBackgroundColor(Color::hex(0x336699));
-    const std::size_t before = RasterizedLayer::bytesHeld();
+    const std::size_t before = QtRasterizedLayer::bytesHeld();
     auto frame = [&] { (void)QtGraphicsContext::renderToImage(screen.window(), 2); };
 
     const Point from = topCenter();
@@ -274,7 +274,7 @@ TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
     screen.sendTouch(TouchPhase::Moved, from + Point{40, 0});
     ASSERT_TRUE(top->shouldRasterize());
     frame();
-    EXPECT_GT(RasterizedLayer::bytesHeld(), before);
+    EXPECT_GT(QtRasterizedLayer::bytesHeld(), before);
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Ended, from + Point{40, 0});
     screen.queue().advance(100);
@@ -290,7 +290,7 @@ TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
     settle();
     EXPECT_FALSE(top->shouldRasterize());
     frame();
-    EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), before);
 
     // Thrown: the flying card is an image until its flight ends; the next card is drawn directly.
     stack->swipeTopCard(SwipeSide::Left);
@@ -298,10 +298,10 @@ TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
     EXPECT_FALSE(stack->topCardView()->shouldRasterize());
     screen.advance(100);
     frame();
-    EXPECT_GT(RasterizedLayer::bytesHeld(), before);
+    EXPECT_GT(QtRasterizedLayer::bytesHeld(), before);
     settle();
     EXPECT_FALSE(top->shouldRasterize());
-    EXPECT_EQ(RasterizedLayer::bytesHeld(), before);
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), before);
 }
 
 TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)

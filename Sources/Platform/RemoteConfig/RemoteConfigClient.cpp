@@ -1,0 +1,66 @@
+#include "Platform/RemoteConfig/RemoteConfigClient.h"
+
+#include <QString>
+#include <QUrl>
+
+#include "Platform/Foundation/AppPaths.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/DeploymentSettings.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/Url.h"
+#include "Platform/RemoteConfig/FileRemoteConfigService.h"
+#include "Platform/RemoteConfig/HttpRemoteConfigService.h"
+
+namespace platform {
+
+namespace {
+std::shared_ptr<RemoteConfigClient> makeBundled()
+{
+    const auto file = Bundle::main().path("RemoteConfig", "json");
+    return std::make_shared<FileRemoteConfigService>(
+        file.value_or(std::filesystem::path()), FileRemoteConfigService::Watch::No, "the bundled RemoteConfig.json");
+}
+
+std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std::string& why)
+{
+    Console::print("RemoteConfig: cannot use RemoteConfigURL \"" + address + "\" (" + why +
+                   "); using the bundled configuration");
+    return makeBundled();
+}
+}  // namespace
+
+std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::string> address,
+                                                             std::optional<std::string> streamAddress)
+{
+    if (!address || address->empty()) return makeBundled();
+
+    const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid()) return refuse(*address, "not a valid address");
+
+    if (scheme == "file") {
+        const auto path = url.toLocalFile().toStdString();
+        if (!url.host().isEmpty() || path.empty()) return refuse(*address, "not a local file");
+        return std::make_shared<FileRemoteConfigService>(path, FileRemoteConfigService::Watch::Yes, *address);
+    }
+    if (scheme == "http" || scheme == "https") {
+        if (url.host().isEmpty()) return refuse(*address, "no host");
+        if (!isWebAddress(*address)) return refuse(*address, "not a valid address");
+        auto stream = streamAddress && !streamAddress->empty()
+                          ? *streamAddress
+                          : HttpRemoteConfigService::defaultStreamAddress(*address);
+        return std::make_shared<HttpRemoteConfigService>(*address, std::move(stream),
+                                                         AppPaths::dataDirectory() / "RemoteConfigCache.json");
+    }
+    return refuse(*address, "only file://, http:// and https:// are supported");
+}
+
+RemoteConfigClient& RemoteConfigClient::shared()
+{
+    return SharedInstances::get<RemoteConfigClient>([] {
+        return make(DeploymentSettings::string("RemoteConfigURL"), DeploymentSettings::string("RemoteConfigStreamURL"));
+    });
+}
+
+}  // namespace platform
