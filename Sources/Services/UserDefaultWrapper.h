@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "Platform/Foundation/StrictJson.h"
-#include "Platform/Foundation/UserDefaults.h"
 #include "Services/AdsModel.h"
 
 // The keys of the settings store; each stored under its own name.
@@ -45,32 +44,25 @@ struct UserDefaultCoding<AdsModel> {
 
 [[nodiscard]] std::string_view rawValue(UserDefaultKey key);
 
-// One typed setting: reads decode the stored text afresh (the default when nothing
-// usable is stored, without writing it back); writes store the JSON text at once.
+class UserDefaultService;
+
+// One typed setting in the store of the service that holds it: reads decode the stored
+// text afresh (the default when nothing usable is stored, without writing it back); writes
+// store the JSON text at once. The definitions follow UserDefaultService's.
 template <class T>
 class UserDefaultWrapper {
 public:
-    UserDefaultWrapper(UserDefaultKey key_, T defaultValue_) : defaultValue(std::move(defaultValue_)), key(key_) {}
-
-    [[nodiscard]] T value() const
+    UserDefaultWrapper(UserDefaultService& service, UserDefaultKey key_, T defaultValue_)
+        : defaultValue(std::move(defaultValue_)), key(key_), service_(service)
     {
-        const auto stored = platform::UserDefaults::standard().string(rawValue(key));
-        if (!stored) return defaultValue;
-        const auto decoded = platform::decodeJson(*stored, UserDefaultCoding<T>::decode);
-        return decoded ? decoded.value() : defaultValue;
     }
 
-    void setValue(const T& value) const
-    {
-        std::string text;
-        try {
-            text = UserDefaultCoding<T>::encode(value).dump();
-        } catch (const nlohmann::json::exception&) {
-            return;  // not encodable (a string that is not UTF-8): keep what is stored
-        }
-        platform::UserDefaults::standard().set(text, rawValue(key));
-    }
+    [[nodiscard]] T value() const;
+    void setValue(const T& value) const;
 
     T defaultValue;
     UserDefaultKey key;
+
+private:
+    UserDefaultService& service_;
 };

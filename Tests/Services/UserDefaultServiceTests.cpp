@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Services/UserDefaultService.h"
 #include "Support/IsolatedDataFolder.h"
 
@@ -70,4 +75,38 @@ TEST(UserDefaultServiceTests, KeysConvertToAndFromTheirNames)
     EXPECT_EQ(UserDefaultService::keyFromRawValue("idLogo"), UserDefaultService::Key::idLogo);
     EXPECT_EQ(UserDefaultService::keyFromRawValue("isFirsOpen"), std::nullopt);
     EXPECT_EQ(UserDefaultService::keyFromRawValue(""), std::nullopt);
+}
+
+namespace {
+// A store of its own, in memory, that records what the settings ask of it.
+class RecordingUserDefaultService final : public UserDefaultService {
+public:
+    [[nodiscard]] std::optional<std::string> storedText(Key key) const override
+    {
+        reads.push_back(key);
+        const auto found = texts.find(key);
+        return found == texts.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void storeText(Key key, std::string_view text) override { texts[key] = std::string(text); }
+
+    std::map<Key, std::string> texts;
+    mutable std::vector<Key> reads;
+};
+}  // namespace
+
+TEST(UserDefaultServiceTests, TheSettingsReadAndWriteThroughTheServiceThatHoldsThem)
+{
+    IsolatedDataFolder data;
+    RecordingUserDefaultService service;
+    service.texts[UserDefaultKey::isSpeak] = "true";
+    EXPECT_TRUE(service.isSpeak().value());
+    EXPECT_EQ(service.reads, std::vector{UserDefaultKey::isSpeak});
+
+    service.adsConfig().setValue(AdsModel{42});
+    service.idLogo().setValue("AppIcon_2");
+    EXPECT_EQ(service.texts[UserDefaultKey::adsConfig], R"({"interstitialLastTime":42})");
+    EXPECT_EQ(service.adsConfig().value().interstitialLastTime, 42);
+    EXPECT_EQ(service.idLogo().value(), "AppIcon_2");
+    EXPECT_TRUE(data.store().values().empty()) << "the process's store is not touched";
+    EXPECT_FALSE(UserDefaultService::shared().isSpeak().value());
 }

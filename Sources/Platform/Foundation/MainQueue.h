@@ -15,7 +15,7 @@ using TaskId = std::uint64_t;
 // the main thread, in order of due time and then of posting.
 //
 // `post` may be called from any thread (that is how worker threads hand results back);
-// everything else is for the main thread only.
+// everything else is for the main thread only, a contract (see `Contract`).
 class MainQueue {
 public:
     virtual ~MainQueue() = default;

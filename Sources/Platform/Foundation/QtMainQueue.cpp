@@ -8,7 +8,15 @@
 #include <limits>
 #include <thread>
 
+#include "Platform/Foundation/Contract.h"
+
 namespace platform {
+
+namespace {
+// Off the main thread the queue still does what it is asked (it guards its tasks), so the
+// safe way out of a broken contract is to go on.
+constexpr std::string_view kMainThreadOnly = "only `post` is called off the main thread";
+}  // namespace
 
 QtMainQueue::QtMainQueue() : context_(std::make_unique<QObject>())
 {
@@ -35,8 +43,14 @@ TaskId QtMainQueue::post(std::function<void()> task)
     return id;
 }
 
+bool QtMainQueue::isMainThread() const
+{
+    return QThread::currentThread() == context_->thread();
+}
+
 TaskId QtMainQueue::postAfter(Milliseconds delay, std::function<void()> task)
 {
+    (void)ZARVISH_EXPECTS(isMainThread(), kMainThreadOnly);
     const TaskId id = add({std::move(task)});
     QMetaObject::invokeMethod(
         context_.get(), [this, id, delay] { schedule(id, delay, false); }, Qt::AutoConnection);
@@ -45,6 +59,7 @@ TaskId QtMainQueue::postAfter(Milliseconds delay, std::function<void()> task)
 
 TaskId QtMainQueue::postRepeating(Milliseconds interval, std::function<void()> task)
 {
+    (void)ZARVISH_EXPECTS(isMainThread(), kMainThreadOnly);
     const TaskId id = add({std::move(task), nullptr, true});
     QMetaObject::invokeMethod(
         context_.get(), [this, id, interval] { schedule(id, interval, true); }, Qt::AutoConnection);
@@ -106,6 +121,7 @@ void QtMainQueue::fire(TaskId id)
 
 void QtMainQueue::cancel(TaskId id)
 {
+    (void)ZARVISH_EXPECTS(isMainThread(), kMainThreadOnly);
     std::lock_guard lock(mutex_);
     const auto found = tasks_.find(id);
     if (found == tasks_.end()) return;

@@ -32,6 +32,7 @@ private:
         bool repeating = false;
     };
 
+    [[nodiscard]] bool isMainThread() const;
     TaskId add(Task task);
     void schedule(TaskId id, Milliseconds delay, bool repeating);
     void fire(TaskId id);

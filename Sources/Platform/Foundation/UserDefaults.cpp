@@ -5,6 +5,7 @@
 #include "Platform/Foundation/AppPaths.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/StrictJson.h"
 
@@ -92,6 +93,7 @@ std::optional<std::string> UserDefaults::string(std::string_view key) const
 
 void UserDefaults::set(std::string_view value, std::string_view key)
 {
+    if (!ZARVISH_EXPECTS(!key.empty(), "a setting's key is not empty")) return;
     const auto found = values_.find(key);
     if (found != values_.end() && found->second == value) return;
     values_.insert_or_assign(std::string(key), std::string(value));
@@ -101,6 +103,7 @@ void UserDefaults::set(std::string_view value, std::string_view key)
 
 void UserDefaults::removeObject(std::string_view key)
 {
+    if (!ZARVISH_EXPECTS(!key.empty(), "a setting's key is not empty")) return;
     const auto found = values_.find(key);
     const auto stranger = foreign_.find(key);
     if (found == values_.end() && stranger == foreign_.end()) return;

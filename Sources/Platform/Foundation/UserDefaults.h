@@ -36,6 +36,7 @@ public:
     static void resetStandard();
 
     [[nodiscard]] std::optional<std::string> string(std::string_view key) const;
+    // Contract: `key` is not empty.
     void set(std::string_view value, std::string_view key);
     void removeObject(std::string_view key);
 

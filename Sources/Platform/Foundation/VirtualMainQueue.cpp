@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <thread>
 
+#include "Platform/Foundation/Contract.h"
+
 namespace platform {
+
+namespace {
+constexpr std::string_view kMainThreadOnly = "only `post` is called off the main thread";
+}  // namespace
 
 VirtualMainQueue::VirtualMainQueue(std::int64_t wallStartSeconds)
     : clock_(*this), wallStartMilliseconds_(wallStartSeconds * 1000), mainThread_(std::this_thread::get_id())
@@ -38,17 +44,20 @@ TaskId VirtualMainQueue::post(std::function<void()> task)
 
 TaskId VirtualMainQueue::postAfter(Milliseconds delay, std::function<void()> task)
 {
+    if (!ZARVISH_EXPECTS(std::this_thread::get_id() == mainThread_, kMainThreadOnly)) return 0;
     return schedule(now_ + std::max<Milliseconds>(0, delay), 0, std::move(task));
 }
 
 TaskId VirtualMainQueue::postRepeating(Milliseconds interval, std::function<void()> task)
 {
+    if (!ZARVISH_EXPECTS(std::this_thread::get_id() == mainThread_, kMainThreadOnly)) return 0;
     interval = std::max<Milliseconds>(1, interval);
     return schedule(now_ + interval, interval, std::move(task));
 }
 
 void VirtualMainQueue::cancel(TaskId id)
 {
+    if (!ZARVISH_EXPECTS(std::this_thread::get_id() == mainThread_, kMainThreadOnly)) return;
     if (id == runningRepeatingId_) runningRepeatingCancelled_ = true;
     const auto found = keys_.find(id);
     if (found != keys_.end()) {
@@ -62,6 +71,7 @@ void VirtualMainQueue::cancel(TaskId id)
 
 void VirtualMainQueue::sleep(Milliseconds duration)
 {
+    if (!ZARVISH_EXPECTS(std::this_thread::get_id() == mainThread_, kMainThreadOnly)) return;
     now_ += std::max<Milliseconds>(0, duration);
 }
 

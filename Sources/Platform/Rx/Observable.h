@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Rx/Disposable.h"
 #include "Platform/Rx/Observer.h"
@@ -33,10 +34,11 @@ public:
 
     // `onNext` runs for each value, `onCompleted` once at the end (never after a dispose).
     // The subscription lives until the answered Disposable is disposed or the stream
-    // completes.
+    // completes. Contract: `onNext` is not empty.
     [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext,
                                        std::function<void()> onCompleted = {}) const
     {
+        if (!ZARVISH_EXPECTS(onNext, "a subscription has a handler for its values")) return {};
         using State = typename Observer<T>::State;
         auto state =
             std::make_shared<State>(typename Observer<T>::Callbacks{std::move(onNext), std::move(onCompleted)});

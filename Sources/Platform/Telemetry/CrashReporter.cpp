@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -87,6 +88,13 @@ void writeAll(int file, const char* data, std::size_t length)
     }
 }
 
+void writeBacktrace(int file)
+{
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, file);
+}
+
 void handleFatalSignal(int signal)
 {
     const int savedErrno = errno;
@@ -113,9 +121,7 @@ void handleFatalSignal(int signal)
         report.add(static_cast<long long>(::getpid()));
         report.add("\nBacktrace:\n");
         writeAll(file, report.data, report.length);
-        void* frames[64];
-        const int count = ::backtrace(frames, 64);
-        ::backtrace_symbols_fd(frames, count, file);
+        writeBacktrace(file);
         ::fsync(file);
         ::close(file);
     }
@@ -170,6 +176,7 @@ void CrashReporter::install(const std::filesystem::path& reportsDirectory)
         ::sigaction(kSignals[index], &action, &previousActions[index]);
     }
     installed = true;
+    Contract::setObserver(noteBrokenContract);
 }
 
 void CrashReporter::uninstall()
@@ -178,7 +185,26 @@ void CrashReporter::uninstall()
     for (std::size_t index = 0; index < kSignals.size(); ++index) {
         ::sigaction(kSignals[index], &previousActions[index], nullptr);
     }
+    Contract::setObserver(nullptr);
     installed = false;
+}
+
+void CrashReporter::noteBrokenContract(const Contract::Breach& breach)
+{
+    if (!installed) return;
+    static std::atomic<int> nextNumber{1};
+    const auto seconds = std::time(nullptr);
+    const std::string path = std::string(reportsFolder) + "/crash-" + std::to_string(seconds) + "-" +
+                             std::to_string(::getpid()) + "-contract" + std::to_string(nextNumber++) + ".txt";
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return;
+    const std::string report = "Broken contract report\nContract: " + std::string(breach.text) +
+                               "\nPlace: " + std::string(breach.file) + ":" + std::to_string(breach.line) +
+                               "\nTime: " + std::to_string(seconds) +
+                               " (seconds since 1970, UTC)\nProcess: " + std::to_string(::getpid()) + "\nBacktrace:\n";
+    writeAll(file, report.data(), report.size());
+    writeBacktrace(file);
+    ::close(file);
 }
 
 bool CrashReporter::isInstalled()

@@ -12,6 +12,7 @@
 #include "Platform/Telemetry/AppServices.h"
 #include "Platform/Telemetry/CrashReporter.h"
 #include "Support/FileContents.h"
+#include "Support/ReleaseContracts.h"
 
 using platform::AppServices;
 
@@ -114,4 +115,26 @@ TEST_F(CrashReporterTests, OnlyTheNewestAnnouncedReportsAreKept)
         EXPECT_GE(entry.path().filename().string(), "crash-1700000014-1.seen.txt");
     }
     EXPECT_EQ(left, 10u);
+}
+
+TEST_F(CrashReporterTests, ABrokenContractInAReleaseBuildLeavesAReportAndTheProcessGoesOn)
+{
+    const auto reports = AppServices::crashReportsDirectory();
+    platform::CrashReporter::install(reports);
+    {
+        ReleaseContracts release;
+        platform::ConsoleCapture console;
+        EXPECT_FALSE(ZARVISH_EXPECTS(reports.empty(), "the folder is named"));
+        EXPECT_EQ(console.lines().size(), 1u);
+    }
+    platform::CrashReporter::uninstall();
+
+    platform::ConsoleCapture console;
+    const auto announced = platform::CrashReporter::announceNewReports(reports);
+    ASSERT_EQ(announced.size(), 1u);
+    const auto text = fileContents(announced[0]).value_or("");
+    EXPECT_NE(text.find("Contract: the folder is named\nPlace: Tests/Platform/Telemetry/CrashReporterTests.cpp:"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Backtrace:\n"), std::string::npos) << text;
 }

@@ -8,12 +8,14 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <typeinfo>
 #include <utility>
 
+#include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/Damage.h"
 #include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
@@ -581,34 +583,38 @@ Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect&
     return best;
 }
 
-void renderTree(const View& view, GraphicsContext& context)
+void renderTree(const View& view, QtGraphicsContext& context)
 {
     if (!isDrawn(view)) return;
-    auto& qtContext = static_cast<QtGraphicsContext&>(context);
-    QPainter& painter = qtContext.painter();
+    QPainter& painter = context.painter();
     painter.save();
     const Rect bounds = view.presentedBounds();
     painter.translate(-bounds.x(), -bounds.y());
-    drawWithAlpha(view, qtContext);
+    drawWithAlpha(view, context);
     painter.restore();
 }
 
-void renderWindowCulled(Window& window, GraphicsContext& context, const Damage* area)
+// Set while a window paints: its views' drawing code must not paint a window again.
+std::atomic<bool> paintingWindow{false};
+
+void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage* area)
 {
+    if (!ZARVISH_EXPECTS(!paintingWindow.exchange(true), "a window is not painted from inside a paint")) return;
     // Images find the pixel ratio in the painter's transform, which also covers views
     // scaled by their own transforms.
-    QtGraphicsContext::painterOf(context).setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                                                         QPainter::TextAntialiasing);
+    context.painter().setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                     QPainter::TextAntialiasing);
     paintOnPoolThread([&] {
-        const CullingScope windowCulling({area, &QtGraphicsContext::painterOf(context)});
+        const CullingScope windowCulling({area, &context.painter()});
         const CoversScope noCovers({});
         renderTree(window, context);
     });
+    paintingWindow = false;
 }
 
 }  // namespace
 
-void Renderer::renderView(const View& view, GraphicsContext& context)
+void Renderer::renderView(const View& view, QtGraphicsContext& context)
 {
     const CullingScope whole({});
     const CoversScope noCovers({});
@@ -624,12 +630,12 @@ Rect Renderer::opaqueArea(const Window& window)
     return largestCover(window, AffineTransform::identity(), bounds, kDepth);
 }
 
-void Renderer::renderWindow(Window& window, GraphicsContext& context)
+void Renderer::renderWindow(Window& window, QtGraphicsContext& context)
 {
     renderWindowCulled(window, context, nullptr);
 }
 
-void Renderer::renderWindow(Window& window, GraphicsContext& context, const Damage& area)
+void Renderer::renderWindow(Window& window, QtGraphicsContext& context, const Damage& area)
 {
     if (area.isEmpty()) return;
     renderWindowCulled(window, context, &area);

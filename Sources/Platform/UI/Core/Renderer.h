@@ -5,11 +5,12 @@
 namespace platform {
 
 class Damage;
-class GraphicsContext;
+class QtGraphicsContext;
 class View;
 class Window;
 
-// Draws view trees through a drawing context, in points, using the presented (animated) values.
+// Draws view trees on Qt's raster painter (a QtGraphicsContext, which hands each view's
+// `drawContent` its GraphicsContext), in points, using the presented (animated) values.
 //
 // Each view is drawn as: its presented transform; clipping to its rounded bounds
 // (anti-aliased, when it clips to bounds) and to its mask path; the background colour
@@ -23,13 +24,14 @@ class Window;
 class Renderer {
 public:
     // Draws `window`'s tree in window points. The caller has scaled `context` to the
-    // device pixels and owns what it draws on; nothing is cleared.
-    static void renderWindow(Window& window, GraphicsContext& context);
+    // device pixels and owns what it draws on; nothing is cleared. Contract: not called
+    // while a window is painting (from a view's drawing code).
+    static void renderWindow(Window& window, QtGraphicsContext& context);
     // Draws only what lies in `area` (window points): the caller has clipped `context` to
     // it (or to less) and took the window's damage (`Window::takeDamage`) after its layout
     // pass, with nothing changed since; subtrees whose shown extent misses `area` are
     // skipped.
-    static void renderWindow(Window& window, GraphicsContext& context, const Damage& area);
+    static void renderWindow(Window& window, QtGraphicsContext& context, const Damage& area);
 
     // Whether `view` paints at all: not hidden, and not transparent.
     [[nodiscard]] static bool isDrawn(const View& view);
@@ -41,7 +43,7 @@ public:
     [[nodiscard]] static Rect opaqueArea(const Window& window);
 
     // Draws one subtree with `view`'s bounds coordinates as the context's coordinates.
-    static void renderView(const View& view, GraphicsContext& context);
+    static void renderView(const View& view, QtGraphicsContext& context);
 };
 
 }  // namespace platform

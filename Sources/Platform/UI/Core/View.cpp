@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/GestureRecognizer.h"
 #include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/ViewLayoutItem.h"
@@ -41,7 +42,11 @@ View::~View()
 
 void View::attach(std::shared_ptr<View> view, std::size_t index)
 {
-    if (!view || view.get() == this || isDescendant(*view)) return;
+    if (!ZARVISH_EXPECTS(view, "a subview is a view, not null")) return;
+    if (!ZARVISH_EXPECTS(view.get() != this && !isDescendant(*view),
+                         "a view is not added to itself or to one of its own subviews")) {
+        return;
+    }
     // Keep the view alive while it moves from one superview to another.
     std::shared_ptr<View> keep = view;
     Window* oldWindow = view->window();
@@ -76,6 +81,9 @@ void View::addSubview(std::shared_ptr<View> view)
 
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
 {
+    if (!ZARVISH_EXPECTS(index <= subviews_.size(), "the index is at most the number of subviews")) {
+        index = subviews_.size();
+    }
     attach(std::move(view), index);
 }
 
@@ -83,6 +91,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View& sibling)
 {
     const auto found =
         std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &sibling; });
+    (void)ZARVISH_EXPECTS(found != subviews_.end(), "the sibling is a subview of this view");
     attach(std::move(view), static_cast<std::size_t>(found - subviews_.begin()));
 }
 
@@ -90,9 +99,11 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const View& sibling)
 {
     const auto found =
         std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &sibling; });
-    const auto index =
-        found == subviews_.end() ? subviews_.size() : static_cast<std::size_t>(found - subviews_.begin()) + 1;
-    attach(std::move(view), index);
+    if (!ZARVISH_EXPECTS(found != subviews_.end(), "the sibling is a subview of this view")) {
+        attach(std::move(view), subviews_.size());
+        return;
+    }
+    attach(std::move(view), static_cast<std::size_t>(found - subviews_.begin()) + 1);
 }
 
 void View::removeFromSuperview()
@@ -117,7 +128,8 @@ void View::bringSubviewToFront(const View& view)
 {
     const auto found =
         std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &view; });
-    if (found == subviews_.end() || found + 1 == subviews_.end()) return;
+    if (!ZARVISH_EXPECTS(found != subviews_.end(), "the view brought to the front is a subview of this view")) return;
+    if (found + 1 == subviews_.end()) return;
     auto child = *found;
     subviews_.erase(found);
     subviews_.push_back(child);
@@ -129,7 +141,8 @@ void View::sendSubviewToBack(const View& view)
 {
     const auto found =
         std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& child) { return child.get() == &view; });
-    if (found == subviews_.end() || found == subviews_.begin()) return;
+    if (!ZARVISH_EXPECTS(found != subviews_.end(), "the view sent to the back is a subview of this view")) return;
+    if (found == subviews_.begin()) return;
     auto child = *found;
     subviews_.erase(found);
     subviews_.insert(subviews_.begin(), child);

@@ -75,6 +75,11 @@ public:
     [[nodiscard]] virtual std::string typeName() const { return "View"; }
 
     // --- The tree -----------------------------------------------------------------
+    // Adding a view moves it from its superview, if it has one, to the top of this view's
+    // subviews (to `index`, or next to `sibling`). Contracts: `view` is not null, not this
+    // view and not one of its ancestors; `index` is at most the number of subviews;
+    // `sibling` and the view brought to the front or sent to the back are subviews of
+    // this view. Removing a view that has no superview does nothing.
     void addSubview(std::shared_ptr<View> view);
     void insertSubview(std::shared_ptr<View> view, std::size_t index);
     void insertSubviewBelow(std::shared_ptr<View> view, const View& sibling);

@@ -1,6 +1,5 @@
 #include "Platform/UI/Core/ViewLayoutItem.h"
 
-#include <cassert>
 #include <vector>
 
 #include "Platform/UI/Core/View.h"
@@ -20,13 +19,11 @@ ViewLayoutItem* ViewLayoutItem::existing(const View& view)
 
 ViewLayoutItem& ViewLayoutItem::of(LayoutItem& item)
 {
-    assert(dynamic_cast<ViewLayoutItem*>(&item));
     return static_cast<ViewLayoutItem&>(item);
 }
 
 const ViewLayoutItem& ViewLayoutItem::of(const LayoutItem& item)
 {
-    assert(dynamic_cast<const ViewLayoutItem*>(&item));
     return static_cast<const ViewLayoutItem&>(item);
 }
 

@@ -20,7 +20,8 @@ public:
     [[nodiscard]] static ViewLayoutItem& of(View& view);
     // The item of `view` if it has one.
     [[nodiscard]] static ViewLayoutItem* existing(const View& view);
-    // The view item behind an item met through an anchor or a constraint.
+    // The view item behind an item met through an anchor or a constraint (this class is
+    // the only layout item there is).
     [[nodiscard]] static ViewLayoutItem& of(LayoutItem& item);
     [[nodiscard]] static const ViewLayoutItem& of(const LayoutItem& item);
 

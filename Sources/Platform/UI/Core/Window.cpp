@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/ConstraintLayoutEngine.h"
 #include "Platform/UI/Core/Renderer.h"
@@ -244,7 +245,7 @@ void Window::setNeedsLayoutPass()
 
 void Window::layoutIfNeeded()
 {
-    if (inLayoutPass_) return;
+    if (!ZARVISH_EXPECTS(!inLayoutPass_, "the layout pass is not started from inside itself")) return;
     inLayoutPass_ = true;
     // A layoutSubviews may change constraints or frames again; settle within a few rounds.
     for (int round = 0; round < 8 && needsLayoutPass_; ++round) {

@@ -88,7 +88,8 @@ public:
     void damageAll();
 
     // The layout pass: lets the installed layout engine place every view of the tree
-    // that uses constraints, then calls layoutSubviews top-down where needed.
+    // that uses constraints, then calls layoutSubviews top-down where needed. Contract:
+    // not called from inside the pass (from a layoutSubviews).
     void layoutIfNeeded() override;
     [[nodiscard]] bool needsLayoutPass() const { return needsLayoutPass_; }
     void setNeedsLayoutPass() override;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Layout/LayoutAnchor.h"
 #include "Platform/UI/Layout/LayoutItem.h"
 
@@ -90,8 +91,8 @@ void Constraint::activate()
         Console::print("Layout: cannot activate " + description() + ": a view of it is gone");
         return;
     }
-    if (second && first->treeRoot() != second->treeRoot()) {
-        Console::print("Layout: cannot activate " + description() + ": its views are in different trees");
+    if (!ZARVISH_EXPECTS(!second || first->treeRoot() == second->treeRoot(),
+                         "the views of a constraint are in one tree: " + description())) {
         return;
     }
     data_->active = true;

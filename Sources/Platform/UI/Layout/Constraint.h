@@ -37,8 +37,9 @@ public:
 
     [[nodiscard]] bool isValid() const { return data_ != nullptr; }
 
-    // Activating a constraint whose views are gone, or are in two different trees, is
-    // refused with a console line and leaves the constraint inactive.
+    // Activating a constraint whose views are gone is refused with a console line and
+    // leaves the constraint inactive. Contract: its views are in one tree (they have a
+    // common ancestor).
     void activate();
     void deactivate();
     [[nodiscard]] bool isActive() const;

@@ -12,6 +12,7 @@
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
 #include "Platform/UI/Layout/Constraint.h"
+#include "Support/ReleaseContracts.h"
 
 namespace {
 
@@ -459,19 +460,22 @@ TEST_F(LayoutFixture, RemovingAViewDropsTheConstraintsThatLeaveItsSubtree)
 
 TEST_F(LayoutFixture, RefusesConstraintsBetweenTreesAndUnsatisfiableOnesWithAConsoleLine)
 {
-    ConsoleCapture console;
     auto detached = std::make_shared<View>();
     detached->setAccessibilityIdentifier("detached");
     auto inWindow = add(*root);
     Constraint across = inWindow->topAnchor().equalTo(detached->topAnchor());
-    across.activate();
-    EXPECT_FALSE(across.isActive());
-    ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_NE(console.lines().front().find("different trees"), std::string::npos) << console.lines().front();
-    EXPECT_NE(console.lines().front().find("detached.top"), std::string::npos) << console.lines().front();
+    EXPECT_DEATH(across.activate(), "the views of a constraint are in one tree: .*detached\\.top");
+    {
+        ReleaseContracts release;
+        ConsoleCapture console;
+        across.activate();
+        EXPECT_FALSE(across.isActive());
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_NE(console.lines().front().find("detached.top"), std::string::npos) << console.lines().front();
+    }
 
     // Two required widths that cannot both hold: the second is left out, the rest holds.
-    console.take();
+    ConsoleCapture console;
     Constraint::activate({inWindow->leadingAnchor().equalTo(root->leadingAnchor()),
                           inWindow->topAnchor().equalTo(root->topAnchor()),
                           inWindow->heightAnchor().equalToConstant(10), inWindow->widthAnchor().equalToConstant(100),
