@@ -44,9 +44,9 @@ std::string_view fromSourceTree(std::string_view file)
 }
 }  // namespace
 
-bool Contract::broken(std::string_view text, std::source_location where)
+bool Contract::broken(std::string_view text, std::string_view file, unsigned line)
 {
-    const Breach breach{text, fromSourceTree(where.file_name()), static_cast<unsigned>(where.line())};
+    const Breach breach{text, fromSourceTree(file), line};
     if (failure() == Failure::Stop) {
         std::fprintf(stderr, "Broken contract: %.*s (%.*s:%u)\n", static_cast<int>(breach.text.size()),
                      breach.text.data(), static_cast<int>(breach.file.size()), breach.file.data(), breach.line);

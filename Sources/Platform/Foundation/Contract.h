@@ -1,6 +1,5 @@
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 namespace platform {
@@ -16,7 +15,10 @@ namespace platform {
 // <text> (<file>:<line>)" and the observer, the crash reporter) and answers false, so that
 // the caller takes the safe way out that its `if` names. Debug and sanitizer builds stop,
 // release builds report; the tests stop in every build.
-#define ZARVISH_EXPECTS(condition, text) (static_cast<bool>(condition) || ::platform::Contract::broken(text))
+// The place is taken with __FILE__ and __LINE__: clang 14 on libstdc++ 12 (the fuzz build)
+// has no std::source_location.
+#define ZARVISH_EXPECTS(condition, text) \
+    (static_cast<bool>(condition) || ::platform::Contract::broken(text, __FILE__, __LINE__))
 
 class Contract {
 public:
@@ -33,7 +35,7 @@ public:
 
     // What ZARVISH_EXPECTS calls when its condition is false: stops, or reports and
     // answers false.
-    static bool broken(std::string_view text, std::source_location where = std::source_location::current());
+    static bool broken(std::string_view text, std::string_view file, unsigned line);
 
     [[nodiscard]] static Failure failure();
     // The build's choice until set. The test program sets Stop; a test of the release
