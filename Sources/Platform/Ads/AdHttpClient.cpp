@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Console.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/Url.h"
-#include "Platform/Networking/HttpFetch.h"
+#include "Platform/Networking/HttpFetchSet.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ struct AdHttpClient::Impl {
     std::unique_ptr<HttpSession> network;  // made by the first request
     bool looked = false;                   // the network module was asked for
     // The fetches on their way; dropped, a fetch ends without its completion.
-    std::vector<std::unique_ptr<HttpFetch>> fetches;
+    HttpFetchSet fetches;
     std::deque<std::string> waitingPings;
     std::size_t pingsInFlight = 0;
     bool droppingPings = false;  // the drop was announced; quiet until the queue empties
@@ -92,29 +92,23 @@ void AdHttpClient::get(const std::string& url, std::size_t limit, Milliseconds t
     options.maximumBodyBytes = limit;
     options.redirects = HttpRedirectRule::NoLessSafe;
 
-    auto holder = std::make_shared<HttpFetch*>(nullptr);
-    auto fetch = HttpFetch::start(
-        *session, std::move(request), options,
-        [weak, holder, limit, timeout, completion = std::move(completion)](HttpFetchResult result) {
-            AdHttpResponse response;
-            if (result.ok() && result.status == 200) {
-                response.ok = true;
-                response.body = std::move(result.body);
-                response.contentType = std::move(result.contentType);
-            } else {
-                response.error = errorOf(result, limit, timeout);
-            }
-            // Handed on through the queue: the caller never hears back inside the transfer's
-            // handler, and the fetch goes there, outside its own completion.
-            MainQueue::main().post([weak, holder, completion, response = std::move(response)]() mutable {
-                const auto impl = weak.lock();
-                if (!impl) return;
-                std::erase_if(impl->fetches, [&holder](const auto& held) { return held.get() == *holder; });
-                completion(std::move(response));
-            });
-        });
-    *holder = fetch.get();
-    impl_->fetches.push_back(std::move(fetch));
+    impl_->fetches.start(*session, std::move(request), options,
+                         [weak, limit, timeout, completion = std::move(completion)](HttpFetchResult result) {
+                             AdHttpResponse response;
+                             if (result.ok() && result.status == 200) {
+                                 response.ok = true;
+                                 response.body = std::move(result.body);
+                                 response.contentType = std::move(result.contentType);
+                             } else {
+                                 response.error = errorOf(result, limit, timeout);
+                             }
+                             // Handed on through the queue: the caller never hears back inside the transfer's
+                             // handler, and by then the fetch is gone.
+                             MainQueue::main().post([weak, completion, response = std::move(response)]() mutable {
+                                 if (weak.expired()) return;
+                                 completion(std::move(response));
+                             });
+                         });
 }
 
 void AdHttpClient::ping(const std::string& url)

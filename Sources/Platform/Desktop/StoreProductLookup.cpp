@@ -146,18 +146,13 @@ void StoreProductLookup::lookupRemotely(const std::string& address, const std::s
     options.maximumBodyBytes = kMaximumAnswerBytes;
     options.redirects = HttpRedirectRule::SameOriginOrHttps;
 
-    auto holder = std::make_shared<HttpFetch*>(nullptr);
-    auto fetch = HttpFetch::start(
-        *network_, std::move(request), options,
-        [this, holder, identifier, completion = std::move(completion)](HttpFetchResult result) mutable {
-            answered(*holder, identifier, std::move(completion), std::move(result));
-        });
-    *holder = fetch.get();
-    fetches_.push_back(std::move(fetch));
+    fetches_.start(*network_, std::move(request), options,
+                   [this, identifier, completion = std::move(completion)](HttpFetchResult result) mutable {
+                       answered(identifier, std::move(completion), std::move(result));
+                   });
 }
 
-void StoreProductLookup::answered(HttpFetch* fetch, const std::string& identifier, Completion completion,
-                                  HttpFetchResult result)
+void StoreProductLookup::answered(const std::string& identifier, Completion completion, HttpFetchResult result)
 {
     if (result.failure == HttpFetchResult::Failure::TooLarge) {
         deliver(std::move(completion), std::nullopt, "the store's answer is too large");
@@ -173,12 +168,6 @@ void StoreProductLookup::answered(HttpFetch* fetch, const std::string& identifie
         deliver(std::move(completion), std::nullopt,
                 "the store's answer is malformed (" + decoded.error().description + ")");
     }
-    // The fetch goes on the queue, outside its own completion.
-    MainQueue::main().post([weak = std::weak_ptr<StoreProductLookup*>(lifetime_), fetch] {
-        if (const auto self = weak.lock()) {
-            std::erase_if((*self)->fetches_, [fetch](const auto& held) { return held.get() == fetch; });
-        }
-    });
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Foundation/StrictJson.h"
-#include "Platform/Networking/HttpFetch.h"
+#include "Platform/Networking/HttpFetchSet.h"
 
 namespace platform {
 
@@ -74,12 +74,12 @@ public:
 
 private:
     void lookupRemotely(const std::string& address, const std::string& identifier, Completion completion);
-    void answered(HttpFetch* fetch, const std::string& identifier, Completion completion, HttpFetchResult result);
+    void answered(const std::string& identifier, Completion completion, HttpFetchResult result);
     void deliver(Completion completion, std::optional<StoreProduct> product, std::string error);
 
     std::unique_ptr<HttpSession> network_;  // made by the first remote look-up (the network module)
     // The look-ups on their way; dropped, a fetch ends without its completion.
-    std::vector<std::unique_ptr<HttpFetch>> fetches_;
+    HttpFetchSet fetches_;
     std::shared_ptr<StoreProductLookup*> lifetime_;
 };
 
