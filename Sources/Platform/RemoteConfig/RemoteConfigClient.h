@@ -76,18 +76,27 @@ public:
     // need `activate`.
     [[nodiscard]] virtual ListenerRegistration addOnConfigUpdateListener(UpdateListener listener) = 0;
 
-    // The process's client, built on first use from the deployment setting "RemoteConfigURL":
-    // unset or empty, the bundled `RemoteConfig.json`; `file://PATH`, that file, whose
-    // changes on disk are real-time updates; `http://` or `https://`, an HTTP service whose
-    // event stream is at "RemoteConfigStreamURL" (default: the address with "/stream"
-    // appended to its path). Any other address prints a console line and takes the bundled
-    // file. The fetched values persist in the data folder.
+    // The process's client, built on first use from the deployment settings. With
+    // "UnleashFrontendURL" set, the frontend API of a feature-flag server at that address
+    // (UnleashRemoteConfigService), with the token "UnleashFrontendToken", polled every
+    // "UnleashPollSeconds" (default 15, at least 5); a missing token prints a console line
+    // and takes the bundled file. Otherwise "RemoteConfigURL": unset or empty, the bundled
+    // `RemoteConfig.json`; `file://PATH`, that file, whose changes on disk are real-time
+    // updates; `http://` or `https://`, an HTTP service whose event stream is at
+    // "RemoteConfigStreamURL" (default: the address with "/stream" appended to its path).
+    // Any other address prints a console line and takes the bundled file. The fetched
+    // values of a service persist in the data folder.
     // Kept in SharedInstances, which is also how a test replaces it.
     [[nodiscard]] static RemoteConfigClient& shared();
 
     // The client `shared` would build for these settings (nothing set: the bundled file).
     [[nodiscard]] static std::shared_ptr<RemoteConfigClient> make(std::optional<std::string> address,
                                                                   std::optional<std::string> streamAddress);
+
+    // The client `shared` builds for an "UnleashFrontendURL" of `address`.
+    [[nodiscard]] static std::shared_ptr<RemoteConfigClient> makeUnleash(const std::string& address,
+                                                                         std::optional<std::string> token,
+                                                                         const std::optional<std::string>& pollSeconds);
 };
 
 }  // namespace platform
