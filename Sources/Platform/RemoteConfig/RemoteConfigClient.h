@@ -60,7 +60,10 @@ public:
     // The active values turned out unusable to the application (their contents do not
     // decode): the values active before the activation that brought them are active
     // again, here and across launches, and the next fetch asks the service again, with
-    // no validator. So a bad answer never becomes what later launches start from.
+    // no validator. So a bad answer never becomes what later launches start from. While
+    // the service keeps answering those same values, no listener hears of them again:
+    // a service that is polled, or that announces often, does not make the application
+    // report the same fault over and over.
     virtual void rejectActivatedValues() = 0;
 
     // The active value of `key`: a text value as itself, any other JSON value as its

@@ -58,10 +58,10 @@ UnleashRemoteConfigService::~UnleashRemoteConfigService()
     fetch_.reset();
 }
 
-std::optional<std::string> UnleashRemoteConfigService::documentFromToggles(std::string_view answer,
-                                                                           std::string& error)
+std::optional<std::string> UnleashRemoteConfigService::documentFromToggles(std::string_view answer, std::string& error)
 {
-    const auto toggles = decodeJson(answer, [](const JsonReader& reader) { return reader["toggles"].array(decodeToggle); });
+    const auto toggles =
+        decodeJson(answer, [](const JsonReader& reader) { return reader["toggles"].array(decodeToggle); });
     if (!toggles) {
         error = "the frontend API answer is not a list of toggles: " + toggles.error().description;
         return std::nullopt;
@@ -89,7 +89,8 @@ Milliseconds UnleashRemoteConfigService::pollIntervalFromSetting(const std::opti
     const auto [last, problem] = std::from_chars(seconds->data(), end, value);
     const std::string name(settingName);
     if (problem != std::errc() || last != end) {
-        Console::print("RemoteConfig: " + name + " \"" + *seconds + "\" is not a whole number of seconds; polling every " +
+        Console::print("RemoteConfig: " + name + " \"" + *seconds +
+                       "\" is not a whole number of seconds; polling every " +
                        std::to_string(kDefaultPollInterval / 1000) + " s");
         return kDefaultPollInterval;
     }
@@ -164,10 +165,11 @@ void UnleashRemoteConfigService::requestDocument(const std::string& validator, A
 void UnleashRemoteConfigService::startUpdates()
 {
     stopUpdates();
-    pollTask_ = MainQueue::main().postRepeating(
-        options_.pollInterval, [alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_)] {
-            if (const auto self = alive.lock()) (*self)->serviceAnnouncedUpdate();
-        });
+    pollTask_ = MainQueue::main().postRepeating(options_.pollInterval,
+                                                [alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_)] {
+                                                    if (const auto self = alive.lock())
+                                                        (*self)->serviceAnnouncedUpdate();
+                                                });
 }
 
 void UnleashRemoteConfigService::stopUpdates()

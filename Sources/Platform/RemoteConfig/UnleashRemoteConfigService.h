@@ -52,8 +52,7 @@ public:
     static constexpr Milliseconds kDefaultPollInterval = 15'000;
     static constexpr Milliseconds kMinimumPollInterval = 5'000;
 
-    UnleashRemoteConfigService(std::string address, std::string token,
-                               std::optional<std::filesystem::path> cacheFile,
+    UnleashRemoteConfigService(std::string address, std::string token, std::optional<std::filesystem::path> cacheFile,
                                UnleashRemoteConfigServiceOptions options = {});
     ~UnleashRemoteConfigService() override;
 

@@ -80,7 +80,8 @@ TEST(UnleashPollInterval, TheSettingIsBoundedWithOneLinePerCorrection)
         {"5", 5'000, ""},
         {"4", 5'000, "RemoteConfig: UnleashPollSeconds 4 is below the minimum; polling every 5 s"},
         {"-20", 5'000, "RemoteConfig: UnleashPollSeconds -20 is below the minimum; polling every 5 s"},
-        {"1.5", 15'000, "RemoteConfig: UnleashPollSeconds \"1.5\" is not a whole number of seconds; polling every 15 s"},
+        {"1.5", 15'000,
+         "RemoteConfig: UnleashPollSeconds \"1.5\" is not a whole number of seconds; polling every 15 s"},
         {"99999999999999999999", 15'000,
          "RemoteConfig: UnleashPollSeconds \"99999999999999999999\" is not a whole number of seconds; polling every "
          "15 s"},
@@ -118,8 +119,8 @@ protected:
 
     void serve(std::string body, std::string etag)
     {
-        server.setHandler("/api/frontend", [this, body = std::move(body), etag = std::move(etag)](
-                                               const LocalHttpServer::Request& request) {
+        server.setHandler("/api/frontend", [this, body = std::move(body),
+                                            etag = std::move(etag)](const LocalHttpServer::Request& request) {
             if (request.header("authorization") != kToken) {
                 LocalHttpServer::Response refused = LocalHttpServer::Response::json(R"({"message":"no"})");
                 refused.status = 401;
@@ -218,6 +219,43 @@ TEST_F(UnleashRemoteConfigServiceTests, PollsWhileListenedToAndTellsOnlyOfChange
     EXPECT_EQ(InFlightInput::count(), 0u) << "no listener, no polling";
 }
 
+TEST_F(UnleashRemoteConfigServiceTests, AFaultIsToldOnceWhileItLasts)
+{
+    ConsoleCapture console;
+    auto refused = make("wrong-token");
+    auto refusedRegistration = refused->addOnConfigUpdateListener([](const auto&, auto) {});
+    for (int poll = 0; poll < 3; ++poll) {
+        queue->advance(5'000);
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(server.requestCount("/api/frontend"), 3u);
+    EXPECT_EQ(console.lines().size(), 1u) << "one line for a token refused at every poll";
+    refusedRegistration.remove();
+
+    auto client = make();
+    ASSERT_EQ(fetchAndActivate(*client), std::nullopt);
+    int updates = 0;
+    auto registration = client->addOnConfigUpdateListener([&](const auto&, auto) { ++updates; });
+    serve(answer({toggle("onboarding", "string", "onboarding_v1"), toggle("ads_config", "json", "{")}), "\"bad\"");
+    queue->advance(5'000);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(updates, 1);
+    client->activate(nullptr);
+    EXPECT_EQ(client->bytes("ads_config"), "{");
+    client->rejectActivatedValues();  // as the application does when it cannot decode them
+    EXPECT_EQ(client->bytes("ads_config"), "");
+    for (int poll = 0; poll < 2; ++poll) {
+        queue->advance(5'000);
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(updates, 1) << "the rejected values are not announced again";
+
+    serve(answer({toggle("onboarding", "string", "onboarding_v1"), toggle("ads_config", "json", "{}")}), "\"fixed\"");
+    queue->advance(5'000);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(updates, 2) << "a fixed answer is";
+}
+
 TEST_F(UnleashRemoteConfigServiceTests, TheDeploymentSettingsChooseTheFrontendApi)
 {
     DeploymentSettings::load(Bundle("/nonexistent-bundle"), {{"UnleashFrontendURL", server.url("/api/frontend")},
@@ -232,10 +270,10 @@ TEST_F(UnleashRemoteConfigServiceTests, TheDeploymentSettingsChooseTheFrontendAp
     DeploymentSettings::load(Bundle("/nonexistent-bundle"), {{"UnleashFrontendURL", server.url("/api/frontend")}});
     ConsoleCapture console;
     EXPECT_NE(dynamic_cast<FileRemoteConfigService*>(&RemoteConfigClient::shared()), nullptr);
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"RemoteConfig: cannot use UnleashFrontendURL \"" +
-                                                        server.url("/api/frontend") +
-                                                        "\" (UnleashFrontendToken is not set); using the bundled "
-                                                        "configuration"});
+    EXPECT_EQ(console.lines(),
+              std::vector<std::string>{"RemoteConfig: cannot use UnleashFrontendURL \"" + server.url("/api/frontend") +
+                                       "\" (UnleashFrontendToken is not set); using the bundled "
+                                       "configuration"});
 }
 
 }  // namespace
