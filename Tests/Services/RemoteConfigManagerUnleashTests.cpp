@@ -140,9 +140,8 @@ TEST_F(RemoteConfigManagerUnleashTests, TheGamesValuesFollowTheToggles)
 
     // A changed payload: the next poll, one interval later, publishes it.
     ASSERT_TRUE(unleash.setPayload("ads_config", jsonPayload(ads(false))));
-    ASSERT_TRUE(serverShows(unleash, [](const json& toggles) {
-        return payloadOf(toggles, "ads_config") == ads(false).dump();
-    }));
+    ASSERT_TRUE(serverShows(unleash,
+                            [](const json& toggles) { return payloadOf(toggles, "ads_config") == ads(false).dump(); }));
     const auto before = published.size();
     queue->advance(kPollSeconds * 1000);
     ASSERT_TRUE(waitForLine("RC REALTIME")) << "the change was not seen within one interval";
@@ -155,8 +154,8 @@ TEST_F(RemoteConfigManagerUnleashTests, TheGamesValuesFollowTheToggles)
     // expiration ago) start it, and the polls the server refuses are one line that
     // changes nothing.
     subscription.dispose();
-    const std::string refused = "RemoteConfig: the fetch failed: " + unleash.frontendUrl() +
-                                ": the frontend API refused the token (HTTP 401)";
+    const std::string refused =
+        "RemoteConfig: the fetch failed: " + unleash.frontendUrl() + ": the frontend API refused the token (HTTP 401)";
     {
         auto& relaunched = relaunch(unleash, "default:development.not-a-token");
         ASSERT_TRUE(waitForLine("RC GET ALL VALUE!!!", 3)) << "the kept values did not start the next launch";

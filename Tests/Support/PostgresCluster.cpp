@@ -37,7 +37,8 @@ std::optional<std::filesystem::path> PostgresCluster::programs()
     std::error_code error;
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
-        if (std::filesystem::exists(entry.path() / "bin/initdb") && std::filesystem::exists(entry.path() / "bin/pg_ctl")) {
+        if (std::filesystem::exists(entry.path() / "bin/initdb") &&
+            std::filesystem::exists(entry.path() / "bin/pg_ctl")) {
             found.push_back(entry.path() / "bin");
         }
     }
@@ -68,23 +69,26 @@ PostgresCluster::PostgresCluster(std::string database) : database_(std::move(dat
     port_ = freeLoopbackPort();
     std::string output;
     const auto data = (folder_ / "data").string();
-    if (!run("initdb", {"-D", QString::fromStdString(data), "-U", QString::fromStdString(database_),
-                        "--auth=trust", "-E", "UTF8", "--no-sync"},
+    if (!run("initdb",
+             {"-D", QString::fromStdString(data), "-U", QString::fromStdString(database_), "--auth=trust", "-E", "UTF8",
+              "--no-sync"},
              output)) {
         problem_ = "initdb failed: " + output;
         return;
     }
     const auto options = "-p " + std::to_string(port_) + " -k " + folder_.path().string() +
                          " -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off";
-    if (!run("pg_ctl", {"-D", QString::fromStdString(data), "-l", QString::fromStdString((folder_ / "log").string()),
-                        "-o", QString::fromStdString(options), "-w", "-t", "60", "start"},
+    if (!run("pg_ctl",
+             {"-D", QString::fromStdString(data), "-l", QString::fromStdString((folder_ / "log").string()), "-o",
+              QString::fromStdString(options), "-w", "-t", "60", "start"},
              output)) {
         problem_ = "the server did not start: " + output + readText(folder_ / "log");
         return;
     }
     running_ = true;
-    if (!run("createdb", {"-h", "127.0.0.1", "-p", QString::number(port_), "-U", QString::fromStdString(database_),
-                          QString::fromStdString(database_)},
+    if (!run("createdb",
+             {"-h", "127.0.0.1", "-p", QString::number(port_), "-U", QString::fromStdString(database_),
+              QString::fromStdString(database_)},
              output)) {
         problem_ = "createdb failed: " + output;
     }

@@ -93,15 +93,16 @@ std::string UnleashServer::frontendUrl() const
     return "http://127.0.0.1:" + std::to_string(port_) + "/api/frontend";
 }
 
-UnleashServer::Answer UnleashServer::call(const std::string& method, const std::string& path,
-                                          const std::string& token, const nlohmann::json& body)
+UnleashServer::Answer UnleashServer::call(const std::string& method, const std::string& path, const std::string& token,
+                                          const nlohmann::json& body)
 {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(port_) + path)));
     request.setRawHeader("Authorization", QByteArray::fromStdString(token));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = network.sendCustomRequest(
-        request, QByteArray::fromStdString(method), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+    QNetworkReply* reply =
+        network.sendCustomRequest(request, QByteArray::fromStdString(method),
+                                  body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
     QEventLoop wait;
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     QTimer::singleShot(kCallMilliseconds, &wait, &QEventLoop::quit);
@@ -150,7 +151,8 @@ bool UnleashServer::createToggle(const std::string& name, const nlohmann::json& 
 
 bool UnleashServer::setPayload(const std::string& name, const nlohmann::json& payload)
 {
-    const std::string strategies = "/api/admin/projects/default/features/" + name + "/environments/development/strategies";
+    const std::string strategies =
+        "/api/admin/projects/default/features/" + name + "/environments/development/strategies";
     const auto existing = admin("GET", strategies);
     if (existing.status != 200 || !existing.body.is_array() || existing.body.empty()) return false;
     const auto id = existing.body[0].value("id", std::string());
