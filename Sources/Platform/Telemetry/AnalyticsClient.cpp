@@ -241,10 +241,22 @@ std::optional<Milliseconds> AnalyticsClient::retryAfter(const std::string& value
         if (value.size() > 9) return std::int64_t{999'999'999} * 1000;
         return std::stoll(value) * 1000;
     }
-    // An HTTP date, as IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT") writes it.
+    // An HTTP date, as IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT") writes it; read
+    // without the locale, whose month names may be another language's.
+    char weekday[4] = {};
+    char month[4] = {};
     std::tm time{};
-    const char* end = ::strptime(value.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &time);
-    if (!end || *end != '\0') return std::nullopt;
+    int consumed = 0;
+    if (std::sscanf(value.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d GMT%n", weekday, &time.tm_mday, month,
+                    &time.tm_year, &time.tm_hour, &time.tm_min, &time.tm_sec, &consumed) != 7 ||
+        static_cast<std::size_t>(consumed) != value.size()) {
+        return std::nullopt;
+    }
+    static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const auto found = std::strlen(month) == 3 ? kMonths.find(month) : std::string_view::npos;
+    if (found == std::string_view::npos || found % 3 != 0) return std::nullopt;
+    time.tm_mon = static_cast<int>(found / 3);
+    time.tm_year -= 1900;
     const std::int64_t at = ::timegm(&time);
     return std::max<std::int64_t>(0, at - nowSeconds) * 1000;
 }

@@ -272,6 +272,7 @@ TEST_F(AnalyticsClientTests, ARetryWaitsWhatRetryAfterAsks)
         {429, "7", 7'000},
         {503, "0", 1'000},      // never again at once
         {502, "soon", 30'000},  // not a wait: the client's own back-off
+        {502, "Fri, 15 Ja 2027 08:00:12 GMT", 30'000},
     };
     ASSERT_EQ(platform::VirtualMainQueue::kDefaultWallStartSeconds, 1'800'000'000) << "the date above assumes it";
     for (const auto& c : cases) {

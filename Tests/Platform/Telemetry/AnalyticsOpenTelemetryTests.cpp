@@ -134,8 +134,10 @@ TEST_F(AnalyticsOpenTelemetryTests, EachEventIsALogRecordOfTheOfficialShape)
     ASSERT_EQ(records.size(), 2u);
     const std::string start = std::to_string(platform::VirtualMainQueue::kDefaultWallStartSeconds);
     EXPECT_EQ(records[0], json::parse(R"({
-        "time_unix_nano": ")" + start + R"(000000000",
-        "observed_time_unix_nano": ")" + start + R"(000000000",
+        "time_unix_nano": ")" + start +
+                                      R"(000000000",
+        "observed_time_unix_nano": ")" +
+                                      start + R"(000000000",
         "severity_number": "SEVERITY_NUMBER_INFO",
         "severity_text": "INFO",
         "body": {"string_value": "zq_first_open"},
