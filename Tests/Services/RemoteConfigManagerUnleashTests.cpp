@@ -109,6 +109,7 @@ protected:
 
 TEST_F(RemoteConfigManagerUnleashTests, TheGamesValuesFollowTheToggles)
 {
+    if (const auto why = UnleashServer::unavailable()) GTEST_SKIP() << "skipped: " << *why;
     PostgresCluster database("unleash");
     if (database.missing()) GTEST_SKIP() << "skipped: " << *database.problem();
     ASSERT_FALSE(database.problem()) << *database.problem();

@@ -29,24 +29,30 @@ std::optional<int> nodeMajorVersion(const QString& node)
 }
 }  // namespace
 
-UnleashServer::UnleashServer(const std::string& databaseUrl)
+std::optional<std::string> UnleashServer::unavailable()
 {
     const std::filesystem::path servers = ZARVISH_TEST_SERVERS_DIR;
     const QString node = QStandardPaths::findExecutable("node");
     const auto major = node.isEmpty() ? std::nullopt : nodeMajorVersion(node);
     if (!major || *major < kRequiredNodeMajor) {
-        missing_ = true;
-        problem_ = "unleash-server 7.5 needs Node.js 20 or later, and " +
-                   (node.isEmpty() ? std::string("there is no node")
-                                   : "this node is version " + (major ? std::to_string(*major) : std::string("?")));
-        return;
+        return "unleash-server 7.5 needs Node.js 20 or later, and " +
+               (node.isEmpty() ? std::string("there is no node")
+                               : "this node is version " + (major ? std::to_string(*major) : std::string("?")));
     }
     if (!std::filesystem::exists(servers / "node_modules/unleash-server/package.json")) {
+        return "unleash-server is not installed in " + servers.string() + " (./Scripts/install-dependencies)";
+    }
+    return std::nullopt;
+}
+
+UnleashServer::UnleashServer(const std::string& databaseUrl)
+{
+    if ((problem_ = unavailable())) {
         missing_ = true;
-        problem_ = "unleash-server is not installed in " + servers.string() + " (./Scripts/install-dependencies)";
         return;
     }
-
+    const QString node = QStandardPaths::findExecutable("node");
+    const std::filesystem::path servers = ZARVISH_TEST_SERVERS_DIR;
     port_ = freeLoopbackPort();
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DATABASE_URL", QString::fromStdString(databaseUrl));

@@ -32,6 +32,9 @@ public:
     // Whether the problem is only that Node 20 or the package is not installed here.
     [[nodiscard]] bool missing() const { return missing_; }
 
+    // Why the server cannot run here (Node 20 or the package is missing); nothing when it can.
+    [[nodiscard]] static std::optional<std::string> unavailable();
+
     // The frontend API the game is pointed at.
     [[nodiscard]] std::string frontendUrl() const;
 
