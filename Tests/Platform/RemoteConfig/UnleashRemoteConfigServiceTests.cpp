@@ -119,16 +119,16 @@ protected:
 
     void serve(std::string body, std::string etag)
     {
-        server.setHandler("/api/frontend", [this, body = std::move(body),
-                                            etag = std::move(etag)](const LocalHttpServer::Request& request) {
-            if (request.header("authorization") != kToken) {
-                LocalHttpServer::Response refused = LocalHttpServer::Response::json(R"({"message":"no"})");
-                refused.status = 401;
-                return refused;
-            }
-            if (request.header("if-none-match") == etag) return LocalHttpServer::Response::withStatus(304);
-            return LocalHttpServer::Response::json(body, etag);
-        });
+        server.setHandler(
+            "/api/frontend", [body = std::move(body), etag = std::move(etag)](const LocalHttpServer::Request& request) {
+                if (request.header("authorization") != kToken) {
+                    LocalHttpServer::Response refused = LocalHttpServer::Response::json(R"({"message":"no"})");
+                    refused.status = 401;
+                    return refused;
+                }
+                if (request.header("if-none-match") == etag) return LocalHttpServer::Response::withStatus(304);
+                return LocalHttpServer::Response::json(body, etag);
+            });
     }
 
     std::shared_ptr<UnleashRemoteConfigService> make(std::string token = kToken)
