@@ -109,8 +109,9 @@ bool PartyCoordinator::turnOn()
     const auto styleSheet = bundle.contents("party", "css", kMaximumPageBytes);
     const auto script = bundle.contents("party", "js", kMaximumPageBytes);
     if (!page || !styleSheet || !script) {
-        platform::Console::print("Party: phones cannot join: the phone page (party.html, party.css, party.js) is "
-                                 "missing from the resources");
+        platform::Console::print(
+            "Party: phones cannot join: the phone page (party.html, party.css, party.js) is "
+            "missing from the resources");
         return false;
     }
     options.page = *page;
@@ -182,8 +183,8 @@ GameMode PartyCoordinator::currentMode() const
 {
     if (const auto* game = currentGame()) return game->isZarvish ? GameMode::Zarvish : GameMode::Tessarin;
     const auto window = window_.lock();
-    auto* navigation = dynamic_cast<platform::NavigationController*>(window ? platform::rootViewController(*window)
-                                                                            : nullptr);
+    auto* navigation =
+        dynamic_cast<platform::NavigationController*>(window ? platform::rootViewController(*window) : nullptr);
     auto* tabs = dynamic_cast<TabBarViewController*>(navigation ? navigation->topViewController() : nullptr);
     const bool tessarin = tabs && dynamic_cast<TessarinViewController*>(tabs->selectedViewController());
     return tessarin ? GameMode::Tessarin : GameMode::Zarvish;
@@ -192,15 +193,14 @@ GameMode PartyCoordinator::currentMode() const
 std::string PartyCoordinator::stateFrame() const
 {
     const GameMode mode = currentMode();
-    nlohmann::json frame = {{"type", "state"},
-                            {"mode", modeName(mode)},
-                            {"title", mode == GameMode::Zarvish ? "Zarvish" : "Tessarin"}};
+    nlohmann::json frame = {
+        {"type", "state"}, {"mode", modeName(mode)}, {"title", mode == GameMode::Zarvish ? "Zarvish" : "Tessarin"}};
     if (auto* game = currentGame()) {
         frame["playing"] = true;
         frame["progress"] = game->numberTopicsLabel()->text();
-        frame["card"] = game->cards.empty() ? nlohmann::json(nullptr)
-                                            : nlohmann::json(platform::UnicodeText::lowercasingFirstCharacter(
-                                                  game->cards.back()));
+        frame["card"] = game->cards.empty()
+                            ? nlohmann::json(nullptr)
+                            : nlohmann::json(platform::UnicodeText::lowercasingFirstCharacter(game->cards.back()));
     } else {
         frame["playing"] = false;
     }
@@ -224,9 +224,8 @@ void PartyCoordinator::receive(platform::PhoneId phone, const std::string& messa
     if (type == parsed.end() || !type->is_string()) return;
     if (*type == "swipe") {
         const auto direction = parsed.find("direction");
-        const auto side = direction != parsed.end() && direction->is_string()
-                              ? sideNamed(direction->get<std::string>())
-                              : std::nullopt;
+        const auto side = direction != parsed.end() && direction->is_string() ? sideNamed(direction->get<std::string>())
+                                                                              : std::nullopt;
         auto* game = currentGame();
         if (side && game) (void)game->swipeTopCardBesides(*side);
     } else if (*type == "add") {

@@ -45,10 +45,10 @@ PartyCornerView::PartyCornerView()
     qrCodeView_->setAccessibilityIdentifier("partyQrCode");
     addressLabel_->setAccessibilityIdentifier("partyAddressLabel");
     phonesLabel_->setAccessibilityIdentifier("partyPhonesLabel");
-    for (const auto& view : {std::static_pointer_cast<platform::View>(titleLabel_),
-                             std::static_pointer_cast<platform::View>(qrCodeView_),
-                             std::static_pointer_cast<platform::View>(addressLabel_),
-                             std::static_pointer_cast<platform::View>(phonesLabel_)}) {
+    for (const auto& view :
+         {std::static_pointer_cast<platform::View>(titleLabel_), std::static_pointer_cast<platform::View>(qrCodeView_),
+          std::static_pointer_cast<platform::View>(addressLabel_),
+          std::static_pointer_cast<platform::View>(phonesLabel_)}) {
         addSubview(view);
     }
     setPhones(0);

@@ -51,8 +51,8 @@ std::optional<int> privateRank(const QHostAddress& address)
     bool isIpv4 = false;
     const quint32 value = address.toIPv4Address(&isIpv4);
     if (!isIpv4) return std::nullopt;
-    if ((value >> 16) == 0xC0A8) return 0;          // 192.168.0.0/16
-    if ((value >> 24) == 0x0A) return 1;            // 10.0.0.0/8
+    if ((value >> 16) == 0xC0A8) return 0;         // 192.168.0.0/16
+    if ((value >> 24) == 0x0A) return 1;           // 10.0.0.0/8
     if ((value >> 20) == (0xAC10 >> 4)) return 2;  // 172.16.0.0/12
     return std::nullopt;
 }
@@ -68,8 +68,7 @@ std::vector<QHostAddress> localNetworkAddresses()
             continue;
         }
         const auto type = interface.type();
-        const int typeRank =
-            type == QNetworkInterface::Wifi ? 0 : (type == QNetworkInterface::Ethernet ? 1 : 2);
+        const int typeRank = type == QNetworkInterface::Wifi ? 0 : (type == QNetworkInterface::Ethernet ? 1 : 2);
         for (const auto& entry : interface.addressEntries()) {
             if (const auto rank = privateRank(entry.ip())) ranked.emplace_back(typeRank * 10 + *rank, entry.ip());
         }
@@ -104,7 +103,7 @@ public:
     void close();
     void broadcast(const QString& message);
     void send(PhoneId phone, const QString& message);
-    void serve(const QHttpServerRequest& request, QHttpServerResponder responder);
+    void serve(const QHttpServerRequest& request, QTcpSocket* socket, QHttpServerResponder responder);
 
 private:
     struct Phone {
@@ -145,13 +144,13 @@ namespace {
 // `newWebSocketConnection`, outside `handleRequest`.
 class HttpServer final : public QAbstractHttpServer {
 public:
-    using Serve = std::function<void(const QHttpServerRequest&, QHttpServerResponder)>;
+    using Serve = std::function<void(const QHttpServerRequest&, QTcpSocket*, QHttpServerResponder)>;
     explicit HttpServer(Serve serve) : serve_(std::move(serve)) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
-        serve_(request, makeResponder(request, socket));
+        serve_(request, socket, makeResponder(request, socket));
         return true;
     }
     void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
@@ -165,8 +164,8 @@ private:
 std::vector<std::string> QtPartyServer::Worker::listen(std::vector<std::string>& problems)
 {
     http_ = std::make_unique<HttpServer>(
-        [this](const QHttpServerRequest& request, QHttpServerResponder responder) {
-            serve(request, std::move(responder));
+        [this](const QHttpServerRequest& request, QTcpSocket* socket, QHttpServerResponder responder) {
+            serve(request, socket, std::move(responder));
         });
     QObject::connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, http_.get(),
                      [this] { admitWebSockets(); });
@@ -192,26 +191,27 @@ std::vector<std::string> QtPartyServer::Worker::listen(std::vector<std::string>&
         sockets += " ws://" + host;
         addresses.push_back(("http://" + host + prefix()).toStdString());
     }
-    contentSecurityPolicy_ =
-        "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'" + sockets +
-        "; img-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    contentSecurityPolicy_ = "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'" + sockets +
+                             "; img-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
     if (addresses.empty()) http_.reset();
     return addresses;
 }
 
 void QtPartyServer::Worker::close()
 {
-    for (auto& [id, phone] : phones_) {
+    // Taken out first: closing a socket may report its disconnection at once.
+    const auto leaving = std::exchange(phones_, {});
+    for (const auto& [id, phone] : leaving) {
+        QObject::disconnect(phone.socket, nullptr, nullptr, nullptr);
         phone.socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("closed"));
         phone.socket->flush();
         delete phone.socket;
     }
-    phones_.clear();
     // Closes the listening sockets and the connections still open.
     http_.reset();
 }
 
-void QtPartyServer::Worker::serve(const QHttpServerRequest& request, QHttpServerResponder responder)
+void QtPartyServer::Worker::serve(const QHttpServerRequest& request, QTcpSocket* socket, QHttpServerResponder responder)
 {
     using Status = QHttpServerResponder::StatusCode;
     const auto answer = [&](const QByteArray& body, const QByteArray& type, Status status) {
@@ -232,6 +232,16 @@ void QtPartyServer::Worker::serve(const QHttpServerRequest& request, QHttpServer
     }
     const QByteArray path = request.url().path(QUrl::FullyEncoded).toUtf8();
     const QByteArray expected = prefix();
+    // A WebSocket handshake comes here before the server upgrades the connection: one
+    // without the code or from another Origin is refused before the handshake is answered.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        if (sameSecret(path, expected + kLiveName) && origins_.contains(QString::fromUtf8(request.value("origin")))) {
+            return;
+        }
+        answer("Forbidden\n", "text/plain; charset=utf-8", Status::Forbidden);
+        socket->disconnectFromHost();
+        return;
+    }
     if (!sameSecret(path.left(expected.size()), expected)) {
         answer("This party link is not valid (any more). Scan the code on the big screen again.\n",
                "text/plain; charset=utf-8", Status::NotFound);
