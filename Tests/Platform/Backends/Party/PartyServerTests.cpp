@@ -28,7 +28,9 @@ protected:
         auto* backend = PartyBackend::shared();
         ASSERT_NE(backend, nullptr);
         server = backend->makeServer();
-        server->onMessage = [this](PhoneId phone, const std::string& message) { messages.emplace_back(phone, message); };
+        server->onMessage = [this](PhoneId phone, const std::string& message) {
+            messages.emplace_back(phone, message);
+        };
         server->onPhonesChanged = [this](std::size_t count) { phoneCounts.push_back(count); };
         server->onNotice = [this](const std::string& line) { notices.push_back(line); };
     }
@@ -141,8 +143,8 @@ TEST_F(PartyServerTests, OnlyTheAddressWithItsCodeServesThePage)
     };
     for (const auto& c : cases) {
         const QByteArray answer = get(c.path, c.host);
-        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + c.status)) << c.path.toStdString() << " Host " << c.host.toStdString()
-                                                               << ": " << answer.left(40).toStdString();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + c.status))
+            << c.path.toStdString() << " Host " << c.host.toStdString() << ": " << answer.left(40).toStdString();
     }
     const QByteArray page = get(prefix, host);
     EXPECT_TRUE(page.contains("Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'"));
