@@ -159,7 +159,8 @@ TEST_F(PartyCoordinatorTests, APhoneSwipeIsTheBigScreensSwipeAndTheAdComesOnTheB
     fromPhone({{"type", "swipe"}, {"direction", "right"}});
     EXPECT_EQ(stage.progress(), "1 Topics, 2/5 cards");
     EXPECT_EQ(stage.game().cards.size(), 4U);
-    EXPECT_EQ(stage.game().interstitialCounters(), (std::vector<int>{2})) << "the interstitial rule holds as for a touch";
+    EXPECT_EQ(stage.game().interstitialCounters(), (std::vector<int>{2}))
+        << "the interstitial rule holds as for a touch";
     EXPECT_EQ(lastState()["card"], "card 3");
     EXPECT_TRUE(server->sent.empty()) << "a phone is sent no ad";
 
@@ -175,8 +176,15 @@ TEST_F(PartyCoordinatorTests, WhatAPhoneCannotAskForChangesNothing)
     openGame(3);
     turnOn();
     const std::vector<std::string> messages = {
-        "not json", "[]", R"({"type":5})", R"({"direction":"left"})", R"({"type":"swipe","direction":"up"})",
-        R"({"type":"swipe"})", R"({"type":"add","text":5})", R"({"type":"settings"})", R"({"type":"quit"})",
+        "not json",
+        "[]",
+        R"({"type":5})",
+        R"({"direction":"left"})",
+        R"({"type":"swipe","direction":"up"})",
+        R"({"type":"swipe"})",
+        R"({"type":"add","text":5})",
+        R"({"type":"settings"})",
+        R"({"type":"quit"})",
     };
     for (const auto& message : messages) {
         server->receive(phone, message);
