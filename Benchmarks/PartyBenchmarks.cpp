@@ -72,7 +72,8 @@ void BM_PartySwipeToStateFrame(benchmark::State& state)
             const auto answer = session.key({Key::Right, KeyModifiers::None});
             if (!answer.value("handled", false)) continue;
             if (!waitUntil([&] { return frames > before; })) continue;
-            samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+            samples.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         }
         state.SetIterationTime(0);
     }

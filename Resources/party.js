@@ -57,6 +57,8 @@
     if (!playing || ended || socket.readyState !== WebSocket.OPEN) return;
     card.classList.add(direction === "left" ? "leaving-left" : "leaving-right");
     socket.send(JSON.stringify({ type: "swipe", direction }));
+    // The big screen may not take the swipe (an ad or an alert is up): the card comes back.
+    setTimeout(() => card.classList.remove("leaving-left", "leaving-right"), 800);
   };
 
   socket.addEventListener("open", () => { joined = true; });

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <regex>
 
 #include "Support/TemporaryDirectory.h"
@@ -64,6 +66,36 @@ TEST(PartyEndToEndTests, ThePartyCommandOpensTheAddressItAnswersAndClosesIt)
     EXPECT_EQ(off["ok"], true);
     EXPECT_TRUE(off["url"].is_null());
     EXPECT_EQ(statusLine(url).rfind("error: ", 0), 0U) << "nothing listens once the party is off";
+    app.quit();
+}
+
+TEST(PartyEndToEndTests, ThePortSettingFixesThePortAndOneThatIsNoPortIsSaidSo)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const auto free = probe.serverPort();
+    probe.close();
+    {
+        TemporaryDirectory data;
+        ZarvishProcess app(data.path(), {"--set", "PartyPort=" + QString::number(free)});
+        ASSERT_TRUE(app.started());
+        app.reachHome();
+        const json on = app.sendCommand({{"cmd", "party"}, {"state", "on"}});
+        ASSERT_TRUE(on["url"].is_string()) << on.dump();
+        EXPECT_EQ(QUrl(QString::fromStdString(on["url"].get<std::string>())).port(), free);
+        app.quit();
+    }
+    TemporaryDirectory data;
+    ZarvishProcess app(data.path(), {"--set", "PartyPort=70000"});
+    ASSERT_TRUE(app.started());
+    app.reachHome();
+    (void)app.console();
+    const json on = app.sendCommand({{"cmd", "party"}, {"state", "on"}});
+    ASSERT_TRUE(on["url"].is_string()) << on.dump();
+    const auto lines = app.console();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Party: PartyPort \"70000\" is not a port from 1 to 65535; the system chooses one"),
+              lines.end());
     app.quit();
 }
 

@@ -273,6 +273,8 @@ void QtPartyServer::Worker::admitWebSockets()
 void QtPartyServer::Worker::admit(QWebSocket* socket)
 {
     socket->setParent(http_.get());
+    // `serve` saw this handshake first; the same checks again on what the socket was opened
+    // with keep a refused one out should the server ever upgrade without asking it.
     const QUrl url = socket->requestUrl();
     const QByteArray host = url.host().toUtf8() + ":" + QByteArray::number(url.port(80));
     const bool hasCode = sameSecret(url.path(QUrl::FullyEncoded).toUtf8(), prefix() + kLiveName);
