@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "App/PartyCoordinator.h"
@@ -265,6 +267,21 @@ TEST_F(PartyCoordinatorTests, TheNextGameOfThatModeDealsTonightsCards)
     EXPECT_EQ(stage.game().cards.back(), "Tonight's own card");
     stage.open({.isZarvish = false});
     EXPECT_EQ(stage.game().numberCard, 3) << "a card of one mode stays out of the other's games";
+}
+
+TEST(PartyPageTests, ThePhonePageIsSmallAndFetchesNothingFromElsewhere)
+{
+    std::size_t bytes = 0;
+    for (const char* file : {"party.html", "party.css", "party.js"}) {
+        std::ifstream in(std::filesystem::path(ZARVISH_RESOURCES_DIR) / file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << file;
+        bytes += text.size();
+        for (const char* reference : {"http:", "https:", "//cdn", "@import", "url(", "eval(", "innerHTML"}) {
+            EXPECT_EQ(text.find(reference), std::string::npos) << file << " holds " << reference;
+        }
+    }
+    EXPECT_LT(bytes, 50U * 1024U);
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ public:
 
     // Delivers one key press: to the window's leading commands, then to the root, which
     // offers it to its screens (the top-most one first, see ViewController::performKey),
-    // then to the window's own commands; the
-    // first command that takes it ends the walk. Dropped, like touches, while the window
-    // ignores interaction. Answers whether a command took it.
+    // then to the window's own commands; the first command that takes it ends the walk.
+    // Dropped, like touches, while the window ignores interaction. Answers whether a
+    // command took it.
     bool sendKey(const KeyPress& press);
     // A key of the window itself (the host's), offered after every screen.
     void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
