@@ -143,6 +143,7 @@ void PartyCoordinator::turnOff()
     server_->stop();
     server_.reset();
     addresses_.clear();
+    phonesMisunderstood_.clear();
     if (corner_) {
         corner_->removeFromSuperview();
         corner_.reset();
@@ -219,18 +220,27 @@ void PartyCoordinator::refresh()
 void PartyCoordinator::receive(platform::PhoneId phone, const std::string& message)
 {
     const auto parsed = nlohmann::json::parse(message, nullptr, false);
-    if (!parsed.is_object()) return;
-    const auto type = parsed.find("type");
-    if (type == parsed.end() || !type->is_string()) return;
-    if (*type == "swipe") {
-        const auto direction = parsed.find("direction");
-        const auto side = direction != parsed.end() && direction->is_string() ? sideNamed(direction->get<std::string>())
-                                                                              : std::nullopt;
-        auto* game = currentGame();
-        if (side && game) (void)game->swipeTopCardBesides(*side);
-    } else if (*type == "add") {
-        const auto text = parsed.find("text");
-        if (text != parsed.end() && text->is_string()) addCard(phone, text->get<std::string>());
+    const auto type = parsed.is_object() ? parsed.find("type") : parsed.end();
+    const auto field = [&](const char* name) -> std::optional<std::string> {
+        const auto found = parsed.find(name);
+        if (found == parsed.end() || !found->is_string()) return std::nullopt;
+        return found->get<std::string>();
+    };
+    if (type != parsed.end() && *type == "swipe") {
+        const auto direction = field("direction");
+        if (const auto side = direction ? sideNamed(*direction) : std::nullopt) {
+            if (auto* game = currentGame()) (void)game->swipeTopCardBesides(*side);
+            return;
+        }
+    } else if (type != parsed.end() && *type == "add") {
+        if (const auto text = field("text")) {
+            addCard(phone, *text);
+            return;
+        }
+    }
+    // Once per phone: a page of another version, or someone trying things.
+    if (phonesMisunderstood_.insert(phone).second) {
+        platform::Console::print("Party: a phone sent a message the game does not understand; it is ignored");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,4 +88,6 @@ private:
     std::vector<std::string> addresses_;
     std::shared_ptr<PartyCornerView> corner_;
     std::string lastFrame_;
+    // The phones that sent a message the game does not understand (one console line each).
+    std::set<platform::PhoneId> phonesMisunderstood_;
 };

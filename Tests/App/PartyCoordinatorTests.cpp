@@ -195,6 +195,8 @@ TEST_F(PartyCoordinatorTests, WhatAPhoneCannotAskForChangesNothing)
         EXPECT_TRUE(stage.isGameOnTop()) << message;
     }
     EXPECT_TRUE(server->sent.empty());
+    EXPECT_EQ(stage.console().count("Party: a phone sent a message the game does not understand; it is ignored"), 1U)
+        << "one line for the phone, not one per message";
 }
 
 TEST_F(PartyCoordinatorTests, ACardFromAPhoneGoesToTonightOfTheCurrentMode)
