@@ -8,8 +8,8 @@ enum class GameMode { Zarvish, Tessarin };
 
 // Where the cards that guests add from their phones go: a pack of the player's own,
 // titled `packTitle` ("Tonight"), among the own packs of `mode`, created with its first
-// card. The text has been checked already (PartyCoordinator: trimmed, not blank, no
-// control character, not too long). Main thread only.
+// card. The text has been checked already (trimmed, not blank, no control character, not
+// too long). Main thread only.
 class PartyCardStore {
 public:
     static constexpr const char* kTonightTitle = "Tonight";
