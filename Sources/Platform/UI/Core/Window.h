@@ -62,13 +62,17 @@ public:
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
-    // Delivers one key press: to the root, which offers it to its screens (the top-most
-    // one first, see ViewController::performKey), then to the window's own commands; the
-    // first command that takes it ends the walk. Dropped, like touches, while the window
-    // ignores interaction. Answers whether a command took it.
+    // Delivers one key press: to the window's leading commands, then to the root, which
+    // offers it to its screens (the top-most one first, see ViewController::performKey),
+    // then to the window's own commands; the first command that takes it ends the walk.
+    // Dropped, like touches, while the window ignores interaction. Answers whether a
+    // command took it.
     bool sendKey(const KeyPress& press);
     // A key of the window itself (the host's), offered after every screen.
     void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
+    // A key of a mode the whole window is in, offered before any screen: a command that
+    // declines (answers false) lets the key go on to the screens.
+    void addLeadingKeyCommand(KeyCommand command) { leadingKeyCommands_.push_back(std::move(command)); }
 
     // Called (on the main thread) when a view of this tree needs to be drawn again or
     // laid out again; the host schedules a frame.
@@ -111,6 +115,7 @@ private:
     std::shared_ptr<WindowRoot> root_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::vector<KeyCommand> keyCommands_;
+    std::vector<KeyCommand> leadingKeyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;
