@@ -491,6 +491,15 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
         case Qt::Key_Tab:
             key = Key::Tab;
             break;
+        case Qt::Key_F10:
+            key = Key::F10;
+            break;
+        case Qt::Key_Delete:
+            key = Key::Delete;
+            break;
+        case Qt::Key_Menu:
+            key = Key::Menu;
+            break;
         // Shift+Tab arrives as its own key.
         case Qt::Key_Backtab:
             key = Key::Tab;
