@@ -135,7 +135,8 @@ bool OwnPackStore::appendCard(std::string_view title, GameMode mode, std::string
     card.remove_suffix(card.size() - std::min(card.find_last_not_of(space) + 1, card.size()));
     if (auto rejected = OwnPackModel::cardProblem(card)) return fail(std::move(*rejected));
     OwnPackModel updated = pack(title, mode).value_or(OwnPackModel{std::string(title), mode, {}});
-    if (updated.title.empty() || platform::UnicodeText::characterCount(updated.title) > OwnPackModel::kMaximumTitleLength) {
+    if (updated.title.empty() ||
+        platform::UnicodeText::characterCount(updated.title) > OwnPackModel::kMaximumTitleLength) {
         return fail("not a pack title");
     }
     if (updated.cards.size() >= OwnPackModel::kMaximumCards) {

@@ -72,8 +72,9 @@ TEST(OwnPackModelTests, NamesTheFirstProblemWithLineAndColumn)
         {"[\"fine\", 3]", "a.json", "a.json:1:10: a card must be a text"},
         {"{\"title\": \"T\",\n \"cards\": []}", "a.json", "a.json:2:11: no cards"},
         {"{\"cards\": [\"x\"]}", "a.json", "a.json:1:1: the object needs a \"title\" text"},
-        {"[\"one\",\n \"two\",]", "a.json", "a.json:2:8: not valid JSON: syntax error while parsing value - unexpected "
-                                            "']'; expected '[', '{', or a literal"},
+        {"[\"one\",\n \"two\",]", "a.json",
+         "a.json:2:8: not valid JSON: syntax error while parsing value - unexpected "
+         "']'; expected '[', '{', or a literal"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(problemOf(OwnPackModel::parse(c.contents, c.file)), c.problem) << c.contents.substr(0, 60);

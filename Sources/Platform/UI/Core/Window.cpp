@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ConstraintLayoutEngine.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/TouchDispatcher.h"
@@ -110,6 +111,12 @@ bool Window::sendKey(const KeyPress& press)
         if (command.matches(press) && command.action && command.action()) return true;
     }
     return false;
+}
+
+bool Window::sendDrop(Point location, const std::filesystem::path& path)
+{
+    if (isIgnoringInteraction() || !bounds().contains(location)) return false;
+    return Application::shared().openFile(path);
 }
 
 void Window::addContextMenuAction(ContextMenuAction action)

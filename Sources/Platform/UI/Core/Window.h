@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,11 @@ public:
     // first command that takes it ends the walk. Dropped, like touches, while the window
     // ignores interaction. Answers whether a command took it.
     bool sendKey(const KeyPress& press);
+    // Delivers a file dropped at `location` (window points) from a file manager: handed
+    // to the application (Application::openFile). Refused while the window ignores
+    // interaction or when the point is outside it. Answers whether it was taken.
+    bool sendDrop(Point location, const std::filesystem::path& path);
+
     // A key of the window itself (the host's), offered after every screen.
     void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
 

@@ -108,7 +108,8 @@ void ContextMenuController::loadView()
         panel_->addSubview(row);
         rows_.push_back(std::move(row));
 
-        auto shortcut = std::make_shared<Label>(actions_[index].shortcut ? shortcutText(*actions_[index].shortcut) : "");
+        auto shortcut =
+            std::make_shared<Label>(actions_[index].shortcut ? shortcutText(*actions_[index].shortcut) : "");
         shortcut->setFont(Font::system(13));
         shortcut->setTextColor(kShortcutColor);
         shortcut->setTextAlignment(TextAlignment::Right);
@@ -128,8 +129,7 @@ void ContextMenuController::layoutPanel(ContainerView& root)
     const double height = kRowHeight * static_cast<double>(rows_.size());
     const double width = std::min(kWidth, bounds.width() - 2 * kEdgeMargin);
     const double x = std::clamp(location_.x, kEdgeMargin, std::max(kEdgeMargin, bounds.maxX() - width - kEdgeMargin));
-    const double y =
-        std::clamp(location_.y, kEdgeMargin, std::max(kEdgeMargin, bounds.maxY() - height - kEdgeMargin));
+    const double y = std::clamp(location_.y, kEdgeMargin, std::max(kEdgeMargin, bounds.maxY() - height - kEdgeMargin));
     panel_->setFrame({x, y, width, height});
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         const Rect row{0, kRowHeight * static_cast<double>(index), width, kRowHeight};
