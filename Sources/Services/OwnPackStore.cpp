@@ -50,7 +50,11 @@ CategoryModel categoryFor(const std::string& entry, const OwnPackModel& pack)
 
 OwnPackStore& OwnPackStore::shared()
 {
-    return platform::SharedInstances::get<OwnPackStore>([] { return std::make_shared<OwnPackStore>(); });
+    return platform::SharedInstances::get<OwnPackStore>([] {
+        // The process holds the data folder: a write left half done was killed with its process.
+        if (platform::savesFiles()) platform::removeStaleTemporaryFiles(folder());
+        return std::make_shared<OwnPackStore>();
+    });
 }
 
 std::filesystem::path OwnPackStore::folder()

@@ -15,8 +15,8 @@
 // the stored form of OwnPackModel. A pack is known by its title (compared ignoring case)
 // and its mode: saving a pack with the title of one of the same mode replaces it. Every
 // write is atomic, so a crash leaves the old pack or the new one. Nothing is cached:
-// every read goes to the disk, as the bundled card files are read. One shared instance;
-// main thread only.
+// every read goes to the disk, as the bundled card files are read. One shared instance,
+// which removes what a write killed half way left behind; main thread only.
 //
 // To the pack grids an own pack is a CategoryModel whose `data` names one entry,
 // "Packs/" followed by its file's stem, which JsonManager::loadJson resolves here.

@@ -92,7 +92,7 @@ TEST(OwnPacksEndToEndTests, ADroppedPackPlaysWithABundledOne)
     EXPECT_EQ(app.sendCommand({{"cmd", "screenshot"}, {"path", picture.string()}})["ok"], true);
     EXPECT_GT(std::filesystem::file_size(picture), 0u);
 
-    focusAndPress(app, 1, "Space");                         // the first bundled pack
+    focusAndPress(app, 1, "Space");                             // the first bundled pack
     focusAndPress(app, kBundledZarvishPacks - 1 + 1, "Space");  // the own pack, after the other bundled ones
     const auto totals = app.find({{"id", "numberTopicLabel"}});
     ASSERT_EQ(totals.size(), 1u);
@@ -210,5 +210,87 @@ TEST(OwnPacksEndToEndTests, RemovingAPackAsksFirst)
     EXPECT_FALSE(hasText(app, "Alpha"));
     EXPECT_FALSE(hasText(app, "My packs"));
     EXPECT_TRUE(packFiles(data.path()).empty());
+    app.quit();
+}
+
+namespace {
+struct ImportRun {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// `zarvish --import-pack FILE` on `data`, as a person would type it, waiting (up to a
+// deadline) for its end while `running`, the game on virtual time, takes real input.
+ImportRun importPack(const std::filesystem::path& data, const std::filesystem::path& file,
+                     ZarvishProcess* running = nullptr)
+{
+    QProcess process;
+    process.start(
+        QString::fromStdString(AutomationProcess::builtExecutable("zarvish").string()),
+        {"--data-dir", QString::fromStdString(data.string()), "--import-pack", QString::fromStdString(file.string())});
+    for (int turn = 0; turn < 400 && !process.waitForFinished(running ? 50 : 20'000); ++turn) {
+        if (running) running->sendCommand({{"cmd", "idle"}});
+    }
+    return {process.exitCode(), process.readAllStandardError().toStdString()};
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+TEST(OwnPacksEndToEndTests, ImportPackReachesTheRunningGameAndABrokenFileNeverStartsIt)
+{
+    TemporaryDirectory data;
+    TemporaryDirectory files;
+    {
+        const auto broken = files.write("broken.txt", "Only a title\n");
+        const ImportRun run = importPack(data.path(), broken);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(endsWith(run.errors, broken.string() + ":2:1: no cards: every line after the title is one card\n"))
+            << run.errors;
+        EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "the game was not started or touched";
+    }
+
+    ZarvishProcess app(data.path());
+    ASSERT_TRUE(app.started());
+    app.reachHome();
+    const ImportRun run =
+        importPack(data.path(), files.write("handed.txt", "Handed over\nmode: zarvish\none\ntwo\n"), &app);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    app.advance(500);
+    showMyPacks(app);
+    EXPECT_TRUE(hasText(app, "Handed over"));
+    EXPECT_TRUE(hasText(app, "2 cards"));
+    app.quit();
+}
+
+// A pack stored is there after a restart, and after the process is killed: the write is
+// atomic, and what a write killed half way leaves is cleared at the next start.
+TEST(OwnPacksEndToEndTests, APackSurvivesARestartAndAKill)
+{
+    TemporaryDirectory data;
+    TemporaryDirectory files;
+    {
+        ZarvishProcess app(
+            data.path(),
+            {"--import-pack", QString::fromStdString(files.write("start.txt", "From the start\none\n").string())});
+        ASSERT_TRUE(app.started());
+        app.reachHome();
+        drop(app, files.write("dropped.txt", "Dropped\none\ntwo\n"));
+        app.process().kill();
+        app.waitForExit(10'000);
+    }
+    // A write killed between its new file and the rename.
+    std::ofstream(data.path() / "Packs" / "zarvish-0000000000000000.json.new-99999") << "{\"title\":\"Torn";
+
+    ZarvishProcess app(data.path());
+    ASSERT_TRUE(app.started());
+    app.advance(2600);
+    showMyPacks(app);
+    EXPECT_TRUE(hasText(app, "From the start"));
+    EXPECT_TRUE(hasText(app, "Dropped"));
+    EXPECT_EQ(packFiles(data.path()).size(), 2u);
     app.quit();
 }

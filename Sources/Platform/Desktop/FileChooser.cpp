@@ -57,8 +57,7 @@ FileChooser::~FileChooser()
     if (dialog_ && dialog_->tool) dialog_->tool->disconnect();
 }
 
-void FileChooser::chooseFile(const std::string& title, const std::vector<std::string>& patterns,
-                             Completion completion)
+void FileChooser::chooseFile(const std::string& title, const std::vector<std::string>& patterns, Completion completion)
 {
     if (RecordingServices::shared().isRecording()) {
         RecordingServices::shared().fileDialogs.push_back(title);
@@ -84,12 +83,11 @@ void FileChooser::chooseFile(const std::string& title, const std::vector<std::st
         const QUrl url = code == 0 && !uris.isEmpty() ? QUrl(uris.front()) : QUrl();
         finish(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
     };
-    bus.connect(kPortalService, dialog_->requestPath, kRequestInterface, QStringLiteral("Response"),
-                &dialog_->receiver, SLOT(response(uint, QVariantMap)));
+    bus.connect(kPortalService, dialog_->requestPath, kRequestInterface, QStringLiteral("Response"), &dialog_->receiver,
+                SLOT(response(uint, QVariantMap)));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                       QStringLiteral("org.freedesktop.portal.FileChooser"),
-                                                       QStringLiteral("OpenFile"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.FileChooser"), QStringLiteral("OpenFile"));
     call << QString() << QString::fromStdString(title)
          << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("modal"), true}};
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &dialog_->receiver);
@@ -118,8 +116,9 @@ void FileChooser::chooseWithTool(const std::string& title, const std::vector<std
         arguments = {QStringLiteral("--title"), QString::fromStdString(title), QStringLiteral("--getopenfilename"),
                      QStringLiteral("."), filter};
     } else {
-        Console::print("File dialog: this desktop has no file dialog (no portal, zenity or kdialog); "
-                       "drop the file on the window instead");
+        Console::print(
+            "File dialog: this desktop has no file dialog (no portal, zenity or kdialog); "
+            "drop the file on the window instead");
         dialog_.reset();
         completion_ = nullptr;
         return;
