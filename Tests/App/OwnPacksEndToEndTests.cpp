@@ -294,3 +294,26 @@ TEST(OwnPacksEndToEndTests, APackSurvivesARestartAndAKill)
     EXPECT_EQ(packFiles(data.path()).size(), 2u);
     app.quit();
 }
+
+// The largest pack the rules allow shows its count and deals whole. (How fast is for
+// Benchmarks/OwnPackBenchmarks.cpp.)
+TEST(OwnPacksEndToEndTests, ATenThousandCardPackImportsAndDeals)
+{
+    TemporaryDirectory data;
+    TemporaryDirectory files;
+    std::string text = "Ten thousand\n";
+    for (int card = 0; card < 10'000; ++card) text += "has story number " + std::to_string(card) + "\n";
+    ZarvishProcess app(data.path());
+    ASSERT_TRUE(app.started());
+    app.reachHome();
+    EXPECT_EQ(drop(app, files.write("big.txt", text))["accepted"], true);
+    showMyPacks(app);
+    EXPECT_TRUE(hasText(app, "10000 cards"));
+
+    focusAndPress(app, kBundledZarvishPacks + 1, "Space");
+    EXPECT_TRUE(hasText(app, "1 topics, 10000 cards"));
+    focusAndPress(app, 1, "Space");
+    app.advance(1000);
+    EXPECT_EQ(app.find({{"id", "numberTopicsLabel"}})[0]["text"], "1 Topics, 1/10000 cards");
+    app.quit();
+}
