@@ -472,15 +472,16 @@ void HostWindow::touchEvent(QTouchEvent* event)
     for (const QEventPoint& point : event->points()) {
         const auto id = kFirstTouchPointId + static_cast<std::uint64_t>(std::max(0, point.id()));
         switch (point.state()) {
+            // A window is its own scene: the scene position is the position in the window.
             case QEventPoint::Pressed:
-                deliver(id, TouchPhase::Began, point.position());
+                deliver(id, TouchPhase::Began, point.scenePosition());
                 break;
             case QEventPoint::Updated:
-                deliver(id, TouchPhase::Moved, point.position());
+                deliver(id, TouchPhase::Moved, point.scenePosition());
                 break;
             case QEventPoint::Released:
                 deliver(id, event->type() == QEvent::TouchCancel ? TouchPhase::Cancelled : TouchPhase::Ended,
-                        point.position());
+                        point.scenePosition());
                 break;
             default:
                 break;
