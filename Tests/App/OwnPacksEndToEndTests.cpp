@@ -210,6 +210,14 @@ TEST(OwnPacksEndToEndTests, RemovingAPackAsksFirst)
     EXPECT_FALSE(hasText(app, "Alpha"));
     EXPECT_FALSE(hasText(app, "My packs"));
     EXPECT_TRUE(packFiles(data.path()).empty());
+
+    // "Import pack…" of the window's menu, and its shortcut, ask for the file dialog.
+    key(app, "Escape");
+    key(app, "F10", {"shift"});
+    app.tapAndSettle({{"text", "Import pack\u2026"}});
+    key(app, "O", {"ctrl"});
+    app.advance(500);
+    EXPECT_EQ(app.platform()["file_dialogs"], (json{"Import pack", "Import pack"}));
     app.quit();
 }
 
