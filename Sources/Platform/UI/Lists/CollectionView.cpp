@@ -158,7 +158,7 @@ void CollectionView::placeViews()
                 [](CollectionViewCell& cell, IndexPath path) { cell.indexPath_ = path; },
                 [](CollectionViewCell& cell, const Rect& at) {
                     cell.setFrame(at);
-                    cell.contentView().setFrame({0, 0, at.width(), at.height()});
+                    cell.fillBounds();
                 },
                 [&](CollectionViewCell& cell) {
                     if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, cell, indexPath);
