@@ -105,12 +105,19 @@ TEST(OwnPacksEndToEndTests, ADroppedPackPlaysWithABundledOne)
     EXPECT_EQ(app.stack(), (json{"TabBarViewController", "CardViewController"}));
     EXPECT_EQ(app.find({{"id", "numberTopicsLabel"}})[0]["text"], "2 Topics, 1/" + std::to_string(cards) + " cards");
 
-    // Swiping through the whole deck with the speaker on meets every own card, drawn
-    // (first letter lowercased, as bundled cards are) and spoken after the mode's name.
+    // The speaker turned on (it reads from the next game's first card on), the game left
+    // and played again: swiping through the whole deck meets every own card, drawn (first
+    // letter lowercased, as bundled cards are) and spoken after the mode's name.
     app.tap({{"id", "speakButton"}});
-    app.advance(400);
+    app.tapAndSettle({{"id", "backViewButton"}});
+    app.tapAndSettle({{"text", "Sure"}});
+    key(app, "Escape");  // an interstitial that came with the home
+    key(app, "Space");
+    app.advance(1000);
+    ASSERT_EQ(app.stack(), (json{"TabBarViewController", "CardViewController"}));
     std::vector<std::string> shown;
-    for (int card = 0; card < cards; ++card) {
+    // Until the deck is out; a swipe made while an ad was on its way does nothing.
+    for (int turn = 0; turn < 3 * cards && !hasText(app, "Out of cards?"); ++turn) {
         for (const auto& label : texts(app.find({{"id", "textLabel"}}))) shown.push_back(label);
         app.sendCommand({{"cmd", "swipe"}, {"direction", "left"}});
         app.advance(2500);
@@ -121,6 +128,7 @@ TEST(OwnPacksEndToEndTests, ADroppedPackPlaysWithABundledOne)
         }
         if (!app.find({{"id", "nothanksButton"}}).empty()) app.tapAndSettle({{"id", "nothanksButton"}});
     }
+    EXPECT_TRUE(hasText(app, "Out of cards?"));
     const auto spoken = app.platform()["spoken"].get<std::vector<std::string>>();
     for (const std::string own : {"has danced 💃 until sunrise", "قال نعم للمغامرة", "已经去过长城"}) {
         EXPECT_NE(std::find(shown.begin(), shown.end(), own), shown.end()) << own;
