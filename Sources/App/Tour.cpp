@@ -123,8 +123,6 @@ ViewQuery typed(const char* type, std::size_t index)
     return ViewQuery::byType(type, index);
 }
 
-}  // namespace
-
 // A pack of a player's own, written where a player would keep it, in three scripts.
 std::filesystem::path writeOwnPack(const std::filesystem::path& dir)
 {
@@ -162,6 +160,8 @@ void tourOwnPack(Tour& tour, AutomationSession& session, const std::filesystem::
         std::cerr << "zarvish tour: no context menu over the own pack\n";
     }
 }
+
+}  // namespace
 
 void runTour(AutomationSession& session, const std::filesystem::path& dir)
 {

@@ -197,7 +197,10 @@ TEST(OwnPacksEndToEndTests, RemovingAPackAsksFirst)
     showMyPacks(app);
     ASSERT_TRUE(hasText(app, "Alpha"));
 
-    focusAndPress(app, kBundledZarvishPacks + 1, "Menu");
+    focusAndPress(app, kBundledZarvishPacks + 1, "Space");
+    EXPECT_TRUE(hasText(app, "1 topics, 1 cards"));
+    key(app, "Menu");
+    app.advance(500);
     EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["presented"], (json{"ContextMenuController"}));
     const auto menu = app.sendCommand({{"cmd", "accessible"}, {"root", {{"id", "contextMenu"}}}})["tree"];
     EXPECT_EQ(menu["role"], "menu");
@@ -218,6 +221,7 @@ TEST(OwnPacksEndToEndTests, RemovingAPackAsksFirst)
     EXPECT_FALSE(hasText(app, "Alpha"));
     EXPECT_FALSE(hasText(app, "My packs"));
     EXPECT_TRUE(packFiles(data.path()).empty());
+    EXPECT_TRUE(hasText(app, "0 topics, 0 cards")) << "the removed pack left the selection";
 
     // "Import pack…" of the window's menu, and its shortcut, ask for the file dialog.
     key(app, "Escape");

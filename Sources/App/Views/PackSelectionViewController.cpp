@@ -208,7 +208,7 @@ void PackSelectionViewController::setupRx()
                        auto self = weak.lock();
                        const auto item = self ? self->focusedOwnItem() : std::nullopt;
                        if (!item) return false;
-                       self->confirmRemoval(*item);
+                       self->confirmRemoval(self->ownCategories[*item]);
                        return true;
                    }});
 }
@@ -222,10 +222,8 @@ std::optional<std::size_t> PackSelectionViewController::focusedOwnItem() const
     return item;
 }
 
-void PackSelectionViewController::confirmRemoval(std::size_t item)
+void PackSelectionViewController::confirmRemoval(const CategoryModel& pack)
 {
-    if (item >= ownCategories.size()) return;
-    const CategoryModel pack = ownCategories[item];
     const int cards = JsonManager::shared().cardCount(pack);
     auto alert = std::make_shared<platform::AlertController>(
         "Remove \u201C" + pack.name + "\u201D?",
@@ -309,17 +307,10 @@ std::shared_ptr<platform::CollectionViewCell> PackSelectionViewController::cellF
     if (indexPath.section == kOwnSection) {
         const std::weak_ptr<PackSelectionViewController> weak =
             std::static_pointer_cast<PackSelectionViewController>(shared_from_this());
-        const std::string id = pack.id;
-        cell->contextMenuActions = [weak, id] {
-            return platform::ContextMenuActions{
-                {"Remove pack\u2026", std::nullopt, [weak, id] {
-                     auto self = weak.lock();
-                     if (!self) return;
-                     const auto& own = self->ownCategories;
-                     const auto at =
-                         std::find_if(own.begin(), own.end(), [&](const CategoryModel& p) { return p.id == id; });
-                     if (at != own.end()) self->confirmRemoval(static_cast<std::size_t>(at - own.begin()));
-                 }}};
+        cell->contextMenuActions = [weak, pack] {
+            return platform::ContextMenuActions{{"Remove pack\u2026", std::nullopt, [weak, pack] {
+                                                     if (auto self = weak.lock()) self->confirmRemoval(pack);
+                                                 }}};
         };
     }
     return cell;

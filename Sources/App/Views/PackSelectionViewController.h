@@ -71,9 +71,9 @@ public:
     // Toggles the pack at the tapped index.
     void didSelectItemAt(platform::CollectionView& collectionView, platform::IndexPath indexPath) override;
 
-    // Asks, with an alert, whether to remove the own pack at `item` of "My packs", and
-    // removes it (from the selection too) when the player says so.
-    void confirmRemoval(std::size_t item);
+    // Asks, with an alert, whether to remove `pack`, one of "My packs", and removes it
+    // (from the selection too) when the player says so.
+    void confirmRemoval(const CategoryModel& pack);
 
 protected:
     PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish);
