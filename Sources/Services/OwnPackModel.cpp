@@ -157,15 +157,18 @@ OwnPackModel::Parsed parseText(std::string_view text, const std::string& file)
         if (line.empty() || line.front() == '#') continue;
 
         const std::string lower = asciiLowercase(line.substr(0, 5));
-        if (lower == "mode:") {
-            const std::string_view value = trimmed(line.substr(5));
+        // Among the cards, only a line naming a mode is taken for a misplaced mode line;
+        // "Mode: beast when hungry" is a card.
+        const std::string_view value = lower == "mode:" ? trimmed(line.substr(5)) : std::string_view();
+        const auto named = lower == "mode:" ? gameModeNamed(asciiLowercase(value)) : std::nullopt;
+        if (lower == "mode:" && (pack.cards.empty() || named)) {
             const std::size_t valueOffset = offset + static_cast<std::size_t>(value.data() - line.data());
             if (!pack.cards.empty()) return check.at(offset, "the mode line must come before the first card");
             if (pack.mode) return check.at(offset, "a second mode line");
-            pack.mode = gameModeNamed(asciiLowercase(value));
-            if (!pack.mode) {
+            if (!named) {
                 return check.at(valueOffset, "unknown mode \"" + std::string(value) + "\" (zarvish or tessarin)");
             }
+            pack.mode = named;
             continue;
         }
         if (!hasTitle) {

@@ -19,13 +19,14 @@ TEST(OwnPackModelTests, ReadsTitleModeCommentsAndCardsOfTheTextForm)
 {
     const auto parsed = OwnPackModel::parse(
         "\xEF\xBB\xBF# made for Sam's birthday\r\n\r\n  Sam at 30  \r\nmode: Tessarin\r\n"
-        "What did Sam break first?\r\n# not a card\n\tWho taught Sam to drive?\n\n",
+        "What did Sam break first?\r\n# not a card\n\tWho taught Sam to drive?\nMode: beast when hungry?\n\n",
         "sam.txt");
     const auto* pack = parsedPack(parsed);
     ASSERT_NE(pack, nullptr) << problemOf(parsed);
     EXPECT_EQ(pack->title, "Sam at 30");
     EXPECT_EQ(pack->mode, GameMode::Tessarin);
-    EXPECT_EQ(pack->cards, (std::vector<std::string>{"What did Sam break first?", "Who taught Sam to drive?"}));
+    EXPECT_EQ(pack->cards, (std::vector<std::string>{"What did Sam break first?", "Who taught Sam to drive?",
+                                                     "Mode: beast when hungry?"}));
 
     const auto untold = OwnPackModel::parse("Tonight\nhas a cat\n", "t.txt");
     ASSERT_NE(parsedPack(untold), nullptr);
