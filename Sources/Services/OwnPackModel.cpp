@@ -349,6 +349,22 @@ OwnPackModel::Parsed OwnPackModel::read(const std::filesystem::path& path)
     return parse(*contents, fileName);
 }
 
+std::optional<OwnPackModel> OwnPackModel::decodeStored(std::string_view text, std::string* problem)
+{
+    auto decoded = platform::decodeJson(text, [](const platform::JsonReader& reader) {
+        OwnPackModel pack{reader["title"].string(), std::nullopt, reader["cards"].stringArray()};
+        const auto mode = reader["mode"];
+        pack.mode = gameModeNamed(mode.string());
+        if (!pack.mode) mode.fail("not a mode");
+        return pack;
+    });
+    if (!decoded) {
+        if (problem) *problem = decoded.error().description;
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
 std::string OwnPackModel::storedForm() const
 {
     nlohmann::json object = {{"title", title}, {"cards", cards}};

@@ -69,4 +69,9 @@ struct OwnPackModel {
 
     // The stored JSON object form: {"title":...,"mode":...,"cards":[...]}.
     [[nodiscard]] std::string storedForm() const;
+    // A pack in the stored form, decoded strictly but without the checker's rules, which
+    // it passed when it was stored (a tile and a deal read it again each time); nothing,
+    // with `problem` saying why, when it is not one.
+    [[nodiscard]] static std::optional<OwnPackModel> decodeStored(std::string_view text,
+                                                                  std::string* problem = nullptr);
 };

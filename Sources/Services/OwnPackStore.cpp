@@ -29,12 +29,14 @@ std::string fnv1aHex(std::string_view text)
 // moving the file aside, when it is unreadable or not a stored pack.
 std::optional<OwnPackModel> readStored(const std::filesystem::path& path)
 {
-    if (!platform::pathExists(path)) return std::nullopt;
-    auto parsed = OwnPackModel::read(path);
-    if (auto* pack = std::get_if<OwnPackModel>(&parsed); pack && pack->mode) return std::move(*pack);
-    const auto* problem = std::get_if<OwnPackProblem>(&parsed);
-    platform::Console::print("Packs: " + (problem ? problem->description() : path.filename().string() + ": no mode") +
-                             "; kept aside as " + path.filename().string() + ".unreadable");
+    std::string problem;
+    const auto text = platform::readFile(path, OwnPackModel::kMaximumFileBytes, &problem);
+    if (!text && problem.empty()) return std::nullopt;
+    if (text) {
+        if (auto pack = OwnPackModel::decodeStored(*text, &problem)) return pack;
+    }
+    platform::Console::print("Packs: " + path.filename().string() + ": " + problem + "; kept aside as " +
+                             path.filename().string() + ".unreadable");
     std::error_code ignored;
     if (platform::savesFiles()) {
         std::filesystem::rename(path, std::filesystem::path(path).concat(".unreadable"), ignored);

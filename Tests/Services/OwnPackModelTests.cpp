@@ -43,6 +43,7 @@ TEST(OwnPackModelTests, ReadsBothJsonForms)
     const auto again = OwnPackModel::parse(stored.storedForm(), "zarvish-1.json");
     ASSERT_NE(parsedPack(again), nullptr) << problemOf(again);
     EXPECT_EQ(*parsedPack(again), stored);
+    EXPECT_EQ(OwnPackModel::decodeStored(stored.storedForm()), stored);
 }
 
 // The first thing wrong, where an editor shows it: line and column in characters.

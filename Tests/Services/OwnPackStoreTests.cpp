@@ -72,7 +72,7 @@ TEST(OwnPackStoreTests, AnUnreadableStoredPackIsKeptAsideAndTheOthersStay)
     platform::ConsoleCapture console;
     EXPECT_EQ(StoreStage::titles(GameMode::Zarvish), (Strings{"Good"}));
     ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_EQ(console.lines()[0].rfind("Packs: zarvish-00000000000000ff.json:1:", 0), 0u) << console.lines()[0];
+    EXPECT_EQ(console.lines()[0].rfind("Packs: zarvish-00000000000000ff.json: ", 0), 0u) << console.lines()[0];
     EXPECT_TRUE(std::filesystem::exists(stage.data.path() / "Packs" / "zarvish-00000000000000ff.json.unreadable"));
 }
 
