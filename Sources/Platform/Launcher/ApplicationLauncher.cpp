@@ -278,13 +278,14 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
         return 0;
     }
     if (options.file) {
-        std::error_code error;
-        const auto absolute = std::filesystem::absolute(*options.file, error);
-        if (!error) options.file = absolute;
+        // Named as the user typed it; handed on from wherever the running instance started.
         if (const auto problem = fileOpening.problem ? fileOpening.problem(*options.file) : std::nullopt) {
             std::cerr << *problem << '\n';
             return 1;
         }
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(*options.file, error);
+        if (!error) options.file = absolute;
     }
 
     std::optional<std::filesystem::path> tourDirectory = options.tourDirectory;
