@@ -272,6 +272,13 @@ void PackSelectionViewController::loadOwnCategories()
     if (focus_) focus_->refresh();
 }
 
+std::optional<platform::EdgeInsets> PackSelectionViewController::insetForSectionAt(platform::CollectionView&,
+                                                                                   int section)
+{
+    if (section != 0 || ownCategories.empty()) return std::nullopt;
+    return platform::EdgeInsets{scaled(30), 0, scaled(10), 0};
+}
+
 int PackSelectionViewController::numberOfSections(platform::CollectionView&)
 {
     return ownCategories.empty() ? 1 : 2;

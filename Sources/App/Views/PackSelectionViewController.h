@@ -68,6 +68,10 @@ public:
     [[nodiscard]] std::shared_ptr<platform::CollectionReusableView> viewForSupplementaryElement(
         platform::CollectionView& collectionView, platform::SupplementaryKind kind,
         platform::IndexPath indexPath) override;
+    // The bundled packs' section ends close above "My packs", which keeps the room at the
+    // grid's end that the play button floats over.
+    [[nodiscard]] std::optional<platform::EdgeInsets> insetForSectionAt(platform::CollectionView& collectionView,
+                                                                        int section) override;
     // Toggles the pack at the tapped index.
     void didSelectItemAt(platform::CollectionView& collectionView, platform::IndexPath indexPath) override;
 
