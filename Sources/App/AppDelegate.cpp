@@ -2,6 +2,7 @@
 
 #include "App/BlogsDeeplinkHandler.h"
 #include "App/DeeplinkCoordinator.h"
+#include "App/PartyCoordinator.h"
 #include "App/SplashViewController.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/Root/RootViewController.h"
@@ -69,6 +70,7 @@ bool AppDelegate::didFinishLaunching()
         window->setRoot(navigation);
     }
     window->makeKeyAndVisible();
+    PartyCoordinator::shared().attach(window);
 
     platform::IdleTimer::shared().setDisabled(true);
     return true;

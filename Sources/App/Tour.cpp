@@ -201,6 +201,16 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     }
     tour.shoot("card-after-swipes");
 
+    // Phones joining: the corner with the address's QR code, over the game.
+    if (const auto party = session.perform({{"cmd", "party"}, {"state", "on"}}); party.value("ok", false)) {
+        tour.advance(kSettle);
+        tour.shoot("party");
+        (void)session.perform({{"cmd", "party"}, {"state", "off"}});
+        tour.advance(kSettle);
+    } else {
+        std::cerr << "zarvish tour: party on failed: " << party.dump() << "\n";
+    }
+
     // The swipe cadence brings an interstitial.
     for (int swipe = 0; swipe < kMostSwipes && !tour.exists(ViewQuery::byId("adCloseButton")); ++swipe) {
         if (!session.screens()["presented"].empty()) break;

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "App/AppDelegate.h"
+#include "App/AutomationCommands.h"
 #include "App/AutomationDescribers.h"
 #include "App/Tour.h"
 #include "Platform/Launcher/ApplicationLauncher.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     installAutomationDescribers();
+    installAutomationCommands();
     platform::FileOpening importPack{"--import-pack",
                                      "imports a pack of your own (checked first; the running game takes it)",
                                      [](const std::filesystem::path& file) -> std::optional<std::string> {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <map>
 
 #include "Platform/Automation/AccessibleNode.h"
 #include "Platform/Automation/ViewNode.h"
@@ -26,6 +27,12 @@
 namespace platform {
 
 namespace {
+
+std::map<std::string, AutomationSession::Command>& addedCommands()
+{
+    static std::map<std::string, AutomationSession::Command> commands;
+    return commands;
+}
 
 std::string dumped(const nlohmann::json& value)
 {
@@ -311,7 +318,17 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command)
         return screenshot(*path);
     }
     if (verb == "quit") return quit();
+    if (const auto added = addedCommands().find(verb); added != addedCommands().end()) {
+        auto answer = added->second(command);
+        runDueTasks();
+        return answer;
+    }
     return errorAnswer("unknown command " + dumped(verb));
+}
+
+void AutomationSession::addCommand(const std::string& verb, Command command)
+{
+    addedCommands()[verb] = std::move(command);
 }
 
 // --- Commands ------------------------------------------------------------------------

@@ -105,12 +105,16 @@ bool Window::sendKey(const KeyPress& press)
     layoutIfNeeded();
     // Held, so that a command may replace the root meanwhile.
     const std::shared_ptr<WindowRoot> shown = root_;
+    const auto perform = [&press](const std::vector<KeyCommand>& commands) {
+        for (const auto& command : commands) {
+            if (command.matches(press) && command.action && command.action()) return true;
+        }
+        return false;
+    };
+    // Copies, so that a command may add commands meanwhile.
+    if (perform(std::vector<KeyCommand>(leadingKeyCommands_))) return true;
     if (shown && shown->performKey(press)) return true;
-    const std::vector<KeyCommand> commands = keyCommands_;
-    for (const auto& command : commands) {
-        if (command.matches(press) && command.action && command.action()) return true;
-    }
-    return false;
+    return perform(std::vector<KeyCommand>(keyCommands_));
 }
 
 bool Window::sendDrop(Point location, const std::filesystem::path& path)

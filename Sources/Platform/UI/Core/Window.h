@@ -63,10 +63,11 @@ public:
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
-    // Delivers one key press: to the root, which offers it to its screens (the top-most
-    // one first, see ViewController::performKey), then to the window's own commands; the
-    // first command that takes it ends the walk. Dropped, like touches, while the window
-    // ignores interaction. Answers whether a command took it.
+    // Delivers one key press: to the window's leading commands, then to the root, which
+    // offers it to its screens (the top-most one first, see ViewController::performKey),
+    // then to the window's own commands; the first command that takes it ends the walk.
+    // Dropped, like touches, while the window ignores interaction. Answers whether a
+    // command took it.
     bool sendKey(const KeyPress& press);
     // Delivers a file dropped at `location` (window points) from a file manager: handed
     // to the application (Application::openFile). Refused while the window ignores
@@ -75,6 +76,9 @@ public:
 
     // A key of the window itself (the host's), offered after every screen.
     void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
+    // A key of a mode the whole window is in, offered before any screen: a command that
+    // declines (answers false) lets the key go on to the screens.
+    void addLeadingKeyCommand(KeyCommand command) { leadingKeyCommands_.push_back(std::move(command)); }
 
     // --- The context menu ----------------------------------------------------------
     // Adds an entry to the window's context menu, after the entries added before it. The
@@ -136,6 +140,7 @@ private:
     std::vector<KeyCommand> keyCommands_;
     ContextMenuActions contextMenuActions_;
     ContextMenuPresenter contextMenuPresenter_;
+    std::vector<KeyCommand> leadingKeyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;
