@@ -10,18 +10,6 @@
 
 using platform::UnicodeText;
 
-std::string_view gameModeName(GameMode mode)
-{
-    return mode == GameMode::Zarvish ? "zarvish" : "tessarin";
-}
-
-std::optional<GameMode> gameModeNamed(std::string_view name)
-{
-    if (name == "zarvish") return GameMode::Zarvish;
-    if (name == "tessarin") return GameMode::Tessarin;
-    return std::nullopt;
-}
-
 std::string OwnPackProblem::description() const
 {
     return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;

@@ -8,12 +8,7 @@
 #include <variant>
 #include <vector>
 
-// The two game modes a pack belongs to.
-enum class GameMode { Zarvish, Tessarin };
-
-// "zarvish" or "tessarin".
-[[nodiscard]] std::string_view gameModeName(GameMode mode);
-[[nodiscard]] std::optional<GameMode> gameModeNamed(std::string_view name);
+#include "Services/GameMode.h"
 
 // The first thing wrong with a pack file, where a text editor shows it: the file's name,
 // its 1-based line and its 1-based column in characters (code points).
