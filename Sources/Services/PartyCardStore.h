@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-// The two game modes, as a card's destination names them.
-enum class GameMode { Zarvish, Tessarin };
+#include "Services/GameMode.h"
 
 // Where the cards that guests add from their phones go: a pack of the player's own,
 // titled `packTitle` ("Tonight"), among the own packs of `mode`, created with its first

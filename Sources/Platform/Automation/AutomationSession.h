@@ -123,6 +123,9 @@ public:
     nlohmann::json accessible(const std::optional<ViewQuery>& root = std::nullopt);
     nlohmann::json app(std::string_view event);
     nlohmann::json openUrl(std::string_view url);
+    // A file dropped on the key window at the point (default: its centre), as the host
+    // window delivers one (Window::sendDrop); `accepted` tells whether it was taken.
+    nlohmann::json drop(const std::filesystem::path& path, std::optional<Point> pointInWindow = std::nullopt);
     nlohmann::json console();
     nlohmann::json defaults() const;
     nlohmann::json platformRecords() const;

@@ -78,7 +78,10 @@ void CollectionView::computeLayout()
     std::vector<CollectionViewFlowLayout::SectionInput> sections(counts().size());
     for (std::size_t section = 0; section < counts().size(); ++section) {
         const int index = static_cast<int>(section);
-        if (delegate) sections[section].headerSize = delegate->referenceSizeForHeaderInSection(*this, index);
+        if (delegate) {
+            sections[section].headerSize = delegate->referenceSizeForHeaderInSection(*this, index);
+            sections[section].inset = delegate->insetForSectionAt(*this, index);
+        }
         for (int item = 0; item < counts()[section]; ++item) {
             std::optional<Size> size;
             if (delegate) size = delegate->sizeForItemAt(*this, {index, item});
