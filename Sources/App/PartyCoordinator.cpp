@@ -76,13 +76,10 @@ PartyCoordinator::~PartyCoordinator()
 void PartyCoordinator::attach(const std::shared_ptr<platform::Window>& window)
 {
     window_ = window;
-    const auto j = platform::keyForCharacter('J');
-    if (j) {
-        window->addLeadingKeyCommand({*j, platform::KeyModifiers::Control, [this] {
-                                          toggle();
-                                          return true;
-                                      }});
-    }
+    // The menu's entry also gives its shortcut, Ctrl+J, to the window.
+    window->addContextMenuAction({"Let phones join",
+                                  platform::KeyPress{*platform::keyForCharacter('J'), platform::KeyModifiers::Control},
+                                  [this] { toggle(); }});
     window->addLeadingKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [this] {
                                       if (!isOn()) return false;
                                       turnOff();

@@ -45,8 +45,9 @@ public:
     PartyCoordinator(const PartyCoordinator&) = delete;
     PartyCoordinator& operator=(const PartyCoordinator&) = delete;
 
-    // Gives `window` Ctrl+J (toggle) and Escape (off, only while on, before any screen
-    // sees it); the corner is shown on it.
+    // Gives `window` the context menu entry "Let phones join" with its shortcut Ctrl+J
+    // (toggle), and Escape (off, only while on, before any screen sees it); the corner is
+    // shown on it.
     void attach(const std::shared_ptr<platform::Window>& window);
 
     // "Let phones join", the window's action: on when off, off when on.

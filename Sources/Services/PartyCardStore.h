@@ -16,10 +16,12 @@ public:
     virtual ~PartyCardStore() = default;
 
     virtual void addCard(const std::string& packTitle, GameMode mode, const std::string& text) = 0;
-    // The cards a new game of `mode` deals beside those of the packs chosen for it.
-    [[nodiscard]] virtual std::vector<std::string> cardsForNextGame(GameMode mode) const = 0;
+    // The cards a new game of `mode` deals beside those of the packs chosen for it (their
+    // data entries: CategoryModel::data).
+    [[nodiscard]] virtual std::vector<std::string> cardsForNextGame(
+        GameMode mode, const std::vector<std::string>& chosenPacks) const = 0;
 
-    // The process's store: a MemoryPartyCardStore unless one was put in its place
+    // The process's store: an OwnPackPartyCardStore unless one was put in its place
     // (SharedInstances::replaceForTesting<PartyCardStore>).
     [[nodiscard]] static PartyCardStore& shared();
 };

@@ -19,7 +19,10 @@ public:
     {
         added.push_back({packTitle, mode, text});
     }
-    [[nodiscard]] std::vector<std::string> cardsForNextGame(GameMode) const override { return {}; }
+    [[nodiscard]] std::vector<std::string> cardsForNextGame(GameMode, const std::vector<std::string>&) const override
+    {
+        return {};
+    }
 
     std::vector<Card> added;
 };

@@ -204,10 +204,11 @@ TEST(OwnPacksEndToEndTests, RemovingAPackAsksFirst)
     EXPECT_EQ(app.sendCommand({{"cmd", "screens"}})["presented"], (json{"ContextMenuController"}));
     const auto menu = app.sendCommand({{"cmd", "accessible"}, {"root", {{"id", "contextMenu"}}}})["tree"];
     EXPECT_EQ(menu["role"], "menu");
-    ASSERT_EQ(menu["children"].size(), 2u) << menu.dump();
+    ASSERT_EQ(menu["children"].size(), 3u) << menu.dump();
     EXPECT_EQ(menu["children"][0]["name"], "Remove pack\u2026");
     EXPECT_EQ(menu["children"][0]["role"], "menu item");
     EXPECT_EQ(menu["children"][1]["name"], "Import pack\u2026");
+    EXPECT_EQ(menu["children"][2]["name"], "Let phones join");
     app.tapAndSettle({{"text", "Remove pack\u2026"}});
     EXPECT_TRUE(hasText(app, "Remove \u201CAlpha\u201D?"));
     app.tapAndSettle({{"text", "Cancel"}});

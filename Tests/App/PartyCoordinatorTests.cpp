@@ -10,8 +10,9 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Party/RecordingPartyServer.h"
 #include "Platform/UI/Core/Key.h"
-#include "Services/MemoryPartyCardStore.h"
+#include "Services/OwnPackStore.h"
 #include "Services/RecordingPartyCardStore.h"
+#include "Support/IsolatedDataFolder.h"
 
 // Phones in a game on the big screen, through a party server that records what it sends
 // and lets the test play the phones.
@@ -70,6 +71,7 @@ protected:
         stage.settle();
     }
 
+    IsolatedDataFolder data;  // the phones' cards go to a pack of the player's own
     CardScreenStage stage;
     // The server of the party that is on, and how many were made.
     platform::RecordingPartyServer* server = nullptr;
@@ -260,8 +262,11 @@ TEST_F(PartyCoordinatorTests, TheNextGameOfThatModeDealsTonightsCards)
     openGame(3);
     turnOn();
     fromPhone({{"type", "add"}, {"text", "Tonight's own card"}});
-    auto& store = dynamic_cast<MemoryPartyCardStore&>(PartyCardStore::shared());
-    EXPECT_EQ(store.cards("Tonight", GameMode::Zarvish), (std::vector<std::string>{"Tonight's own card"}));
+    const auto tonight = OwnPackStore::shared().pack("Tonight", GameMode::Zarvish);
+    ASSERT_TRUE(tonight) << "the card made the player's own pack";
+    EXPECT_EQ(tonight->cards, (std::vector<std::string>{"Tonight's own card"}));
+    EXPECT_EQ(OwnPackStore::shared().categories(GameMode::Zarvish).size(), 1U);
+    EXPECT_TRUE(OwnPackStore::shared().categories(GameMode::Tessarin).empty());
     EXPECT_EQ(stage.game().cards.size(), 3U) << "the game being played keeps its deck";
 
     stage.open();
@@ -269,6 +274,10 @@ TEST_F(PartyCoordinatorTests, TheNextGameOfThatModeDealsTonightsCards)
     EXPECT_EQ(stage.game().cards.back(), "Tonight's own card");
     stage.open({.isZarvish = false});
     EXPECT_EQ(stage.game().numberCard, 3) << "a card of one mode stays out of the other's games";
+
+    // A game that has the pack chosen deals its card once.
+    const std::string entry = OwnPackStore::entryFor("Tonight", GameMode::Zarvish);
+    EXPECT_TRUE(PartyCardStore::shared().cardsForNextGame(GameMode::Zarvish, {"cards", entry}).empty());
 }
 
 TEST(PartyPageTests, ThePhonePageIsSmallAndFetchesNothingFromElsewhere)

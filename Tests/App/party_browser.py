@@ -163,6 +163,10 @@ def main():
         game.command(cmd="advance", ms=1500)
         wait_until("the phones see the game end",
                    lambda: text(phones[0], "cardText").startswith("Waiting for the next game"), DEADLINE)
+        packs = [json.load(open(os.path.join(data_dir, "Packs", name), encoding="utf-8"))
+                 for name in os.listdir(os.path.join(data_dir, "Packs")) if name.endswith(".json")]
+        if [(pack["title"], pack["cards"]) for pack in packs] != [("Tonight", ["A card from the phone"])]:
+            raise Failure(f"the phone's card is not alone in a pack of the player's own called Tonight: {packs!r}")
         game.play_first_pack()
         next_deck = game.progress()
         if not next_deck.endswith(f"/{deck + 1} cards"):

@@ -312,7 +312,8 @@ void CardViewController::deal()
             cards.insert(cards.end(), loaded->begin(), loaded->end());
         }
     }
-    const auto added = PartyCardStore::shared().cardsForNextGame(isZarvish ? GameMode::Zarvish : GameMode::Tessarin);
+    const auto added =
+        PartyCardStore::shared().cardsForNextGame(isZarvish ? GameMode::Zarvish : GameMode::Tessarin, nameFiles);
     cards.insert(cards.end(), added.begin(), added.end());
     if (cards.empty()) {
         // The stack asks its data source only from its own calls; asking once here brings
