@@ -163,6 +163,11 @@ def main():
         game.command(cmd="advance", ms=1500)
         wait_until("the phones see the game end",
                    lambda: text(phones[0], "cardText").startswith("Waiting for the next game"), DEADLINE)
+        # Between games the phones follow the tab the big screen shows.
+        for key, mode in (("2", "Tessarin"), ("1", "Zarvish")):
+            game.command(cmd="key", key=key, modifiers=["ctrl"])
+            game.command(cmd="advance", ms=1000)
+            wait_until(f"the phones show {mode}", lambda: text(phones[0], "title") == mode, DEADLINE, idle)
         packs = [json.load(open(os.path.join(data_dir, "Packs", name), encoding="utf-8"))
                  for name in os.listdir(os.path.join(data_dir, "Packs")) if name.endswith(".json")]
         if [(pack["title"], pack["cards"]) for pack in packs] != [("Tonight", ["A card from the phone"])]:

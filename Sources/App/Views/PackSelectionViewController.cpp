@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/PartyCoordinator.h"
 #include "App/Views/Card/CardViewController.h"
 #include "App/Views/CategoryCollectionViewCell.h"
 #include "App/Views/HeaderCategoryCollectionView.h"
@@ -211,6 +212,12 @@ void PackSelectionViewController::setupRx()
                        self->confirmRemoval(self->ownCategories[*item]);
                        return true;
                    }});
+}
+
+void PackSelectionViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    PartyCoordinator::gameDidChange();
 }
 
 std::optional<std::size_t> PackSelectionViewController::focusedOwnItem() const

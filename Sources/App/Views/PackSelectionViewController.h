@@ -35,6 +35,9 @@ public:
 
     [[nodiscard]] std::string typeName() const override { return "PackSelectionViewController"; }
 
+    // Tells the phones of a party which mode is shown now.
+    void viewDidAppear(bool animated) override;
+
     // The container of the pack grid; clips its content.
     const std::shared_ptr<platform::View>& contentView();
     // Built in the view set-up.
