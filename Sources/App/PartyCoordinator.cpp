@@ -82,6 +82,10 @@ void PartyCoordinator::attach(const std::shared_ptr<platform::Window>& window)
                                   [this] { toggle(); }});
     window->addLeadingKeyCommand({platform::Key::Escape, platform::KeyModifiers::None, [this] {
                                       if (!isOn()) return false;
+                                      // An open menu or alert closes first.
+                                      const auto shown = window_.lock();
+                                      auto* root = shown ? platform::rootViewController(*shown) : nullptr;
+                                      if (root && root->presentedViewController()) return false;
                                       turnOff();
                                       return true;
                                   }});

@@ -114,6 +114,12 @@ TEST_F(PartyCoordinatorTests, CtrlJShowsTheCornerAndEscapeEndsThePartyBeforeTheG
     EXPECT_TRUE(stage.screen().key(Key::Escape));
     stage.settle();
     EXPECT_NE(stage.game().presentedViewController(), nullptr) << "with the party off, Escape is the game's again";
+
+    ASSERT_TRUE(stage.screen().key(*platform::keyForCharacter('J'), KeyModifiers::Control));
+    EXPECT_TRUE(stage.screen().key(Key::Escape));
+    stage.settle();
+    EXPECT_TRUE(party().isOn()) << "an open alert or menu takes Escape first";
+    EXPECT_EQ(stage.game().presentedViewController(), nullptr);
 }
 
 TEST_F(PartyCoordinatorTests, CtrlJAgainTurnsItOffAndOnWithANewServer)
