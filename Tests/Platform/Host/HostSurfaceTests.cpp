@@ -260,7 +260,10 @@ namespace {
 // A view that counts how often its content is drawn.
 class CountingView : public View {
 public:
-    void drawContent(GraphicsContext&) const override { ++draws; }
+    void drawContent(GraphicsContext& context) const override
+    {
+        if (!context.isPreparing()) ++draws;
+    }
     mutable int draws = 0;
 };
 

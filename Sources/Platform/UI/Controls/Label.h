@@ -67,6 +67,10 @@ public:
     [[nodiscard]] std::vector<std::string> visibleLines() const;
 
     void layoutSubviews() override;
+    // Lays the text out for the bounds and makes its text image at the device resolution
+    // of `context` where one pays (see Label.cpp).
+    void prepareContent(GraphicsContext& context) const final;
+    // Draws what `prepareContent` made: the text image, or the laid-out lines.
     void drawContent(GraphicsContext& context) const final;
     // The bounds and the text block around them, with room for glyph overhangs and outlines.
     [[nodiscard]] Rect drawingExtent() const override;
@@ -87,7 +91,11 @@ protected:
 
 private:
     struct TextLayout;
+    // The layout for `width` × `height` kept in `slot`, made first when the slot holds
+    // another (not while a frame paints: it is made when the frame is prepared).
     const TextLayout& layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const;
+    struct BackingStorePlan;
+    [[nodiscard]] BackingStorePlan backingStorePlan(const AffineTransform& toDevice) const;
     void textChanged();
     [[nodiscard]] bool isHiddenByBackground() const;
 

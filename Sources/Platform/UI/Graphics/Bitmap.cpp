@@ -1,0 +1,43 @@
+#include "Platform/UI/Graphics/Bitmap.h"
+
+#include <QPainter>
+
+#include "Platform/UI/Graphics/QtBitmap.h"
+#include "Platform/UI/Graphics/QtGeometry.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
+
+namespace platform {
+
+Bitmap Bitmap::draw(int width, int height, const AffineTransform& userToPixels,
+                    const std::function<void(GraphicsContext&)>& draw)
+{
+    if (width <= 0 || height <= 0) return {};
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        painter.setTransform(toQTransform(userToPixels));
+        QtGraphicsContext context(painter);
+        draw(context);
+    }
+    return toBitmap(std::move(image));
+}
+
+int Bitmap::width() const
+{
+    return toQImage(*this).width();
+}
+
+int Bitmap::height() const
+{
+    return toQImage(*this).height();
+}
+
+std::size_t Bitmap::byteCount() const
+{
+    return static_cast<std::size_t>(toQImage(*this).sizeInBytes());
+}
+
+}  // namespace platform
