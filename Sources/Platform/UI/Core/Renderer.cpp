@@ -625,9 +625,7 @@ constexpr int kMostBands = 8;
 
 int bandCountFor(const QRect& deviceArea)
 {
-    static const int cores = std::max(1, QThread::idealThreadCount());
-    const qint64 pixels = static_cast<qint64>(deviceArea.width()) * deviceArea.height();
-    return static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(cores, kMostBands)));
+    return Renderer::bandCount(deviceArea.width(), deviceArea.height());
 }
 
 // The part of `area` inside `rect` (both window points).
@@ -692,6 +690,14 @@ void Renderer::renderView(const View& view, QtGraphicsContext& context)
     PreparePass preparing{plan, nullptr};
     prepareTree(view, context.painter().deviceTransform(), preparing);
     renderTree(view, context, PaintPass{plan, nullptr});
+}
+
+int Renderer::bandCount(int width, int height)
+{
+    if (bandCountOverride_ > 0) return bandCountOverride_;
+    static const int cores = std::max(1, QThread::idealThreadCount());
+    const qint64 pixels = static_cast<qint64>(std::max(0, width)) * std::max(0, height);
+    return static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(cores, kMostBands)));
 }
 
 Rect Renderer::opaqueArea(const Window& window)
