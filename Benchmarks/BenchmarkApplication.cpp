@@ -18,6 +18,7 @@ using platform::ViewQuery;
 namespace {
 
 AutomationSession* current = nullptr;
+bool lost = false;
 
 constexpr long long kSettle = 600;
 constexpr long long kStep = 250;
@@ -33,6 +34,7 @@ bool waitFor(const std::string& screen)
         BenchmarkApplication::advance(kStep);
     }
     std::cerr << "zarvish_benchmarks: " << screen << " did not show\n";
+    lost = true;
     return false;
 }
 
@@ -55,6 +57,17 @@ bool tapItem(const char* type, int item)
         return true;
     }
     return false;
+}
+
+// Closes what is presented over the screens: an interstitial by its close button, an alert
+// by its first button.
+void closePresented()
+{
+    for (int attempt = 0; attempt < 5 && !current->screens()["presented"].empty(); ++attempt) {
+        const bool ad = !current->find(ViewQuery::byId("adCloseButton"))["views"].empty();
+        current->tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
+        BenchmarkApplication::advance(kSettle);
+    }
 }
 
 }  // namespace
@@ -100,9 +113,11 @@ bool BenchmarkApplication::showHome()
 {
     if (topScreen() == "TabBarViewController") return true;
     if (topScreen() == "CardViewController") {
+        closePresented();
         tap(ViewQuery::byId("backViewButton"));
-        // The quit alert, when the game asks.
+        // The quit alert, when the game asks, and an interstitial that may follow it.
         tap(ViewQuery::byText("Yes"));
+        closePresented();
         return waitFor("TabBarViewController");
     }
     for (long long waited = 0;
@@ -123,5 +138,11 @@ bool BenchmarkApplication::showGame()
     if (!showHome()) return false;
     for (int item = 0; item < 4; ++item) tapItem("CategoryCollectionViewCell", item);
     if (!tap(ViewQuery::byId("playButton"))) std::cerr << "zarvish_benchmarks: no play button\n";
+    closePresented();
     return waitFor("CardViewController");
+}
+
+bool BenchmarkApplication::lostAScreen()
+{
+    return lost;
 }

@@ -202,8 +202,7 @@ void BM_FlyOffFrame(benchmark::State& state)
             while (true) {
                 if (BenchmarkApplication::topScreen() != "CardViewController" ||
                     !session.find(ViewQuery::byText("Out of cards?"))["views"].empty() || attempts > 3) {
-                    BenchmarkApplication::showHome();
-                    BenchmarkApplication::showGame();
+                    if (!BenchmarkApplication::showHome() || !BenchmarkApplication::showGame()) break;
                     attempts = 0;
                     continue;
                 }
@@ -222,6 +221,10 @@ void BM_FlyOffFrame(benchmark::State& state)
                 ++attempts;
                 BenchmarkApplication::advance(600);
             }
+        }
+        if (BenchmarkApplication::lostAScreen()) {
+            state.SkipWithError("the game did not show again");
+            break;
         }
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(BenchmarkApplication::window()); });

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/Contract.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Graphics/Bitmap.h"
 #include "Platform/UI/Graphics/PaintPhase.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -65,6 +66,7 @@ Label::~Label() = default;
 
 void Label::textChanged()
 {
+    ++textGeneration_;
     drawLayout_.reset();
     measureLayout_.reset();
     invalidateIntrinsicContentSize();
@@ -96,6 +98,7 @@ void Label::setTextAlignment(TextAlignment alignment)
 {
     if (alignment == textAlignment_) return;
     textAlignment_ = alignment;
+    ++textGeneration_;
     drawLayout_.reset();
     setNeedsDisplay();
 }
@@ -310,6 +313,12 @@ Rect Label::drawingExtent() const
 // large text is never drawn from outlines while it moves. Images are made only where they pay:
 // large text or text drawn by a subclass, within a budget shared by every label; small
 // plain text is drawn from the glyph cache as fast as an image would be copied.
+//
+// A plain label's image is made in white and tinted in its text colour, so that a new
+// colour costs a tint instead of drawing the text again; its key counts only the changes
+// that move its pixels (`textGeneration_`). Large text hidden by its background (a card
+// waiting in a stack) is made ready while nothing moves, so that it shows without being
+// drawn from outlines when it comes to the top.
 struct Label::BackingStore {
     BackingStore() = default;
     BackingStore(const BackingStore&) = delete;
@@ -318,8 +327,18 @@ struct Label::BackingStore {
 
     void release()
     {
-        bytesHeld() -= image.byteCount();
+        bytesHeld() -= source.byteCount();
+        if (image.data() != source.data()) bytesHeld() -= image.byteCount();
+        source = Bitmap();
         image = Bitmap();
+    }
+    // Tints the white source in `color` for drawing.
+    void tint(const Color& color)
+    {
+        if (image.data() != source.data()) bytesHeld() -= image.byteCount();
+        image = source.tinted(color);
+        imageColor = color;
+        if (image.data() != source.data()) bytesHeld() += image.byteCount();
     }
     // What every label's backing store holds together; changed only while frames are prepared.
     static std::size_t& bytesHeld()
@@ -345,9 +364,12 @@ struct Label::BackingStore {
     };
     // The key of the last frame prepared.
     Key key;
-    // The image and the key it was made for.
-    Bitmap image;
+    // The text as drawn (a plain label's in white), the key it was made for, and the
+    // image that is drawn: the source, or a plain label's source tinted in `imageColor`.
+    Bitmap source;
     Key imageKey;
+    Bitmap image;
+    Color imageColor;
     Rect extent;
 };
 
@@ -394,7 +416,8 @@ Label::BackingStorePlan Label::backingStorePlan(const AffineTransform& device) c
                 extent.width() * extent.height() * scale * scale <= kMaxBackingStorePixels;
     if (!plan.pays) return plan;
     const bool upright = std::abs(device.b) < 1e-12 && std::abs(device.c) < 1e-12 && device.a > 0;
-    plan.key = {displayGeneration(), bounds.width(), bounds.height(), scale, 0, 0, upright};
+    const std::uint64_t generation = typeid(*this) == typeid(Label) ? textGeneration_ : displayGeneration();
+    plan.key = {generation, bounds.width(), bounds.height(), scale, 0, 0, upright};
     if (upright) {
         const Point origin = device.apply({extent.x(), extent.y()});
         plan.key.phaseX = phase(origin.x);
@@ -429,40 +452,52 @@ void Label::prepareContent(GraphicsContext& context) const
     if (text_.empty()) return;
     const Rect bounds = presentedBounds();
     layoutFor(bounds.width(), bounds.height(), drawLayout_);
-    if (isHiddenByBackground()) return;
+    const bool plain = typeid(*this) == typeid(Label);
     const BackingStorePlan plan = backingStorePlan(context.deviceTransform());
-    if (!plan.pays) {
-        backingStore_.reset();
+    const bool hidden = isHiddenByBackground();
+    if (!plan.pays || (hidden && (!plan.large || FrameClock::main().hasSubscribers()))) {
+        if (!plan.pays) backingStore_.reset();
         return;
     }
     if (!backingStore_) backingStore_ = std::make_unique<BackingStore>();
     BackingStore& store = *backingStore_;
     const bool seenBefore = store.key == plan.key;
     store.key = plan.key;
-    if (!store.image.isEmpty()) {
-        if (store.imageKey == plan.key) return;
-        // Moving: the image goes on, resampled, until the key holds still.
-        if (store.imageKey.showsSameTextAs(plan.key) && !seenBefore) return;
-    }
-    if (!seenBefore && !plan.large && typeid(*this) == typeid(Label)) {
+    const bool usable = !store.source.isEmpty() &&
+                        (store.imageKey == plan.key || (store.imageKey.showsSameTextAs(plan.key) && !seenBefore));
+    if (!usable) {
+        // Moving text keeps the image it has (drawn resampled) until its key holds still;
+        // small plain text waits for a key seen twice.
+        if (!seenBefore && !plan.large && plain) {
+            store.release();
+            return;
+        }
+        const Rect extent = drawingExtent();
+        const double scale = plan.key.scale;
+        const int width = static_cast<int>(std::ceil(extent.width() * scale + plan.key.phaseX)) + 1;
+        const int height = static_cast<int>(std::ceil(extent.height() * scale + plan.key.phaseY)) + 1;
+        const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         store.release();
-        return;
+        if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) return;
+        const AffineTransform toPixels =
+            AffineTransform::translation(-extent.x(), -extent.y())
+                .concatenating(AffineTransform::scale(scale, scale))
+                .concatenating(AffineTransform::translation(plan.key.phaseX, plan.key.phaseY));
+        store.source = Bitmap::draw(width, height, toPixels, [&](GraphicsContext& image) {
+            if (plain) {
+                drawLabelText(image, bounds, Color::white());
+            } else {
+                drawText(image, bounds);
+            }
+        });
+        BackingStore::bytesHeld() += store.source.byteCount();
+        store.image = store.source;
+        store.imageColor = Color::white();
+        store.imageKey = plan.key;
+        store.extent = extent;
+        if (!plain) return;
     }
-
-    const Rect extent = drawingExtent();
-    const double scale = plan.key.scale;
-    const int width = static_cast<int>(std::ceil(extent.width() * scale + plan.key.phaseX)) + 1;
-    const int height = static_cast<int>(std::ceil(extent.height() * scale + plan.key.phaseY)) + 1;
-    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    store.release();
-    if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) return;
-    const AffineTransform toPixels = AffineTransform::translation(-extent.x(), -extent.y())
-                                         .concatenating(AffineTransform::scale(scale, scale))
-                                         .concatenating(AffineTransform::translation(plan.key.phaseX, plan.key.phaseY));
-    store.image = Bitmap::draw(width, height, toPixels, [&](GraphicsContext& image) { drawText(image, bounds); });
-    BackingStore::bytesHeld() += store.image.byteCount();
-    store.imageKey = plan.key;
-    store.extent = extent;
+    if (plain && !hidden && (store.image.isEmpty() || store.imageColor != textColor_)) store.tint(textColor_);
 }
 
 void Label::drawContent(GraphicsContext& context) const
@@ -474,7 +509,8 @@ void Label::drawContent(GraphicsContext& context) const
     const Rect bounds = presentedBounds();
     const BackingStorePlan plan = backingStorePlan(context.deviceTransform());
     const BackingStore* store = plan.pays ? backingStore_.get() : nullptr;
-    if (!store || store->image.isEmpty() || !store->imageKey.showsSameTextAs(plan.key)) {
+    const bool tinted = store && (typeid(*this) != typeid(Label) || store->imageColor == textColor_);
+    if (!store || store->image.isEmpty() || !tinted || !store->imageKey.showsSameTextAs(plan.key)) {
         drawText(context, bounds);
         return;
     }

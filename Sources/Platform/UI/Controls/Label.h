@@ -107,6 +107,8 @@ private:
     bool underlined_ = false;
     double preferredMaxLayoutWidth_ = 0;
     double widthForIntrinsicSize_ = 0;
+    // Counts the changes that change which pixels the text covers (not its colour).
+    std::uint64_t textGeneration_ = 0;
     // Drawing and measuring use different widths; each keeps its own layout.
     mutable std::unique_ptr<TextLayout> drawLayout_;
     mutable std::unique_ptr<TextLayout> measureLayout_;

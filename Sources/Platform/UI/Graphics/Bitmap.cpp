@@ -25,6 +25,18 @@ Bitmap Bitmap::draw(int width, int height, const AffineTransform& userToPixels,
     return toBitmap(std::move(image));
 }
 
+Bitmap Bitmap::tinted(const Color& color) const
+{
+    if (isEmpty() || color == Color::white()) return *this;
+    QImage image = toQImage(*this).copy();
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), toQColor(color));
+    }
+    return toBitmap(std::move(image));
+}
+
 int Bitmap::width() const
 {
     return toQImage(*this).width();

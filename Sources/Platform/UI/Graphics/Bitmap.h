@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/UI/Graphics/Color.h"
 #include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
@@ -22,6 +23,10 @@ public:
     // the pixels cannot be allocated. Made on the thread that calls it.
     [[nodiscard]] static Bitmap draw(int width, int height, const AffineTransform& userToPixels,
                                      const std::function<void(GraphicsContext&)>& draw);
+
+    // This bitmap's coverage in `color`: every pixel `color` at the pixel's alpha (a text
+    // drawn in white becomes the same text drawn in `color`); this bitmap itself for white.
+    [[nodiscard]] Bitmap tinted(const Color& color) const;
 
     [[nodiscard]] bool isEmpty() const { return !data_; }
     [[nodiscard]] int width() const;
