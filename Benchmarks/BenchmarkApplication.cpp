@@ -33,7 +33,8 @@ bool waitFor(const std::string& screen)
         }
         BenchmarkApplication::advance(kStep);
     }
-    std::cerr << "zarvish_benchmarks: " << screen << " did not show\n";
+    std::cerr << "zarvish_benchmarks: " << screen << " did not show (" << BenchmarkApplication::topScreen()
+              << " on top, " << current->screens()["presented"].dump() << " presented)\n";
     lost = true;
     return false;
 }
@@ -59,15 +60,14 @@ bool tapItem(const char* type, int item)
     return false;
 }
 
-// Closes what is presented over the screens: an interstitial by its close button, an alert
-// by its first button.
-void closePresented()
+// Whether a view answering `query` is on screen.
+bool shows(const ViewQuery& query)
 {
-    for (int attempt = 0; attempt < 5 && !current->screens()["presented"].empty(); ++attempt) {
-        const bool ad = !current->find(ViewQuery::byId("adCloseButton"))["views"].empty();
-        current->tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
-        BenchmarkApplication::advance(kSettle);
+    const auto found = current->find(query);
+    for (const auto& view : found["views"]) {
+        if (!view.value("hidden", false)) return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -112,14 +112,21 @@ std::string BenchmarkApplication::topScreen()
 bool BenchmarkApplication::showHome()
 {
     if (topScreen() == "TabBarViewController") return true;
-    if (topScreen() == "CardViewController") {
-        closePresented();
-        tap(ViewQuery::byId("backViewButton"));
-        // The quit alert, when the game asks, and an interstitial that may follow it.
-        tap(ViewQuery::byText("Yes"));
-        closePresented();
-        return waitFor("TabBarViewController");
+    // Back, then "Yes" to the quit question; an ad or another question in the way is
+    // closed first, and a back button held while the screen waits is tapped again.
+    for (int attempt = 0; attempt < 8 && topScreen() == "CardViewController"; ++attempt) {
+        if (shows(ViewQuery::byId("ratingOpacityButton"))) {
+            closePresented();
+        } else if (current->screens()["presented"].empty()) {
+            tap(ViewQuery::byId("backViewButton"));
+        } else if (!current->find(ViewQuery::byText("Yes"))["views"].empty()) {
+            tap(ViewQuery::byText("Yes"));
+        } else {
+            closePresented();
+        }
+        advance(kSettle);
     }
+    if (topScreen() == "TabBarViewController") return waitFor("TabBarViewController");
     for (long long waited = 0;
          waited <= kLongestWait && topScreen() != "OnBoardingViewController" && topScreen() != "TabBarViewController";
          waited += kStep) {
@@ -138,8 +145,31 @@ bool BenchmarkApplication::showGame()
     if (!showHome()) return false;
     for (int item = 0; item < 4; ++item) tapItem("CategoryCollectionViewCell", item);
     if (!tap(ViewQuery::byId("playButton"))) std::cerr << "zarvish_benchmarks: no play button\n";
-    closePresented();
+    BenchmarkApplication::closePresented();
     return waitFor("CardViewController");
+}
+
+bool BenchmarkApplication::closePresented()
+{
+    bool closed = false;
+    // The game's own rating question lies over everything, alerts included.
+    if (shows(ViewQuery::byId("ratingOpacityButton"))) {
+        tap(ViewQuery::byText("No, thanks"));
+        closed = true;
+    }
+    for (int attempt = 0; attempt < 5 && !current->screens()["presented"].empty(); ++attempt) {
+        if (!current->find(ViewQuery::byId("adCloseButton"))["views"].empty()) {
+            current->tap(ViewQuery::byId("adCloseButton"));
+        } else {
+            // An alert's answer that keeps things as they are: "No" (the rating question,
+            // the quit question), else "OK".
+            const bool no = !current->find(ViewQuery::byText("No"))["views"].empty();
+            current->tap(no ? ViewQuery::byText("No") : ViewQuery::byText("OK"));
+        }
+        advance(kSettle);
+        closed = true;
+    }
+    return closed;
 }
 
 bool BenchmarkApplication::lostAScreen()

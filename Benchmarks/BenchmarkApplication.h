@@ -29,6 +29,9 @@ public:
     // program then fails (`lostAScreen`).
     static bool showHome();
     static bool showGame();
+    // Closes the game's rating question, an interstitial by its close button and an alert
+    // by its "No" (else its "OK"); answers whether there was any.
+    static bool closePresented();
     // Whether a screen did not show in this run.
     [[nodiscard]] static bool lostAScreen();
 };

@@ -206,11 +206,9 @@ void BM_FlyOffFrame(benchmark::State& state)
                     attempts = 0;
                     continue;
                 }
-                if (!session.screens()["presented"].empty()) {
-                    // An interstitial closes by its close button; an alert by its first button.
-                    const bool ad = !session.find(ViewQuery::byId("adCloseButton"))["views"].empty();
-                    session.tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
-                    BenchmarkApplication::advance(600);
+                if (BenchmarkApplication::closePresented()) {
+                    // What does not close that way goes with the game.
+                    ++attempts;
                     continue;
                 }
                 CardStackView* stack = findCardStack(BenchmarkApplication::window());
