@@ -16,6 +16,7 @@
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/Damage.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
@@ -665,7 +666,9 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     context.painter().setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                      QPainter::TextAntialiasing);
     FramePlan plan;
-    PreparePass preparing{plan, area};
+    // While nothing moves, the whole tree is prepared, not only the damage: what motion will
+    // show next (the card under the one on top) is then ready before it moves.
+    PreparePass preparing{plan, FrameClock::main().hasSubscribers() ? area : nullptr};
     prepareTree(window, context.painter().deviceTransform(), preparing);
 
     context.paintInBands(bandCountFor(context.deviceClipBounds()), [&](QtGraphicsContext& band) {
