@@ -306,7 +306,7 @@ Rect Label::drawingExtent() const
 //
 // While only the scale or the position changes (the label moves or grows in an
 // animation), the image made before is drawn resampled, and one is made again for a key
-// seen on two frames running, when the motion stops. Without an image of the same text,
+// seen on two frames running once nothing moves (no frame clock subscriber). Without an image of the same text,
 // plain text of a size that Qt draws from its glyph cache waits for a key seen on two
 // frames running (drawn directly meanwhile), so that an animation of it does not pay for an
 // image per frame; text drawn from outlines or by a subclass gets its image at once, so that
@@ -463,8 +463,12 @@ void Label::prepareContent(GraphicsContext& context) const
     BackingStore& store = *backingStore_;
     const bool seenBefore = store.key == plan.key;
     store.key = plan.key;
-    const bool usable = !store.source.isEmpty() &&
-                        (store.imageKey == plan.key || (store.imageKey.showsSameTextAs(plan.key) && !seenBefore));
+    // While anything moves, an image of the same text is drawn resampled: making it again
+    // (drawing large text from outlines) waits for a frame at rest.
+    const bool moving = FrameClock::main().hasSubscribers();
+    const bool usable =
+        !store.source.isEmpty() &&
+        (store.imageKey == plan.key || (store.imageKey.showsSameTextAs(plan.key) && (!seenBefore || moving)));
     if (!usable) {
         // Moving text keeps the image it has (drawn resampled) until its key holds still;
         // small plain text waits for a key seen twice.
@@ -523,6 +527,11 @@ void Label::drawContent(GraphicsContext& context) const
     context.drawBitmap(store->image,
                        {store->extent.x() - made.phaseX / made.scale, store->extent.y() - made.phaseY / made.scale,
                         store->image.width() / made.scale, store->image.height() / made.scale});
+}
+
+const void* Label::textImageIdentity() const
+{
+    return backingStore_ ? backingStore_->source.data() : nullptr;
 }
 
 void Label::drawText(GraphicsContext& context, const Rect& rect) const

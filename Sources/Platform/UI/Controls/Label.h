@@ -90,6 +90,7 @@ protected:
     virtual void drawText(GraphicsContext& context, const Rect& rect) const;
 
 private:
+    friend class LabelTestApi;
     struct TextLayout;
     // The layout for `width` × `height` kept in `slot`, made first when the slot holds
     // another (not while a frame paints: it is made when the frame is prepared).
@@ -116,6 +117,8 @@ private:
     // changes (see Label.cpp).
     struct BackingStore;
     mutable std::unique_ptr<BackingStore> backingStore_;
+    // The text image kept, as an identity that changes when it is made again; nullptr for none.
+    [[nodiscard]] const void* textImageIdentity() const;
 };
 
 }  // namespace platform

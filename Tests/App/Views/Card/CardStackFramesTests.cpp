@@ -6,7 +6,9 @@
 
 #include "App/Views/Card/CardScreenStage.h"
 #include "Platform/Host/HostSurface.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Lists/CardStackView.h"
+#include "Support/LabelTestApi.h"
 
 // A game played with real touches while every frame is painted as the host window paints
 // it, in bands on the pool's threads: the thread-sanitizer build runs it to find races
@@ -21,17 +23,20 @@ namespace {
 
 constexpr int kSwipes = 200;
 constexpr double kPixelRatio = 2;
+// Where the card's text is larger than Qt's glyph cache keeps, so drawn from outlines.
+constexpr double kOutlinedTextRatio = 3;
 constexpr platform::Milliseconds kFrame = 16;
 
 // The window's surface with every frame painted on it.
 class PaintedSurface {
 public:
-    explicit PaintedSurface(const platform::Window& window)
+    explicit PaintedSurface(const platform::Window& window, double ratio = kPixelRatio)
         : size_(static_cast<int>(window.bounds().width()), static_cast<int>(window.bounds().height())),
-          surface_(size_, kPixelRatio),
-          image_(size_ * kPixelRatio, QImage::Format_RGB32)
+          surface_(size_, ratio),
+          image_(size_ * ratio, QImage::Format_RGB32),
+          ratio_(ratio)
     {
-        image_.setDevicePixelRatio(kPixelRatio);
+        image_.setDevicePixelRatio(ratio);
         image_.fill(Qt::magenta);
     }
 
@@ -50,7 +55,7 @@ public:
     [[nodiscard]] QImage whole(platform::Window& window) const
     {
         QImage image(image_.size(), image_.format());
-        image.setDevicePixelRatio(kPixelRatio);
+        image.setDevicePixelRatio(ratio_);
         QPainter painter(&image);
         (void)surface_.paint(painter, &window, QRegion(QRect(QPoint(0, 0), size_)));
         return image;
@@ -61,6 +66,7 @@ private:
     QSize size_;
     HostSurface surface_;
     QImage image_;
+    double ratio_;
 };
 
 int pixelsBeyondAntiAliasing(const QImage& a, const QImage& b)
@@ -113,4 +119,41 @@ TEST(CardStackFramesTests, AGameOfTwoHundredSwipesPaintedFrameByFrameInBands)
     frames(1000);
     EXPECT_EQ(stage.game().numberCardSwipe, 1 + kSwipes) << "every swipe threw a card";
     EXPECT_EQ(pixelsBeyondAntiAliasing(surface.image(), surface.whole(screen.window())), 0);
+}
+
+// The card under the top one hides its text (in the card's colour) until it comes to the
+// top; its text image is made before that, so that the swipe that reveals it tints that
+// image instead of drawing the large text from outlines in the middle of the flight, and
+// the image is not made again while anything still moves.
+TEST(CardStackFramesTests, TheCardASwipeRevealsHasItsTextReadyAtRest)
+{
+    CardScreenStage stage;
+    // The last cards of a deck are readable while they wait; the first swipes get past them.
+    stage.writeNumbered("cards", 30);
+    stage.open();
+    auto& screen = stage.screen();
+    PaintedSurface surface(screen.window(), kOutlinedTextRatio);
+    surface.expose(screen.window());
+    for (int swipe = 0; swipe < 5; ++swipe) stage.swipeTop(platform::SwipeDirection::Left);
+    surface.frame(screen.window());
+
+    const auto top = stage.game().cardSwiper()->topCardIndex();
+    ASSERT_TRUE(top.has_value());
+    auto* next = stage.cellFor(*top - 1);
+    ASSERT_NE(next, nullptr);
+    const platform::Label& text = *next->textLabel();
+    const void* madeAtRest = platform::LabelTestApi::textImage(text);
+    EXPECT_NE(madeAtRest, nullptr) << "the hidden text of the next card is ready";
+
+    // Thrown: the next card comes on top and shows its text from the image made at rest.
+    auto* thrown = stage.topCell();
+    ASSERT_NE(thrown, nullptr);
+    screen.swipe(*thrown, platform::SwipeDirection::Left);
+    int frames = 0;
+    for (; frames < 100 && platform::FrameClock::main().hasSubscribers(); ++frames) {
+        screen.advance(kFrame);
+        surface.frame(screen.window());
+        EXPECT_EQ(platform::LabelTestApi::textImage(text), madeAtRest) << "frame " << frames << " of the flight";
+    }
+    EXPECT_GT(frames, 10);
 }
