@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <typeinfo>
@@ -622,7 +623,7 @@ Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect&
 // (measured with Benchmarks/FrameBenchmarks.cpp): a small damage is painted as one band.
 constexpr int kPixelsPerBand = 160 * 1024;
 // Bands beyond this add little and cost each thread's memory (its stack, its glyph caches).
-constexpr int kMostBands = 8;
+constexpr int kMostBands = 6;
 
 int bandCountFor(const QRect& deviceArea)
 {
@@ -666,12 +667,19 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     context.painter().setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                      QPainter::TextAntialiasing);
     FramePlan plan;
-    // While nothing moves, the whole tree is prepared, not only the damage: what motion will
-    // show next (the card under the one on top) is then ready before it moves.
-    PreparePass preparing{plan, FrameClock::main().hasSubscribers() ? area : nullptr};
+    // While nothing moves, all that the window shows is prepared, not only the damage: what
+    // motion will show next (the card under the one on top) is then ready before it moves.
+    Damage shown;
+    shown.add(window.bounds());
+    const bool moving = FrameClock::main().hasSubscribers();
+    PreparePass preparing{plan, area && moving ? area : (area ? &shown : nullptr)};
     prepareTree(window, context.painter().deviceTransform(), preparing);
 
-    context.paintInBands(bandCountFor(context.deviceClipBounds()), [&](QtGraphicsContext& band) {
+    // The first frame is painted on one thread: the others would each load their fonts
+    // first. They are warmed meanwhile, for the frames that follow.
+    static bool painted = false;
+    const int bands = painted ? bandCountFor(context.deviceClipBounds()) : 1;
+    context.paintInBands(bands, [&](QtGraphicsContext& band) {
         if (!area) {
             renderTree(window, band, PaintPass{plan, nullptr});
             return;
@@ -682,6 +690,8 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
         const Damage inside = intersection(*area, toRect(rows));
         renderTree(window, band, PaintPass{plan, &inside});
     });
+    if (!painted) QtGraphicsContext::warmBandThreads(Renderer::bandCount(INT_MAX, 1));
+    painted = true;
     paintingWindow = false;
 }
 

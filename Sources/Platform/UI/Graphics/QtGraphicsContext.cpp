@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -66,6 +68,25 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
 }  // namespace
 
 QtGraphicsContext::QtGraphicsContext(QPainter& painter) : painter_(painter) {}
+
+void QtGraphicsContext::warmBandThreads(int count)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Each task waits (a little) for the others to start, so that each lands on a thread of its own.
+    auto started = std::make_shared<std::atomic<int>>(0);
+    for (int task = 0; task < count; ++task) {
+        pool->start([started, count] {
+            started->fetch_add(1);
+            for (int wait = 0; wait < 100 && started->load() < count; ++wait) QThread::msleep(1);
+            QImage image(96, 32, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setFont(toQFont(Font::system(17)));
+            painter.drawText(QPointF(2, 24), QStringLiteral("Zarvish"));
+        });
+    }
+}
 
 QRect QtGraphicsContext::deviceClipBounds() const
 {

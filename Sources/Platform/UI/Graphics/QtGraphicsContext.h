@@ -34,6 +34,9 @@ public:
     // thread and `count` is at least 1.
     using BandPainter = std::function<void(QtGraphicsContext& band)>;
     void paintInBands(int count, const BandPainter& paint);
+    // Has `count` of the global pool's threads each draw a line of text off screen, without
+    // waiting for them, so that the bands of the next frames find their fonts loaded.
+    static void warmBandThreads(int count);
     // The device pixels inside the clip (the whole target when nothing clips).
     [[nodiscard]] QRect deviceClipBounds() const;
 

@@ -150,8 +150,9 @@ TEST(CardStackFramesTests, TheCardASwipeRevealsHasItsTextReadyAtRest)
     ASSERT_NE(thrown, nullptr);
     screen.swipe(*thrown, platform::SwipeDirection::Left);
     int frames = 0;
-    for (; frames < 100 && platform::FrameClock::main().hasSubscribers(); ++frames) {
+    for (; frames < 100; ++frames) {
         screen.advance(kFrame);
+        if (!platform::FrameClock::main().hasSubscribers()) break;
         surface.frame(screen.window());
         EXPECT_EQ(platform::LabelTestApi::textImage(text), madeAtRest) << "frame " << frames << " of the flight";
     }
