@@ -28,11 +28,17 @@ Bitmap Bitmap::draw(int width, int height, const AffineTransform& userToPixels,
 Bitmap Bitmap::tinted(const Color& color) const
 {
     if (isEmpty() || color == Color::white()) return *this;
+    // Pixel by pixel rather than with a painter: on the main thread Qt would hand the fill
+    // to its pool in pieces.
     QImage image = toQImage(*this).copy();
-    {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), toQColor(color));
+    const QRgb tint = qPremultiply(toQColor(color).rgba());
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const unsigned alpha = qAlpha(row[x]);
+            row[x] = qRgba(qRed(tint) * alpha / 255, qGreen(tint) * alpha / 255, qBlue(tint) * alpha / 255,
+                           qAlpha(tint) * alpha / 255);
+        }
     }
     return toBitmap(std::move(image));
 }

@@ -3,14 +3,16 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
-#include <QSemaphore>
+#include <QRunnable>
 #include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 
@@ -97,6 +99,66 @@ QRect QtGraphicsContext::deviceClipBounds() const
     return painter_.deviceTransform().mapRect(painter_.clipBoundingRect()).toAlignedRect().intersected(whole);
 }
 
+namespace {
+
+// Runs tasks on the global pool and waits for them. The hand-off goes through a standard
+// mutex and condition variable, not Qt's futex-based primitives, and a task touches
+// nothing of its own before it takes the mutex, so that the thread sanitizer sees that what
+// a task reads was written before it and what it wrote, before the wait ends. The mutex is
+// one for the process (a task finds it without reading anything the caller wrote): only
+// one thread hands bands out, one set at a time.
+class PoolTasks {
+public:
+    explicit PoolTasks(QThreadPool& pool) : pool_(pool), lock_(gate()) {}
+    PoolTasks(const PoolTasks&) = delete;
+    PoolTasks& operator=(const PoolTasks&) = delete;
+
+    void start(std::function<void()> work)
+    {
+        ++running_;
+        pool_.start(new Task(*this, std::move(work)));
+    }
+    void wait()
+    {
+        finished_.wait(lock_, [this] { return running_ == 0; });
+    }
+
+private:
+    class Task final : public QRunnable {
+    public:
+        Task(PoolTasks& owner, std::function<void()> work) : owner_(owner), work_(std::move(work)) {}
+        void run() override
+        {
+            {
+                const std::lock_guard<std::mutex> enter(gate());
+            }
+            work_();
+            work_ = nullptr;
+            // Signalled under the mutex: the waiting thread may end the owner once it is free.
+            const std::lock_guard<std::mutex> leave(gate());
+            --owner_.running_;
+            owner_.finished_.notify_one();
+        }
+
+    private:
+        PoolTasks& owner_;
+        std::function<void()> work_;
+    };
+
+    static std::mutex& gate()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    QThreadPool& pool_;
+    std::condition_variable finished_;
+    int running_ = 0;
+    std::unique_lock<std::mutex> lock_;
+};
+
+}  // namespace
+
 void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -108,21 +170,18 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
     const QRect rows = deviceClipBounds();
     if (rows.isEmpty()) return;
     count = std::min(count, rows.height());
-    QSemaphore done;
+    PoolTasks tasks(*pool);
     if (count <= 1 || device->devType() != QInternal::Image) {
         // Qt 6.4's raster engine cuts every blended fill taller than about a hundred device
         // lines into segments for QThreadPool::globalInstance() and waits for them, unless
         // the painting thread is one of that pool's own; a frame makes hundreds of such
         // fills, and each hand-off costs more than it saves. Painted on a pool thread,
         // every fill stays on that thread.
-        pool->start([&] {
-            {
-                const PaintPhase::Scope painting;
-                paint(*this);
-            }
-            done.release();
+        tasks.start([&] {
+            const PaintPhase::Scope painting;
+            paint(*this);
         });
-        done.acquire();
+        tasks.wait();
         return;
     }
 
@@ -132,6 +191,11 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
     // Detaches here, on the calling thread, if anything shares the pixels.
     uchar* bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
+    const int width = target.width();
+    const QImage::Format format = target.format();
+    const QPainter::RenderHints hints = painter_.renderHints();
+    const QPainter::CompositionMode mode = painter_.compositionMode();
+    const double opacity = painter_.opacity();
     const QTransform toDevice = painter_.deviceTransform();
     QRegion clip(target.rect());
     if (painter_.hasClipping()) {
@@ -141,24 +205,21 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
     for (int band = 0; band < count; ++band) {
         const int top = rows.top() + rows.height() * band / count;
         const int bottom = rows.top() + rows.height() * (band + 1) / count;
-        pool->start([&, top, bottom] {
-            {
-                QImage image(bits + bytesPerLine * top, target.width(), bottom - top, bytesPerLine, target.format());
-                QPainter bandPainter(&image);
-                bandPainter.setRenderHints(painter_.renderHints());
-                bandPainter.setCompositionMode(painter_.compositionMode());
-                bandPainter.setClipRegion((clip & QRect(0, top, target.width(), bottom - top)).translated(0, -top));
-                bandPainter.setWorldTransform(toDevice * QTransform::fromTranslate(0, -top));
-                bandPainter.setOpacity(painter_.opacity());
-                QtGraphicsContext context(bandPainter);
-                context.state_ = state_;
-                const PaintPhase::Scope painting;
-                paint(context);
-            }
-            done.release();
+        tasks.start([&, top, bottom] {
+            QImage image(bits + bytesPerLine * top, width, bottom - top, bytesPerLine, format);
+            QPainter bandPainter(&image);
+            bandPainter.setRenderHints(hints);
+            bandPainter.setCompositionMode(mode);
+            bandPainter.setClipRegion((clip & QRect(0, top, width, bottom - top)).translated(0, -top));
+            bandPainter.setWorldTransform(toDevice * QTransform::fromTranslate(0, -top));
+            bandPainter.setOpacity(opacity);
+            QtGraphicsContext context(bandPainter);
+            context.state_ = state_;
+            const PaintPhase::Scope painting;
+            paint(context);
         });
     }
-    done.acquire(count);
+    tasks.wait();
 }
 
 void QtGraphicsContext::save()
