@@ -20,6 +20,7 @@
 #include "Platform/UI/Graphics/PaintPhase.h"
 #include "Platform/UI/Graphics/QtBitmap.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
+#include "Platform/UI/Graphics/QtGraphicsContext.h"
 
 namespace platform {
 
@@ -382,7 +383,8 @@ void Image::prepare(const AffineTransform& userToDevice, const Rect& rect, const
     const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
     if (data_->find(size.width, size.height, silhouette ? toQColor(*silhouette).rgba() : 0)) return;
     if (!ZARVISH_EXPECTS(!PaintPhase::isPainting(), "image rasters are made while a frame is prepared")) return;
-    data_->makeRaster(size.width, size.height, silhouette);
+    // Decoded and scaled on one pool thread: from the main thread Qt would cut the work up.
+    QtGraphicsContext::runOnPoolThread([&] { data_->makeRaster(size.width, size.height, silhouette); });
 }
 
 Bitmap Image::preparedRaster(const AffineTransform& userToDevice, const Rect& rect,

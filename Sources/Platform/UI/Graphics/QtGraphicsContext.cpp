@@ -71,25 +71,6 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
 
 QtGraphicsContext::QtGraphicsContext(QPainter& painter) : painter_(painter) {}
 
-void QtGraphicsContext::warmBandThreads(int count)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setExpiryTimeout(-1);
-    // Each task waits (a little) for the others to start, so that each lands on a thread of its own.
-    auto started = std::make_shared<std::atomic<int>>(0);
-    for (int task = 0; task < count; ++task) {
-        pool->start([started, count] {
-            started->fetch_add(1);
-            for (int wait = 0; wait < 100 && started->load() < count; ++wait) QThread::msleep(1);
-            QImage image(96, 32, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setFont(toQFont(Font::system(17)));
-            painter.drawText(QPointF(2, 24), QStringLiteral("Zarvish"));
-        });
-    }
-}
-
 QRect QtGraphicsContext::deviceClipBounds() const
 {
     const QPaintDevice* device = painter_.device();
@@ -101,12 +82,43 @@ QRect QtGraphicsContext::deviceClipBounds() const
 
 namespace {
 
+// What a pool task takes before it reads anything its caller wrote, and the caller holds
+// while it hands tasks out. One for the process, so that a task finds it without reading
+// anything the caller wrote; only the main thread hands tasks out.
+std::mutex& gate()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Draws a line of text off screen once `started` tasks run at once, each on a thread of its own.
+class WarmTask final : public QRunnable {
+public:
+    WarmTask(std::shared_ptr<std::atomic<int>> started, int count) : started_(std::move(started)), count_(count) {}
+    void run() override
+    {
+        {
+            const std::lock_guard<std::mutex> enter(gate());
+        }
+        started_->fetch_add(1);
+        // Each waits (a little) for the others, so that each lands on a thread of its own.
+        for (int wait = 0; wait < 100 && started_->load() < count_; ++wait) QThread::msleep(1);
+        QImage image(96, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(toQFont(Font::system(17)));
+        painter.drawText(QPointF(2, 24), QStringLiteral("Zarvish"));
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> started_;
+    int count_;
+};
+
 // Runs tasks on the global pool and waits for them. The hand-off goes through a standard
 // mutex and condition variable, not Qt's futex-based primitives, and a task touches
-// nothing of its own before it takes the mutex, so that the thread sanitizer sees that what
-// a task reads was written before it and what it wrote, before the wait ends. The mutex is
-// one for the process (a task finds it without reading anything the caller wrote): only
-// one thread hands bands out, one set at a time.
+// nothing of its own before it takes the mutex (`gate`), so that the thread sanitizer sees
+// that what a task reads was written before it and what it wrote, before the wait ends.
 class PoolTasks {
 public:
     explicit PoolTasks(QThreadPool& pool) : pool_(pool), lock_(gate()) {}
@@ -145,12 +157,6 @@ private:
         std::function<void()> work_;
     };
 
-    static std::mutex& gate()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-
     QThreadPool& pool_;
     std::condition_variable finished_;
     int running_ = 0;
@@ -158,6 +164,27 @@ private:
 };
 
 }  // namespace
+
+void QtGraphicsContext::runOnPoolThread(const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!ZARVISH_EXPECTS(!pool->contains(QThread::currentThread()), "work is handed to the pool from outside it")) {
+        work();
+        return;
+    }
+    PoolTasks tasks(*pool);
+    tasks.start(work);
+    tasks.wait();
+}
+
+void QtGraphicsContext::warmBandThreads(int count)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    auto started = std::make_shared<std::atomic<int>>(0);
+    const std::lock_guard<std::mutex> handOut(gate());
+    for (int task = 0; task < count; ++task) pool->start(new WarmTask(started, count));
+}
 
 void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
 {
@@ -170,18 +197,16 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
     const QRect rows = deviceClipBounds();
     if (rows.isEmpty()) return;
     count = std::min(count, rows.height());
-    PoolTasks tasks(*pool);
     if (count <= 1 || device->devType() != QInternal::Image) {
         // Qt 6.4's raster engine cuts every blended fill taller than about a hundred device
         // lines into segments for QThreadPool::globalInstance() and waits for them, unless
         // the painting thread is one of that pool's own; a frame makes hundreds of such
         // fills, and each hand-off costs more than it saves. Painted on a pool thread,
         // every fill stays on that thread.
-        tasks.start([&] {
+        runOnPoolThread([&] {
             const PaintPhase::Scope painting;
             paint(*this);
         });
-        tasks.wait();
         return;
     }
 
@@ -202,6 +227,7 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
         const QPainterPath deviceClip = toDevice.map(painter_.clipPath());
         clip = QRegion(deviceClip.toFillPolygon().toPolygon(), Qt::WindingFill);
     }
+    PoolTasks tasks(*pool);
     for (int band = 0; band < count; ++band) {
         const int top = rows.top() + rows.height() * band / count;
         const int bottom = rows.top() + rows.height() * (band + 1) / count;

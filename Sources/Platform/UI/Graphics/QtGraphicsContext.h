@@ -34,6 +34,10 @@ public:
     // thread and `count` is at least 1.
     using BandPainter = std::function<void(QtGraphicsContext& band)>;
     void paintInBands(int count, const BandPainter& paint);
+    // Runs `work` on a thread of the global pool while the calling thread waits: Qt's
+    // raster engine then keeps its fills and scaling on that one thread instead of cutting
+    // them up for the pool. Contract: the calling thread is no pool thread.
+    static void runOnPoolThread(const std::function<void()>& work);
     // Has `count` of the global pool's threads each draw a line of text off screen, without
     // waiting for them, so that the bands of the next frames find their fonts loaded.
     static void warmBandThreads(int count);
