@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <climits>
 #include <cmath>
 #include <numbers>
 #include <typeinfo>
@@ -676,7 +675,7 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     prepareTree(window, context.painter().deviceTransform(), preparing);
 
     // The first frame is painted on one thread: the others would each load their fonts
-    // first. They are warmed meanwhile, for the frames that follow.
+    // first, and a launch that paints once need not pay for their memory.
     static bool painted = false;
     const int bands = painted ? bandCountFor(context.deviceClipBounds()) : 1;
     context.paintInBands(bands, [&](QtGraphicsContext& band) {
@@ -690,7 +689,6 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
         const Damage inside = intersection(*area, toRect(rows));
         renderTree(window, band, PaintPass{plan, &inside});
     });
-    if (!painted) QtGraphicsContext::warmBandThreads(Renderer::bandCount(INT_MAX, 1));
     painted = true;
     paintingWindow = false;
 }

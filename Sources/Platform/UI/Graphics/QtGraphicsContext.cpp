@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -91,30 +90,6 @@ std::mutex& gate()
     return mutex;
 }
 
-// Draws a line of text off screen once `started` tasks run at once, each on a thread of its own.
-class WarmTask final : public QRunnable {
-public:
-    WarmTask(std::shared_ptr<std::atomic<int>> started, int count) : started_(std::move(started)), count_(count) {}
-    void run() override
-    {
-        {
-            const std::lock_guard<std::mutex> enter(gate());
-        }
-        started_->fetch_add(1);
-        // Each waits (a little) for the others, so that each lands on a thread of its own.
-        for (int wait = 0; wait < 100 && started_->load() < count_; ++wait) QThread::msleep(1);
-        QImage image(96, 32, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setFont(toQFont(Font::system(17)));
-        painter.drawText(QPointF(2, 24), QStringLiteral("Zarvish"));
-    }
-
-private:
-    std::shared_ptr<std::atomic<int>> started_;
-    int count_;
-};
-
 // Runs tasks on the global pool and waits for them. The hand-off goes through a standard
 // mutex and condition variable, not Qt's futex-based primitives, and a task touches
 // nothing of its own before it takes the mutex (`gate`), so that the thread sanitizer sees
@@ -175,15 +150,6 @@ void QtGraphicsContext::runOnPoolThread(const std::function<void()>& work)
     PoolTasks tasks(*pool);
     tasks.start(work);
     tasks.wait();
-}
-
-void QtGraphicsContext::warmBandThreads(int count)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setExpiryTimeout(-1);
-    auto started = std::make_shared<std::atomic<int>>(0);
-    const std::lock_guard<std::mutex> handOut(gate());
-    for (int task = 0; task < count; ++task) pool->start(new WarmTask(started, count));
 }
 
 void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)

@@ -29,18 +29,15 @@ public:
     // context per band with this one's transform, clip, alpha and render hints, limited to
     // the band's device rows, and is marked as painting (`PaintPhase`), so it may only read
     // what was prepared. With one band, or a target that is not an image, it paints on
-    // this context, on one pool thread. The bands' threads stay (they keep their glyph
-    // caches warm) once bands were painted. Contract: the calling thread is no pool
-    // thread and `count` is at least 1.
+    // this context, on one pool thread. Once bands were painted, the pool's threads no
+    // longer expire: each keeps its own glyph caches warm for the frames that follow. Contract: the calling thread is
+    // no pool thread and `count` is at least 1.
     using BandPainter = std::function<void(QtGraphicsContext& band)>;
     void paintInBands(int count, const BandPainter& paint);
     // Runs `work` on a thread of the global pool while the calling thread waits: Qt's
     // raster engine then keeps its fills and scaling on that one thread instead of cutting
     // them up for the pool. Contract: the calling thread is no pool thread.
     static void runOnPoolThread(const std::function<void()>& work);
-    // Has `count` of the global pool's threads each draw a line of text off screen, without
-    // waiting for them, so that the bands of the next frames find their fonts loaded.
-    static void warmBandThreads(int count);
     // The device pixels inside the clip (the whole target when nothing clips).
     [[nodiscard]] QRect deviceClipBounds() const;
 
