@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "App/AutomationCommands.h"
 #include "BenchmarkApplication.h"
 
 // The benchmarks run inside the launched application, so that the frame benchmarks
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    installAutomationCommands();
     const int status = BenchmarkApplication::run(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
     benchmark::Shutdown();
     // Figures of a run that lost its screen on the way measure something else.

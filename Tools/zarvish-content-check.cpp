@@ -3,6 +3,9 @@
 // the images they show, the onboarding pages with their pictures, and the settings
 // screen's lists. Usage: zarvish-content-check [RESOURCE_FOLDER]
 // Prints one line per problem ("file:position: error: ..."); exits 1 on any error.
+//
+// zarvish-content-check FILE checks a pack file of a player's own as the import does:
+// its first problem ("FILE:LINE:COLUMN: error: ...", exit 1) or what it holds (exit 0).
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,6 +24,7 @@
 #include "Platform/Foundation/Url.h"
 #include "Services/CategoryModel.h"
 #include "Services/JsonManager.h"
+#include "Services/OwnPackModel.h"
 
 namespace {
 
@@ -252,11 +256,31 @@ void checkSettingsLists(const platform::Bundle& bundle, Report& report)
     }
 }
 
+// A pack file of a player's own, checked as importing it would check it.
+int checkOwnPack(const std::filesystem::path& file)
+{
+    auto parsed = OwnPackModel::read(file);
+    if (auto* problem = std::get_if<OwnPackProblem>(&parsed)) {
+        std::cout << file.string() << ":" << problem->line << ":" << problem->column << ": error: " << problem->message
+                  << "\n";
+        return 1;
+    }
+    const auto& pack = std::get<OwnPackModel>(parsed);
+    std::cout << file.string() << ": \"" << pack.title << "\", " << pack.cards.size() << " cards, "
+              << (pack.mode ? std::string(gameModeName(*pack.mode)) : std::string("the mode shown when imported"))
+              << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc > 1) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(argv[1], error)) return checkOwnPack(argv[1]);
+    }
     const std::filesystem::path folder = argc > 1 ? argv[1] : platform::AppPaths::resourcesDirectory();
     const platform::Bundle bundle(folder);
 

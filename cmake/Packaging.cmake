@@ -120,7 +120,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: the voices the speech engine reads and the typeface.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, fonts-inter")
+# The party module's libraries are named as well: the game loads the module only when
+# phones are first let in, so a missing one would show only then.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, fonts-inter, libqt6httpserver6, libqt6websockets6, libqrencode4, fonts-noto-color-emoji, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -2,6 +2,7 @@
 
 #include "App/BlogsDeeplinkHandler.h"
 #include "App/DeeplinkCoordinator.h"
+#include "App/PartyCoordinator.h"
 #include "App/SplashViewController.h"
 #include "App/Views/OnBoarding/OnBoardingViewController.h"
 #include "App/Views/Root/RootViewController.h"
@@ -15,6 +16,7 @@
 #include "Platform/Telemetry/AppServices.h"
 #include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/ContextMenuController.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/AnalyticService.h"
 #include "Services/AppOpenAdService.h"
@@ -45,6 +47,11 @@ bool AppDelegate::didFinishLaunching()
 
     window = std::make_shared<platform::Window>();
     window->setFrame(platform::Screen::main().bounds());
+    platform::ContextMenuController::install(*window);
+    ownPackImporter = std::make_unique<OwnPackImporter>(*window);
+    window->addContextMenuAction({"Import pack\u2026",
+                                  platform::KeyPress{*platform::keyForCharacter('O'), platform::KeyModifiers::Control},
+                                  [this] { ownPackImporter->chooseFile(); }});
 
     auto& settings = UserDefaultService::shared();
     if (settings.isFirstOpen().value()) {
@@ -63,6 +70,7 @@ bool AppDelegate::didFinishLaunching()
         window->setRoot(navigation);
     }
     window->makeKeyAndVisible();
+    PartyCoordinator::shared().attach(window);
 
     platform::IdleTimer::shared().setDisabled(true);
     return true;
@@ -94,6 +102,11 @@ void AppDelegate::didEnterBackground()
 {
     TextToSpeechService::shared().stopSpeaking();
     UserDefaultService::shared().isEnterBackground().setValue(true);
+}
+
+bool AppDelegate::openFile(const std::filesystem::path& path)
+{
+    return ownPackImporter && ownPackImporter->importFile(path);
 }
 
 bool AppDelegate::openUrl(const platform::Url& url)

@@ -1,5 +1,6 @@
 #include "App/Tour.h"
 
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Platform/Ads/ConsentInformation.h"
 #include "Platform/Ads/FullScreenAdViewController.h"
 #include "Platform/Automation/AutomationSession.h"
+#include "Services/CategoryModel.h"
 
 using platform::AutomationSession;
 using platform::ViewQuery;
@@ -121,6 +123,44 @@ ViewQuery typed(const char* type, std::size_t index)
     return ViewQuery::byType(type, index);
 }
 
+// A pack of a player's own, written where a player would keep it, in three scripts.
+std::filesystem::path writeOwnPack(const std::filesystem::path& dir)
+{
+    const auto file = dir / "own-pack.txt";
+    std::ofstream(file) << "# a pack of one's own\n"
+                           "Noche 🌙 ليلة 夜\n"
+                           "mode: zarvish\n"
+                           "has danced 💃 until sunrise\n"
+                           "قال نعم للمغامرة\n"
+                           "已经去过长城\n";
+    return file;
+}
+
+// The home with a pack of one's own under "My packs", and the tile's context menu.
+void tourOwnPack(Tour& tour, AutomationSession& session, const std::filesystem::path& dir)
+{
+    const auto file = writeOwnPack(dir);
+    session.drop(file);
+    std::filesystem::remove(file);
+    tour.advance(kSettle);
+    session.wheel({0, 3000}, ViewQuery::byId("categoriesCollectionView"));
+    tour.advance(kSettle);
+    tour.shoot("home-own-pack");
+
+    // The keyboard's way to the tile, past the bundled ones, then its menu.
+    const auto bundled = CategoryModel::loadList("zarvish_pack").value_or(std::vector<CategoryModel>{}).size();
+    for (std::size_t step = 0; step <= bundled; ++step) session.key({platform::Key::Tab, platform::KeyModifiers::None});
+    session.key({platform::Key::Menu, platform::KeyModifiers::None});
+    tour.advance(kSettle);
+    if (tour.exists(ViewQuery::byId("contextMenu"))) {
+        tour.shoot("own-pack-menu");
+        session.key({platform::Key::Escape, platform::KeyModifiers::None});
+        tour.advance(kSettle);
+    } else {
+        std::cerr << "zarvish tour: no context menu over the own pack\n";
+    }
+}
+
 }  // namespace
 
 void runTour(AutomationSession& session, const std::filesystem::path& dir)
@@ -160,6 +200,16 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
         tour.advance(kSettle);
     }
     tour.shoot("card-after-swipes");
+
+    // Phones joining: the corner with the address's QR code, over the game.
+    if (const auto party = session.perform({{"cmd", "party"}, {"state", "on"}}); party.value("ok", false)) {
+        tour.advance(kSettle);
+        tour.shoot("party");
+        (void)session.perform({{"cmd", "party"}, {"state", "off"}});
+        tour.advance(kSettle);
+    } else {
+        std::cerr << "zarvish tour: party on failed: " << party.dump() << "\n";
+    }
 
     // The swipe cadence brings an interstitial.
     for (int swipe = 0; swipe < kMostSwipes && !tour.exists(ViewQuery::byId("adCloseButton")); ++swipe) {
@@ -263,4 +313,6 @@ void runTour(AutomationSession& session, const std::filesystem::path& dir)
     } else {
         std::cerr << "zarvish tour: no app-open ad on the return\n";
     }
+
+    tourOwnPack(tour, session, dir);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/StrictJson.h"
+#include "Services/OwnPackStore.h"
 
 JsonManager& JsonManager::shared()
 {
@@ -13,6 +14,11 @@ JsonManager& JsonManager::shared()
 
 std::optional<std::vector<std::string>> JsonManager::loadJson(std::string_view fileName) const
 {
+    if (OwnPackStore::isOwnEntry(fileName)) {
+        if (auto pack = OwnPackStore::shared().pack(fileName)) return std::move(pack->cards);
+        platform::Console::print(" ===> Error: Could not find file 'json'");
+        return std::nullopt;
+    }
     const auto path = platform::Bundle::main().path(fileName, "json");
     if (!path) {
         platform::Console::print(" ===> Error: Could not find file 'json'");

@@ -7,8 +7,9 @@
 
 #include "Services/CategoryModel.h"
 
-// Loads card files: flat JSON arrays of card texts in the main bundle. Stateless;
-// nothing is cached, every call reads the file again.
+// Loads card files: flat JSON arrays of card texts in the main bundle, and the packs of
+// the player's own that OwnPackStore keeps ("Packs/..." entries). Stateless; nothing is
+// cached, every call reads the file again.
 class JsonManager {
 public:
     // A card file above this size is not read (one console line); the content checker

@@ -42,7 +42,7 @@ Ended runGame(const TemporaryDirectory& data, const LocalHttpServer& server, int
                QString::number(quitAfterFirstFrame), "--set",
                QString::fromStdString("RemoteConfigURL=" + server.url("/config")), "--set",
                QString::fromStdString("AdServerURL=" + server.url("/vast")), "--set",
-               QString::fromStdString("AnalyticsCollectorURL=" + server.url("/collect"))});
+               QString::fromStdString("AnalyticsCollectorURL=" + server.url("/otlp"))});
     Ended ended;
     if (!app.waitForStarted(10'000)) return ended;
     QElapsedTimer waited;
@@ -76,13 +76,13 @@ TEST(ProcessExitTests, AWindowQuitsCleanlyWithTheConfigurationStreamAdAndAnalyti
     server.setResponse("/config", LocalHttpServer::Response::json(kValues));
     server.setResponse("/config/stream", LocalHttpServer::Response::stream());
     server.setResponse("/vast", LocalHttpServer::Response::hold());
-    server.setResponse("/collect", LocalHttpServer::Response::hold());
+    server.setResponse("/otlp/v1/logs", LocalHttpServer::Response::hold());
 
     // Past the onboarding, the game follows the change stream; the first open is still to
     // be logged, and its batch leaves 5 s after the launch. The quit comes later.
     data.write("UserDefaults.json", R"({"isFirstLaunch": "false"})");
     expectCleanEnd(runGame(data, server, 6500));
-    for (const char* path : {"/config", "/config/stream", "/vast", "/collect"}) {
+    for (const char* path : {"/config", "/config/stream", "/vast", "/otlp/v1/logs"}) {
         EXPECT_GE(server.requestCount(path), 1u) << path << " was not asked for before the quit";
     }
 }

@@ -61,7 +61,7 @@ TEST(SettingsEndToEndTests, TheSettingsScreenWritesToSupportChangesTheIconAndGoe
     const std::string versionLine = "Version: " + bundledInfo()["CFBundleShortVersionString"].get<std::string>();
     ASSERT_GE(body.size(), versionLine.size());
     EXPECT_EQ(body.substr(body.size() - versionLine.size()), versionLine);
-    EXPECT_EQ(mail[0]["recipients"], (json{bundledInfo()["SupportEmail"]}));
+    EXPECT_EQ(mail[0]["recipients"], json::array({bundledInfo()["SupportEmail"]}));
 
     EXPECT_EQ(app.tapAndSettle({{"text", "Change app icon"}})["ok"], true);
     EXPECT_EQ(app.stack().back(), "ListLogoViewController");
@@ -107,7 +107,7 @@ TEST(SettingsEndToEndTests, AGameWithARatingCountOfThreeShowsThePopupAtTheThirdC
 
     app.tapAndSettle({{"text", "OK, sure"}});
     const auto opened = app.platform()["opened_urls"];
-    EXPECT_EQ(opened, (json{bundledInfo()["StoreWriteReviewURL"]}));
+    EXPECT_EQ(opened, json::array({bundledInfo()["StoreWriteReviewURL"]}));
     EXPECT_FALSE(popupShown());
     app.quit();
 }

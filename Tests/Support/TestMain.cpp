@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 
 #include "Platform/Backends/Network/QtHttpBackend.h"
+#include "Platform/Backends/Party/QtPartyBackend.h"
 #include "Platform/Backends/Speech/EspeakSpeechBackend.h"
 #include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/PlatformModule.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     const auto& host = platform::PlatformModule::host();
     platform::PlatformModule::provide("speech", zarvish_speech_backend(&host));
     platform::PlatformModule::provide("network", zarvish_network_backend(&host));
+    platform::PlatformModule::provide("party", zarvish_party_backend(&host));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -148,3 +148,20 @@ TEST(ContentCheckTests, WarnsAboveTheSoftSizeAndFailsAboveTheHardOne)
         EXPECT_TRUE(contains(run.output, line)) << line << "\n--- output:\n" << run.output;
     }
 }
+
+// A file instead of a folder is a pack of a player's own: its first problem with line and
+// column, or what it holds.
+TEST(ContentCheckTests, ChecksAPackFileOfThePlayersOwn)
+{
+    TemporaryDirectory folder;
+    const auto good = folder.write("good.txt", "Tonight\nmode: tessarin\nWho came first?\n");
+    const auto bad = folder.write("bad.txt", "Tonight\nfine\n" + std::string(301, 'x') + "\n");
+
+    auto run = runCheck(good);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, good.string() + ": \"Tonight\", 1 cards, tessarin\n");
+
+    run = runCheck(bad);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, bad.string() + ":3:1: error: the card is 301 characters long; at most 300\n");
+}

@@ -1,6 +1,7 @@
 #include "App/Views/CategoryCollectionViewCell.h"
 
 #include "App/Views/RainbowGradient.h"
+#include "Platform/Foundation/UnicodeText.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Services/JsonManager.h"
 
@@ -16,6 +17,16 @@ constexpr double kContentRadius = 25;
 constexpr double kSelectedContainerRadius = 21;
 constexpr double kSelectedInset = 4;
 constexpr double kUnselectedInset = 1;
+constexpr double kLetterRadius = 12;
+const Color kLetterColors[] = {Color::hex(0xEE30FA), Color::hex(0x6D2EF1), Color::hex(0x241EC9),
+                               Color::hex(0xE0533D), Color::hex(0x1F9E89), Color::hex(0xD98E04)};
+
+const Color& letterColor(const std::string& name)
+{
+    std::size_t hash = 0;
+    for (const char character : name) hash = hash * 31 + static_cast<unsigned char>(character);
+    return kLetterColors[hash % std::size(kLetterColors)];
+}
 
 void identify(platform::View& view, const char* identifier)
 {
@@ -37,6 +48,8 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
     identify(*nameLabel, "nameLabel");
     identify(*numberCardsLabel, "numberCardsLabel");
     identify(*iIconImage, "iIconImage");
+    identify(*letterIconView, "letterIconView");
+    identify(*letterLabel, "letterLabel");
 
     gradientView->setCornerRadius(kContentRadius);
     gradientView->setClipsToBounds(true);
@@ -50,12 +63,18 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
     numberCardsLabel->setFont(platform::Font::system(14, platform::FontWeight::Medium));
     iIconImage->setImageNamed("icon_pack_i");
     iIconImage->setHidden(true);
+    letterIconView->setCornerRadius(kLetterRadius);
+    letterIconView->setHidden(true);
+    letterLabel->setTextColor(Color::white());
+    letterLabel->setFont(platform::Font::system(26, platform::FontWeight::Bold));
+    letterLabel->setTextAlignment(platform::TextAlignment::Center);
+    letterIconView->addSubview(letterLabel);
 
     const auto contentPointer = content.shared_from_this();
     content.addSubview(gradientView);
     content.addSubview(containerView);
     for (const auto& view : std::initializer_list<std::shared_ptr<platform::View>>{
-             thumbMainImage, iconImage, iconHotContentImage, nameLabel, numberCardsLabel, iIconImage}) {
+             thumbMainImage, letterIconView, iconImage, iconHotContentImage, nameLabel, numberCardsLabel, iIconImage}) {
         containerView->addSubview(view);
     }
 
@@ -77,6 +96,14 @@ CategoryCollectionViewCell::CategoryCollectionViewCell() : userDefauts(UserDefau
         thumbMainImage->topAnchor().equalTo(box->topAnchor(), scaled(16)),
         thumbMainImage->widthAnchor().equalToConstant(scaled(50)),
         thumbMainImage->heightAnchor().equalToConstant(scaled(50)),
+
+        letterIconView->leadingAnchor().equalTo(thumbMainImage->leadingAnchor()),
+        letterIconView->trailingAnchor().equalTo(thumbMainImage->trailingAnchor()),
+        letterIconView->topAnchor().equalTo(thumbMainImage->topAnchor()),
+        letterIconView->bottomAnchor().equalTo(thumbMainImage->bottomAnchor()),
+        letterLabel->leadingAnchor().equalTo(letterIconView->leadingAnchor()),
+        letterLabel->trailingAnchor().equalTo(letterIconView->trailingAnchor()),
+        letterLabel->centerYAnchor().equalTo(letterIconView->centerYAnchor()),
 
         iconImage->trailingAnchor().equalTo(box->trailingAnchor(), -scaled(16)),
         iconImage->topAnchor().equalTo(box->topAnchor(), scaled(20)),
@@ -109,7 +136,15 @@ void CategoryCollectionViewCell::configure(const CategoryModel& pack)
 {
     category = pack;
     numberCard = 0;
-    thumbMainImage->setImageNamed(pack.thumb);
+    const bool drawsLetter = pack.thumb.empty();
+    letterIconView->setHidden(!drawsLetter);
+    if (drawsLetter) {
+        thumbMainImage->setImage({});
+        letterLabel->setText(platform::UnicodeText::firstCharacter(pack.name));
+        letterIconView->setBackgroundColor(letterColor(pack.name));
+    } else {
+        thumbMainImage->setImageNamed(pack.thumb);
+    }
     if (pack.iconHotContent.empty()) {
         iconHotContentImage->setImage({});
     } else {

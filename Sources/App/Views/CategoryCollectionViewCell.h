@@ -36,6 +36,10 @@ public:
     const std::shared_ptr<platform::Label> nameLabel = std::make_shared<platform::Label>();
     const std::shared_ptr<platform::Label> numberCardsLabel = std::make_shared<platform::Label>();
     const std::shared_ptr<platform::ImageView> iIconImage = std::make_shared<platform::ImageView>();
+    // In the picture's place for a pack without one (a pack of the player's own): the
+    // first character of its name on a colour chosen by the name.
+    const std::shared_ptr<platform::View> letterIconView = std::make_shared<platform::View>();
+    const std::shared_ptr<platform::Label> letterLabel = std::make_shared<platform::Label>();
     UserDefaultService& userDefauts;
     // The pack's card count as last computed; 0 before the first configuration.
     int numberCard = 0;

@@ -7,8 +7,10 @@
 #include "App/Views/HeaderCategoryCollectionView.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/UI/Core/Screen.h"
+#include "Platform/UI/Screens/AlertController.h"
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/JsonManager.h"
+#include "Services/OwnPackStore.h"
 #include "Services/RemoteConfigManager.h"
 
 using platform::Constraint;
@@ -17,6 +19,7 @@ using platform::scaled;
 namespace {
 constexpr const char* kCellIdentifier = "CategoryCollectionViewCell";
 constexpr const char* kHeaderIdentifier = "HeaderCategoryCollectionView";
+constexpr int kOwnSection = 1;
 // The settings button's side (BaseViewController::setupHeaderButtons).
 constexpr double kHeaderButtonSize = 44;
 }  // namespace
@@ -26,7 +29,8 @@ PackSelectionViewController::PackSelectionViewController(std::string packFileNam
       makeCardScreen(defaultCardScreenFactory()),
       packFileName_(std::move(packFileName)),
       modeName_(std::move(modeName)),
-      isZarvish_(isZarvish)
+      isZarvish_(isZarvish),
+      mode_(isZarvish ? GameMode::Zarvish : GameMode::Tessarin)
 {
 }
 
@@ -147,8 +151,10 @@ platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
 {
     platform::FocusGroup::Targets targets;
     const auto grid = categoriesCollectionView;
-    for (int item = 0; item < static_cast<int>(categories.size()); ++item) {
-        const platform::IndexPath indexPath{0, item};
+    std::vector<platform::IndexPath> items;
+    for (int item = 0; item < static_cast<int>(categories.size()); ++item) items.push_back({0, item});
+    for (int item = 0; item < static_cast<int>(ownCategories.size()); ++item) items.push_back({kOwnSection, item});
+    for (const platform::IndexPath indexPath : items) {
         targets.targets.push_back({
             [grid, indexPath]() -> platform::View* { return grid->cellForItem(indexPath).get(); },
             [grid, indexPath, button = playButton_] {
@@ -191,25 +197,112 @@ void PackSelectionViewController::setupRx()
         .disposed(disposeBag);
 
     followBannerConfig();
+
+    OwnPackStore::shared()
+        .changedPublisher()
+        .subscribe([weak](const platform::Unit&) {
+            if (auto self = weak.lock()) self->loadOwnCategories();
+        })
+        .disposed(disposeBag);
+    addKeyCommand({platform::Key::Delete, platform::KeyModifiers::None, [weak] {
+                       auto self = weak.lock();
+                       const auto item = self ? self->focusedOwnItem() : std::nullopt;
+                       if (!item) return false;
+                       self->confirmRemoval(self->ownCategories[*item]);
+                       return true;
+                   }});
+}
+
+std::optional<std::size_t> PackSelectionViewController::focusedOwnItem() const
+{
+    const auto focused = focus_ ? focus_->focusedIndex() : std::nullopt;
+    if (!focused || *focused < categories.size()) return std::nullopt;
+    const std::size_t item = *focused - categories.size();
+    if (item >= ownCategories.size()) return std::nullopt;
+    return item;
+}
+
+void PackSelectionViewController::confirmRemoval(const CategoryModel& pack)
+{
+    const int cards = JsonManager::shared().cardCount(pack);
+    auto alert = std::make_shared<platform::AlertController>(
+        "Remove \u201C" + pack.name + "\u201D?",
+        "Its " + std::to_string(cards) + (cards == 1 ? " card goes" : " cards go") + " from this computer.");
+    alert->addAction({"Cancel", platform::AlertActionStyle::Cancel, {}});
+    const std::weak_ptr<PackSelectionViewController> weak =
+        std::static_pointer_cast<PackSelectionViewController>(shared_from_this());
+    alert->addAction({"Remove", platform::AlertActionStyle::Default, [weak, pack] {
+                          // The store's change reloads the section and drops the pack from the selection.
+                          if (weak.lock()) OwnPackStore::shared().remove(pack.data.front());
+                      }});
+    present(std::move(alert), platform::Animated::Yes);
 }
 
 void PackSelectionViewController::loadCategories()
 {
     if (auto loaded = CategoryModel::loadList(packFileName_)) categories = std::move(*loaded);
+    ownCategories = OwnPackStore::shared().categories(mode_);
     categoriesCollectionView->reloadData();
 }
 
-int PackSelectionViewController::numberOfItemsInSection(platform::CollectionView&, int)
+void PackSelectionViewController::loadOwnCategories()
 {
-    return static_cast<int>(categories.size());
+    ownCategories = OwnPackStore::shared().categories(mode_);
+    // A removed pack leaves the selection; a replaced one keeps its place with its new count.
+    for (std::size_t index = categoriesIDs.size(); index-- > 0;) {
+        const std::string& id = categoriesIDs[index];
+        if (!OwnPackStore::isOwnEntry(id)) continue;
+        const bool stored = std::any_of(ownCategories.begin(), ownCategories.end(),
+                                        [&](const CategoryModel& pack) { return pack.id == id; });
+        if (!stored) deselect(CategoryModel{id, "", {id}, "", ""}, 0);
+    }
+    numberCard = 0;
+    for (const auto& id : categoriesIDs) {
+        for (const auto* list : {&categories, &ownCategories}) {
+            const auto found =
+                std::find_if(list->begin(), list->end(), [&](const CategoryModel& pack) { return pack.id == id; });
+            if (found != list->end()) {
+                numberCard += JsonManager::shared().cardCount(*found);
+                break;
+            }
+        }
+    }
+    categoriesCollectionView->reloadData();
+    updatePlayButton();
+    if (focus_) focus_->refresh();
+}
+
+std::optional<platform::EdgeInsets> PackSelectionViewController::insetForSectionAt(platform::CollectionView&,
+                                                                                   int section)
+{
+    if (section != 0 || ownCategories.empty()) return std::nullopt;
+    return platform::EdgeInsets{scaled(30), 0, scaled(10), 0};
+}
+
+int PackSelectionViewController::numberOfSections(platform::CollectionView&)
+{
+    return ownCategories.empty() ? 1 : 2;
+}
+
+const CategoryModel* PackSelectionViewController::packAt(platform::IndexPath indexPath) const
+{
+    const auto& list = indexPath.section == kOwnSection ? ownCategories : categories;
+    if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= list.size()) return nullptr;
+    return &list[static_cast<std::size_t>(indexPath.item)];
+}
+
+int PackSelectionViewController::numberOfItemsInSection(platform::CollectionView&, int section)
+{
+    return static_cast<int>(section == kOwnSection ? ownCategories.size() : categories.size());
 }
 
 std::shared_ptr<platform::CollectionViewCell> PackSelectionViewController::cellForItemAt(
     platform::CollectionView& collectionView, platform::IndexPath indexPath)
 {
     auto cell = collectionView.dequeueReusableCell<CategoryCollectionViewCell>(kCellIdentifier, indexPath);
-    if (!cell) return nullptr;
-    const auto& pack = categories.at(static_cast<std::size_t>(indexPath.item));
+    const CategoryModel* found = packAt(indexPath);
+    if (!cell || !found) return nullptr;
+    const CategoryModel& pack = *found;
     const bool selected = std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id) != categoriesIDs.end();
     if (selected) {
         cell->showSelected();
@@ -217,6 +310,16 @@ std::shared_ptr<platform::CollectionViewCell> PackSelectionViewController::cellF
         cell->showUnselected();
     }
     cell->configure(pack);
+    cell->contextMenuActions = nullptr;
+    if (indexPath.section == kOwnSection) {
+        const std::weak_ptr<PackSelectionViewController> weak =
+            std::static_pointer_cast<PackSelectionViewController>(shared_from_this());
+        cell->contextMenuActions = [weak, pack] {
+            return platform::ContextMenuActions{{"Remove pack\u2026", std::nullopt, [weak, pack] {
+                                                     if (auto self = weak.lock()) self->confirmRemoval(pack);
+                                                 }}};
+        };
+    }
     return cell;
 }
 
@@ -225,33 +328,26 @@ std::shared_ptr<platform::CollectionReusableView> PackSelectionViewController::v
 {
     auto header = collectionView.dequeueReusableSupplementaryView<HeaderCategoryCollectionView>(kind, kHeaderIdentifier,
                                                                                                 indexPath);
-    if (header) header->nameAppLabel->setText(modeName_);
+    if (!header) return header;
+    const bool own = indexPath.section == kOwnSection;
+    header->nameAppLabel->setText(modeName_);
+    header->textLabel->setText(own ? "My packs" : "Select packs");
     return header;
 }
 
 void PackSelectionViewController::didSelectItemAt(platform::CollectionView& collectionView,
                                                   platform::IndexPath indexPath)
 {
-    if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= categories.size()) return;
-    const CategoryModel pack = categories[static_cast<std::size_t>(indexPath.item)];
+    const CategoryModel* found = packAt(indexPath);
+    if (!found) return;
+    const CategoryModel pack = *found;
     auto cell = std::dynamic_pointer_cast<CategoryCollectionViewCell>(collectionView.cellForItem(indexPath));
     // A tapped tile is on screen; the count is recomputed only if it somehow is not.
     const int cards = cell ? cell->numberCard : JsonManager::shared().cardCount(pack);
 
-    const auto found = std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id);
-    if (found != categoriesIDs.end()) {
-        categoriesIDs.erase(found);
+    if (std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id) != categoriesIDs.end()) {
         if (cell) cell->showUnselected();
-        numberCard -= cards;
-        std::size_t budget = pack.data.size();
-        for (auto entry = nameFiles.begin(); entry != nameFiles.end() && budget > 0;) {
-            if (std::find(pack.data.begin(), pack.data.end(), *entry) != pack.data.end()) {
-                entry = nameFiles.erase(entry);
-                --budget;
-            } else {
-                ++entry;
-            }
-        }
+        deselect(pack, cards);
     } else {
         categoriesIDs.push_back(pack.id);
         if (cell) cell->showSelected();
@@ -259,6 +355,23 @@ void PackSelectionViewController::didSelectItemAt(platform::CollectionView& coll
         nameFiles.insert(nameFiles.end(), pack.data.begin(), pack.data.end());
     }
     updatePlayButton();
+}
+
+void PackSelectionViewController::deselect(const CategoryModel& pack, int cards)
+{
+    const auto found = std::find(categoriesIDs.begin(), categoriesIDs.end(), pack.id);
+    if (found == categoriesIDs.end()) return;
+    categoriesIDs.erase(found);
+    numberCard -= cards;
+    std::size_t budget = pack.data.size();
+    for (auto entry = nameFiles.begin(); entry != nameFiles.end() && budget > 0;) {
+        if (std::find(pack.data.begin(), pack.data.end(), *entry) != pack.data.end()) {
+            entry = nameFiles.erase(entry);
+            --budget;
+        } else {
+            ++entry;
+        }
+    }
 }
 
 void PackSelectionViewController::updatePlayButton()

@@ -11,6 +11,7 @@
 #include "Platform/UI/Lists/CollectionView.h"
 #include "Platform/UI/Screens/FocusGroup.h"
 #include "Services/CategoryModel.h"
+#include "Services/OwnPackModel.h"
 #include "Services/UserDefaultService.h"
 
 // What the two pack selection screens share: a two-column grid of the mode's packs under
@@ -42,6 +43,9 @@ public:
     UserDefaultService& userDefault;
     // The packs of this mode, as loaded.
     std::vector<CategoryModel> categories;
+    // The player's own packs of this mode (OwnPackStore), shown as a second section, "My
+    // packs", while there is one; loaded again at each change of the store.
+    std::vector<CategoryModel> ownCategories;
     // Ids of the selected packs, in the order they were selected; no id twice.
     std::vector<std::string> categoriesIDs;
     // Each selected pack's `data`, appended in selection order.
@@ -57,14 +61,23 @@ public:
     [[nodiscard]] platform::FocusGroup* focusGroup() const { return focus_.get(); }
 
     // --- The grid ---------------------------------------------------------------------
+    [[nodiscard]] int numberOfSections(platform::CollectionView& collectionView) override;
     [[nodiscard]] int numberOfItemsInSection(platform::CollectionView& collectionView, int section) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionViewCell> cellForItemAt(platform::CollectionView& collectionView,
                                                                               platform::IndexPath indexPath) override;
     [[nodiscard]] std::shared_ptr<platform::CollectionReusableView> viewForSupplementaryElement(
         platform::CollectionView& collectionView, platform::SupplementaryKind kind,
         platform::IndexPath indexPath) override;
+    // The bundled packs' section ends close above "My packs", which keeps the room at the
+    // grid's end that the play button floats over.
+    [[nodiscard]] std::optional<platform::EdgeInsets> insetForSectionAt(platform::CollectionView& collectionView,
+                                                                        int section) override;
     // Toggles the pack at the tapped index.
     void didSelectItemAt(platform::CollectionView& collectionView, platform::IndexPath indexPath) override;
+
+    // Asks, with an alert, whether to remove `pack`, one of "My packs", and removes it
+    // (from the selection too) when the player says so.
+    void confirmRemoval(const CategoryModel& pack);
 
 protected:
     PackSelectionViewController(std::string packFileName, std::string modeName, bool isZarvish);
@@ -74,6 +87,10 @@ protected:
 
 private:
     void loadCategories();
+    void loadOwnCategories();
+    [[nodiscard]] const CategoryModel* packAt(platform::IndexPath indexPath) const;
+    [[nodiscard]] std::optional<std::size_t> focusedOwnItem() const;
+    void deselect(const CategoryModel& pack, int cards);
     void updatePlayButton();
     void play();
     void setupFocus();
@@ -83,6 +100,7 @@ private:
     const std::string packFileName_;
     const std::string modeName_;
     const bool isZarvish_;
+    const GameMode mode_;
     std::shared_ptr<platform::View> contentView_;
     std::shared_ptr<PlayButton> playButton_;
     platform::Constraint contentTop_;

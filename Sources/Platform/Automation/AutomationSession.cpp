@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <map>
 
 #include "Platform/Automation/AccessibleNode.h"
 #include "Platform/Automation/ViewNode.h"
@@ -26,6 +27,12 @@
 namespace platform {
 
 namespace {
+
+std::map<std::string, AutomationSession::Command>& addedCommands()
+{
+    static std::map<std::string, AutomationSession::Command> commands;
+    return commands;
+}
 
 std::string dumped(const nlohmann::json& value)
 {
@@ -224,7 +231,7 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command)
         if (!pressed) {
             return errorAnswer(
                 "key needs \"key\": Left, Right, Up, Down, PageUp, PageDown, Space, Return, "
-                "Escape, Tab, F11, a letter or a digit");
+                "Escape, Tab, F10, F11, Delete, Menu, a letter or a digit");
         }
         KeyPress press{*pressed, KeyModifiers::None};
         if (const auto modifiers = command.find("modifiers"); modifiers != command.end()) {
@@ -291,6 +298,17 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command)
         if (!url) return errorAnswer("open_url needs \"url\"");
         return openUrl(*url);
     }
+    if (verb == "drop") {
+        const auto path = stringField("path");
+        if (!path || path->empty()) return errorAnswer("drop needs \"path\"");
+        const auto x = command.find("x");
+        const auto y = command.find("y");
+        if ((x == command.end()) != (y == command.end()))
+            return errorAnswer("drop needs both \"x\" and \"y\" or neither");
+        if (x == command.end()) return drop(*path);
+        if (!x->is_number() || !y->is_number()) return errorAnswer("\"x\" and \"y\" must be numbers of points");
+        return drop(*path, Point{x->get<double>(), y->get<double>()});
+    }
     if (verb == "console") return console();
     if (verb == "defaults") return defaults();
     if (verb == "platform") return platformRecords();
@@ -300,7 +318,17 @@ nlohmann::json AutomationSession::perform(const nlohmann::json& command)
         return screenshot(*path);
     }
     if (verb == "quit") return quit();
+    if (const auto added = addedCommands().find(verb); added != addedCommands().end()) {
+        auto answer = added->second(command);
+        runDueTasks();
+        return answer;
+    }
     return errorAnswer("unknown command " + dumped(verb));
+}
+
+void AutomationSession::addCommand(const std::string& verb, Command command)
+{
+    addedCommands()[verb] = std::move(command);
 }
 
 // --- Commands ------------------------------------------------------------------------
@@ -512,6 +540,15 @@ nlohmann::json AutomationSession::openUrl(std::string_view text)
     const bool handled = Application::shared().openUrl(*url);
     runDueTasks();
     return okAnswer({{"handled", handled}});
+}
+
+nlohmann::json AutomationSession::drop(const std::filesystem::path& path, std::optional<Point> pointInWindow)
+{
+    Window* window = keyWindow();
+    if (!window) return errorAnswer("there is no key window");
+    const bool accepted = window->sendDrop(pointInWindow.value_or(window->bounds().center()), path);
+    runDueTasks();
+    return okAnswer({{"accepted", accepted}});
 }
 
 nlohmann::json AutomationSession::console()

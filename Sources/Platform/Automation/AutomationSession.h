@@ -84,6 +84,13 @@ public:
     nlohmann::json perform(const nlohmann::json& command);
     // One line of the protocol; a line that is not a JSON object answers ok false.
     nlohmann::json performLine(std::string_view line);
+    // A command that the application adds to the protocol (its own features, such as
+    // letting phones join): `perform` hands it the whole command object and answers what
+    // it answers, after running the tasks due then. A command of the protocol's own
+    // cannot be replaced. Registered before a session starts; main thread only.
+    using Command = std::function<nlohmann::json(const nlohmann::json& command)>;
+    static void addCommand(const std::string& verb, Command command);
+
     // Set by `quit`; the driver ends after answering it.
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
 
@@ -116,6 +123,9 @@ public:
     nlohmann::json accessible(const std::optional<ViewQuery>& root = std::nullopt);
     nlohmann::json app(std::string_view event);
     nlohmann::json openUrl(std::string_view url);
+    // A file dropped on the key window at the point (default: its centre), as the host
+    // window delivers one (Window::sendDrop); `accepted` tells whether it was taken.
+    nlohmann::json drop(const std::filesystem::path& path, std::optional<Point> pointInWindow = std::nullopt);
     nlohmann::json console();
     nlohmann::json defaults() const;
     nlohmann::json platformRecords() const;

@@ -13,7 +13,9 @@ class Console {
 public:
     using Sink = std::function<void(const std::string& line)>;
 
-    // Prints one line; `line` carries no trailing newline.
+    // Prints one line; `line` carries no trailing newline. Any thread: standard output is
+    // written whole lines at a time, and a line for an installed sink printed off the
+    // sink's thread reaches it on the main queue's next turn.
     static void print(std::string_view line);
 
     // Replaces the sink; nullptr restores standard output. Main thread only.

@@ -22,9 +22,15 @@ nlohmann::json RecordingServices::toJson() const
         ads.push_back(
             {{"format", ad.format}, {"unit", ad.unit}, {"creative", ad.creative}, {"time", ad.timeMilliseconds}});
     }
-    return {
-        {"spoken", spoken}, {"speech_stops", speechStops},       {"opened_urls", openedUrls}, {"shared", sharedTexts},
-        {"mail", mails},    {"review_requests", reviewRequests}, {"alternate_icon", icons},   {"ads_presented", ads}};
+    return {{"spoken", spoken},
+            {"speech_stops", speechStops},
+            {"opened_urls", openedUrls},
+            {"shared", sharedTexts},
+            {"mail", mails},
+            {"review_requests", reviewRequests},
+            {"alternate_icon", icons},
+            {"ads_presented", ads},
+            {"file_dialogs", fileDialogs}};
 }
 
 void RecordingServices::clear()
@@ -37,6 +43,7 @@ void RecordingServices::clear()
     reviewRequests = 0;
     alternateIcon.clear();
     adsPresented.clear();
+    fileDialogs.clear();
 }
 
 }  // namespace platform

@@ -48,6 +48,8 @@ public:
         std::int64_t timeMilliseconds = 0;  // wall clock of the main queue, since 1970
     };
     std::vector<AdPresentation> adsPresented;
+    // The title of each file dialog asked for (`file_dialogs` in the driver's answer).
+    std::vector<std::string> fileDialogs;
 
     // The answer fields of the automation driver's `platform` command.
     [[nodiscard]] nlohmann::json toJson() const;

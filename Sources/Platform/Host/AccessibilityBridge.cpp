@@ -224,6 +224,10 @@ QAccessible::Role AccessibilityBridge::qtRole(AccessibilityRole role)
             return QAccessible::CheckBox;
         case AccessibilityRole::PageTab:
             return QAccessible::PageTab;
+        case AccessibilityRole::Menu:
+            return QAccessible::PopupMenu;
+        case AccessibilityRole::MenuItem:
+            return QAccessible::MenuItem;
     }
     return QAccessible::NoRole;
 }

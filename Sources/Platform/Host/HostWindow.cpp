@@ -10,11 +10,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -99,6 +101,7 @@ HostWindow::~HostWindow()
     if (frameSource_ && FrameClock::main().source() == frameSource_) FrameClock::main().setSource(nullptr);
     accessibility_.reset();
     if (isWindowAlive(attached_)) attached_->onNeedsDisplay = nullptr;
+    if (pendingLongPress_) MainQueue::main().cancel(pendingLongPress_);
     if (pendingSave_) {
         MainQueue::main().cancel(pendingSave_);
         saveChosenState();
@@ -329,6 +332,10 @@ bool HostWindow::event(QEvent* event)
     }
     // A new size shows everything at a new place.
     if (event->type() == QEvent::Resize) update();
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        handleFileDrag(static_cast<QDropEvent*>(event));
+        return true;
+    }
     const bool handled = QRasterWindow::event(event);
     if (event->type() == QEvent::Expose && frameSource_ && isExposed()) frameSource_->windowExposed();
     switch (event->type()) {
@@ -369,6 +376,7 @@ void HostWindow::deliver(std::uint64_t touchId, TouchPhase phase, QPointF positi
     attachKeyWindow();
     platform::Window* window = shownWindow();
     if (!window) return;
+    if (touchId != kMouseTouchId) watchForLongPress(touchId, phase, position);
     Touch touch;
     touch.id = touchId;
     touch.phase = phase;
@@ -377,8 +385,67 @@ void HostWindow::deliver(std::uint64_t touchId, TouchPhase phase, QPointF positi
     window->sendTouch(touch);
 }
 
+void HostWindow::handleFileDrag(QDropEvent* event)
+{
+    std::vector<std::filesystem::path> files;
+    if (const QMimeData* data = event->mimeData()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+        }
+    }
+    if (files.empty()) {
+        event->ignore();
+        return;
+    }
+    if (event->type() != QEvent::Drop) {
+        event->acceptProposedAction();
+        return;
+    }
+    attachKeyWindow();
+    platform::Window* window = shownWindow();
+    bool taken = false;
+    for (const auto& file : files) taken = (window && window->sendDrop(windowPoint(event->position()), file)) || taken;
+    if (taken) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void HostWindow::watchForLongPress(std::uint64_t touchId, TouchPhase phase, QPointF position)
+{
+    if (phase == TouchPhase::Began) {
+        if (pendingLongPress_) MainQueue::main().cancel(pendingLongPress_);
+        longPressTouch_ = touchId;
+        longPressStart_ = position;
+        pendingLongPress_ = MainQueue::main().postAfter(kLongPressDelay, [this] {
+            pendingLongPress_ = 0;
+            platform::Window* window = shownWindow();
+            if (!window) return;
+            // The finger that stays is no tap: what it began is called off first.
+            deliver(longPressTouch_, TouchPhase::Cancelled, longPressStart_);
+            longPressTouch_ = 0;
+            window->requestContextMenu(windowPoint(longPressStart_));
+        });
+        return;
+    }
+    if (touchId != longPressTouch_ || !pendingLongPress_) return;
+    const QPointF moved = position - longPressStart_;
+    if (phase != TouchPhase::Moved || std::hypot(moved.x(), moved.y()) > kLongPressSlop) {
+        MainQueue::main().cancel(pendingLongPress_);
+        pendingLongPress_ = 0;
+        longPressTouch_ = 0;
+    }
+}
+
 void HostWindow::mousePressEvent(QMouseEvent* event)
 {
+    if (event->source() == Qt::MouseEventNotSynthesized && event->button() == Qt::RightButton && !mouseDown_) {
+        attachKeyWindow();
+        if (platform::Window* window = shownWindow()) window->requestContextMenu(windowPoint(event->position()));
+        event->accept();
+        return;
+    }
     // Mouse events that Qt made from touches are already delivered as touches.
     if (event->source() != Qt::MouseEventNotSynthesized || event->button() != Qt::LeftButton) return;
     if (mouseDown_) return;
@@ -405,15 +472,16 @@ void HostWindow::touchEvent(QTouchEvent* event)
     for (const QEventPoint& point : event->points()) {
         const auto id = kFirstTouchPointId + static_cast<std::uint64_t>(std::max(0, point.id()));
         switch (point.state()) {
+            // A window is its own scene: the scene position is the position in the window.
             case QEventPoint::Pressed:
-                deliver(id, TouchPhase::Began, point.position());
+                deliver(id, TouchPhase::Began, point.scenePosition());
                 break;
             case QEventPoint::Updated:
-                deliver(id, TouchPhase::Moved, point.position());
+                deliver(id, TouchPhase::Moved, point.scenePosition());
                 break;
             case QEventPoint::Released:
                 deliver(id, event->type() == QEvent::TouchCancel ? TouchPhase::Cancelled : TouchPhase::Ended,
-                        point.position());
+                        point.scenePosition());
                 break;
             default:
                 break;
@@ -490,6 +558,15 @@ std::optional<KeyPress> HostWindow::keyPressFor(int qtKey, Qt::KeyboardModifiers
             break;
         case Qt::Key_Tab:
             key = Key::Tab;
+            break;
+        case Qt::Key_F10:
+            key = Key::F10;
+            break;
+        case Qt::Key_Delete:
+            key = Key::Delete;
+            break;
+        case Qt::Key_Menu:
+            key = Key::Menu;
             break;
         // Shift+Tab arrives as its own key.
         case Qt::Key_Backtab:

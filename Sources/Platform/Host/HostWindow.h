@@ -16,6 +16,7 @@
 #include "Platform/UI/Core/Touch.h"
 #include "Platform/UI/Graphics/Geometry.h"
 
+class QDropEvent;
 class QImage;
 
 namespace platform {
@@ -41,6 +42,9 @@ class Window;
 // `onKey`. Assistive tools see the tree through the window's
 // AccessibilityBridge. The application's life cycle follows the window: active
 // when it is exposed and focused, in the background when it is minimised or hidden.
+// Files dropped from a file manager go to `Window::sendDrop`. A right click, and a touch
+// held still for kLongPressDelay, open the key window's context menu there
+// (`Window::requestContextMenu`; the held touch is cancelled first, so it taps nothing).
 // Closing it quits the Qt application. Main thread only.
 class HostWindow final : public QRasterWindow {
 public:
@@ -91,6 +95,9 @@ public:
     [[nodiscard]] WindowState chosenState() const { return chosen_; }
 
     static constexpr Milliseconds kSaveDelay = 500;
+    static constexpr Milliseconds kLongPressDelay = 500;
+    // How far, in logical pixels, a held touch may wander and still be a long press.
+    static constexpr double kLongPressSlop = 10;
     // How far one notch of a mouse wheel scrolls: three lines of text.
     static constexpr double kWheelNotchPoints = 48;
 
@@ -153,6 +160,8 @@ private:
     void updateLifeCycle();
     void askX11WindowManagerToActivate(const std::string& startupId);
     void deliver(std::uint64_t touchId, TouchPhase phase, QPointF position);
+    void watchForLongPress(std::uint64_t touchId, TouchPhase phase, QPointF position);
+    void handleFileDrag(QDropEvent* event);
     [[nodiscard]] platform::Window* shownWindow() const;
 
     platform::Window* attached_ = nullptr;
@@ -164,6 +173,9 @@ private:
     WindowState chosen_;
     std::optional<WindowStateStore> store_;
     TaskId pendingSave_ = 0;
+    TaskId pendingLongPress_ = 0;
+    std::uint64_t longPressTouch_ = 0;
+    QPointF longPressStart_;
     std::unique_ptr<AccessibilityBridge> accessibility_;
     std::shared_ptr<DisplayFrameSource> frameSource_;
 };

@@ -38,7 +38,8 @@ std::string deviceNames()
 
 }  // namespace
 
-std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(const std::vector<std::string>& arguments)
+std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(const std::vector<std::string>& arguments,
+                                                                       const FileOption& fileOption)
 {
     LaunchOptions options;
     const auto fail = [](std::string message) {
@@ -74,6 +75,11 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(const std
             if (name == "--data-dir") options.dataDirectory = *folder;
             if (name == "--resources") options.resourcesDirectory = *folder;
             if (name == "--tour") options.tourDirectory = *folder;
+        } else if (!fileOption.name.empty() && name == fileOption.name) {
+            const auto file = value();
+            if (!file || file->empty()) return fail(name + " needs a file");
+            if (options.file) return fail(name + " takes one file");
+            options.file = *file;
         } else if (name == "--quit-after-first-frame") {
             const auto text = value();
             const auto milliseconds = text ? parseInteger(*text) : std::nullopt;
@@ -112,19 +118,24 @@ std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(const std
     return options;
 }
 
-std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(int argc, char** argv)
+std::variant<LaunchOptions, LaunchOptions::Error> LaunchOptions::parse(int argc, char** argv,
+                                                                       const FileOption& fileOption)
 {
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index) arguments.emplace_back(argv[index]);
-    return parse(arguments);
+    return parse(arguments, fileOption);
 }
 
-std::string LaunchOptions::usage()
+std::string LaunchOptions::usage(const FileOption& fileOption)
 {
+    const std::string fileUsage = fileOption.name.empty() ? std::string() : " [" + fileOption.name + " FILE]";
+    const std::string fileHelp =
+        fileOption.name.empty() ? std::string()
+                                : "  " + fileOption.name + " FILE\n" + "                   " + fileOption.help + "\n";
     const std::string name = Bundle::main().executableName();
     return "usage: " + name + " [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]\n" +
-           std::string(name.size() + 8, ' ') +
-           "[--device NAME] [--set KEY=VALUE]... [--tour DIR] [URL]\n"
+           std::string(name.size() + 8, ' ') + "[--device NAME] [--set KEY=VALUE]... [--tour DIR]" + fileUsage +
+           " [URL]\n"
            "  --automation     drive the application with JSON commands on standard input\n"
            "  --virtual-time   time passes only when the driver lets it\n"
            "  --data-dir DIR   the folder of the settings store, caches and logs\n"
@@ -135,8 +146,8 @@ std::string LaunchOptions::usage()
            "  --set KEY=VALUE  overrides one deployment setting for this run\n"
            "  --tour DIR       writes a screenshot of each screen to DIR and ends\n"
            "  --quit-after-first-frame MS\n"
-           "                   quits MS milliseconds after the window's first frame (benchmarks)\n"
-           "  URL              opened by the application after its launch\n";
+           "                   quits MS milliseconds after the window's first frame (benchmarks)\n" +
+           fileHelp + "  URL              opened by the application after its launch\n";
 }
 
 std::int64_t LaunchOptions::clockStartSeconds() const

@@ -14,7 +14,11 @@ namespace platform {
 // The command line of the application:
 //
 //   zarvish [--automation] [--virtual-time] [--data-dir DIR] [--resources DIR]
-//           [--device NAME] [--set KEY=VALUE]... [--tour DIR] [--quit-after-first-frame MS] [URL]
+//           [--device NAME] [--set KEY=VALUE]... [--tour DIR] [--quit-after-first-frame MS]
+//           [FILE-OPTION FILE] [URL]
+//
+// FILE-OPTION is the application's own option for a file to open, if it has one
+// (`--import-pack`); parsing is told its name.
 //
 // Every option with a value also takes the `--name=value` form. Qt's own arguments are
 // taken out by QGuiApplication before these are parsed.
@@ -32,6 +36,8 @@ struct LaunchOptions {
     std::optional<std::int64_t> quitAfterFirstFrame;
     // A URL handed to the application after its launch, as the system would.
     std::optional<std::string> url;
+    // The file named after the application's file option, handed to it after its launch.
+    std::optional<std::filesystem::path> file;
     bool help = false;
 
     // A parse that failed: one line saying what was wrong, for standard error.
@@ -39,12 +45,21 @@ struct LaunchOptions {
         std::string message;
     };
 
+    // The application's option for a file to open: its name ("--import-pack") and its line
+    // in the usage text. No name: there is none.
+    struct FileOption {
+        std::string name;
+        std::string help;
+    };
+
     // Parses the arguments after the program name.
-    [[nodiscard]] static std::variant<LaunchOptions, Error> parse(const std::vector<std::string>& arguments);
-    [[nodiscard]] static std::variant<LaunchOptions, Error> parse(int argc, char** argv);
+    [[nodiscard]] static std::variant<LaunchOptions, Error> parse(const std::vector<std::string>& arguments,
+                                                                  const FileOption& fileOption = {});
+    [[nodiscard]] static std::variant<LaunchOptions, Error> parse(int argc, char** argv,
+                                                                  const FileOption& fileOption = {});
 
     // The usage text that `--help` prints.
-    [[nodiscard]] static std::string usage();
+    [[nodiscard]] static std::string usage(const FileOption& fileOption = {});
 
     // The virtual wall clock's start in seconds since 1970: `--set clock.start=SECONDS`,
     // else the virtual queue's default. Parsing has checked that the value is a number.

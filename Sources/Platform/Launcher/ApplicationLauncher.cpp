@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,8 +86,32 @@ std::FILE* takeStandardOutputForAnswers()
     return stream ? stream : stdout;
 }
 
+// What a later start handed over: a file (a file: URL) or a link.
+void openHandedOver(const std::string& text)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (url.isLocalFile()) {
+        Application::shared().openFile(url.toLocalFile().toStdString());
+    } else if (const auto parsed = Url::parse(text)) {
+        Application::shared().openUrl(*parsed);
+    }
+}
+
+std::string fileUrl(const std::filesystem::path& file)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// Hands the launch's file, else its URL, to the instance running on this data folder.
+bool handToRunningInstance(const LaunchOptions& options)
+{
+    if (options.file) return UrlHandoff::sendToRunningInstance(fileUrl(*options.file));
+    return options.url && UrlHandoff::sendToRunningInstance(*options.url);
+}
+
 void openLaunchUrl(const LaunchOptions& options)
 {
+    if (options.file) Application::shared().openFile(*options.file);
     if (!options.url) return;
     if (const auto url = Url::parse(*options.url)) {
         Application::shared().openUrl(*url);
@@ -108,6 +133,9 @@ int runAutomation(const LaunchOptions& options, const std::shared_ptr<VirtualMai
     std::FILE* answers = takeStandardOutputForAnswers();
     // On a display the application is shown in a real window as well; the driver, not
     // the window's focus, sends the life cycle.
+    // Later starts on this data folder hand their links and files to the driven instance too.
+    UrlHandoff handoff;
+    handoff.listen([](const std::string& text) { openHandedOver(text); });
     std::unique_ptr<HostWindow> host;
     if (hasRealDisplay()) {
         host = std::make_unique<HostWindow>();
@@ -189,16 +217,14 @@ struct EndOfProcess {
 
 int runWindow(const LaunchOptions& options)
 {
-    // `zarvish URL` while Zarvish runs hands the URL over and ends.
-    if (options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+    // `zarvish URL` (or a file to open) while Zarvish runs hands it over and ends.
+    if (handToRunningInstance(options)) return 0;
     // The window while it exists; links arrive on the main queue, after it is set.
     HostWindow* shown = nullptr;
     UrlHandoff handoff;
     handoff.listen([&shown](const std::string& text, const std::string& activationToken) {
-        const auto url = Url::parse(text);
-        if (!url) return;
         if (shown) shown->comeForward(activationToken);
-        Application::shared().openUrl(*url);
+        openHandedOver(text);
     });
 
     // A window's launch picture is read back from what the last launch drew.
@@ -229,7 +255,7 @@ int runWindow(const LaunchOptions& options)
 }  // namespace
 
 int runApplication(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
-                   TourScript tourScript)
+                   TourScript tourScript, FileOpening fileOpening)
 {
     const bool headless = hasArgument(argc, argv, "--automation") || hasArgument(argc, argv, "--tour") ||
                           hasArgument(argc, argv, "--help");
@@ -240,15 +266,26 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QString::fromStdString(Bundle::main().executableName()));
 
-    auto parsed = LaunchOptions::parse(argc, argv);
+    const LaunchOptions::FileOption fileOption{fileOpening.option, fileOpening.help};
+    auto parsed = LaunchOptions::parse(argc, argv, fileOption);
     if (const auto* error = std::get_if<LaunchOptions::Error>(&parsed)) {
         std::cerr << error->message << '\n';
         return 2;
     }
     LaunchOptions options = std::get<LaunchOptions>(std::move(parsed));
     if (options.help) {
-        std::cout << LaunchOptions::usage();
+        std::cout << LaunchOptions::usage(fileOption);
         return 0;
+    }
+    if (options.file) {
+        // Named as the user typed it; handed on from wherever the running instance started.
+        if (const auto problem = fileOpening.problem ? fileOpening.problem(*options.file) : std::nullopt) {
+            std::cerr << *problem << '\n';
+            return 1;
+        }
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(*options.file, error);
+        if (!error) options.file = absolute;
     }
 
     std::optional<std::filesystem::path> tourDirectory = options.tourDirectory;
@@ -286,9 +323,9 @@ int runApplication(int argc, char** argv, std::function<std::shared_ptr<Applicat
     const auto dataLock = DataFolderLock::acquire(AppPaths::dataDirectory(), lockProblem);
     if (!dataLock) {
         const bool windowed = !options.automation && !tourDirectory;
-        if (windowed && options.url && UrlHandoff::sendToRunningInstance(*options.url)) return 0;
+        if (windowed && handToRunningInstance(options)) return 0;
         std::cerr << programName() << ": " << lockProblem
-                  << (windowed && options.url ? "; the running instance did not take the link" : "")
+                  << (windowed && (options.url || options.file) ? "; the running instance did not take the link" : "")
                   << "; ending without touching it\n";
         return 1;
     }

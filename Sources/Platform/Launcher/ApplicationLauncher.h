@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -12,6 +14,17 @@ class AutomationSession;
 // Walks through the application's screens with a session on virtual time and writes a
 // screenshot of each into `directory`.
 using TourScript = std::function<void(AutomationSession& session, const std::filesystem::path& directory)>;
+
+// The application's command-line option for a file to open (`--import-pack FILE`):
+// `problem` checks the file first, answering the line that says what is wrong with it
+// (nothing when it is fine). A file that passes goes to the instance running on the same
+// data folder as a link does (a file: URL over the URL hand-off, opened there with
+// Application::openFile), or, when none runs, to this one after its launch.
+struct FileOpening {
+    std::string option;
+    std::string help;
+    std::function<std::optional<std::string>(const std::filesystem::path& file)> problem;
+};
 
 // Everything the application's `main` does:
 //
@@ -28,9 +41,12 @@ using TourScript = std::function<void(AutomationSession& session, const std::fil
 //   window when QT_QPA_PLATFORM names a display platform (xcb, wayland); on real time the
 //   application lives between commands;
 // - `--tour DIR`: `tourScript` on a fresh data folder (unless `--data-dir` names one).
-// A URL on the command line is opened after the launch. Without a display, the windowed
-// mode says so on one line and writes the tour to a folder that it names.
+// A URL on the command line is opened after the launch. A file of `fileOpening` that
+// fails its check prints the problem on standard error and ends with status 1, before
+// anything else happens. Both the window and the driver take links and files handed
+// over by later starts. Without a display, the windowed mode says so on one line and
+// writes the tour to a folder that it names.
 int runApplication(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
-                   TourScript tourScript = {});
+                   TourScript tourScript = {}, FileOpening fileOpening = {});
 
 }  // namespace platform

@@ -189,6 +189,7 @@ void HttpFetch::transferEnded()
     result.reasonPhrase = transfer.reasonPhrase();
     result.etag = transfer.header("ETag");
     result.contentType = transfer.header("Content-Type");
+    result.retryAfter = transfer.header("Retry-After");
     result.body = std::move(body_);
     finish(std::move(result));
 }

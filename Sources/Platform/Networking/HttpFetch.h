@@ -54,7 +54,8 @@ struct HttpFetchResult {
     std::string body;  // unless the body went to `onBody`
     std::string etag;
     std::string contentType;
-    std::string url;  // the address that answered, after the redirects
+    std::string retryAfter;  // the Retry-After header as sent, empty when none
+    std::string url;         // the address that answered, after the redirects
 
     [[nodiscard]] bool ok() const { return failure == Failure::None; }
 };

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Url.h"
 #include "Platform/RemoteConfig/FileRemoteConfigService.h"
 #include "Platform/RemoteConfig/HttpRemoteConfigService.h"
+#include "Platform/RemoteConfig/UnleashRemoteConfigService.h"
 
 namespace platform {
 
@@ -22,9 +23,10 @@ std::shared_ptr<RemoteConfigClient> makeBundled()
         file.value_or(std::filesystem::path()), FileRemoteConfigService::Watch::No, "the bundled RemoteConfig.json");
 }
 
-std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std::string& why)
+std::shared_ptr<RemoteConfigClient> refuse(const std::string& address, const std::string& why,
+                                           const char* setting = "RemoteConfigURL")
 {
-    Console::print("RemoteConfig: cannot use RemoteConfigURL \"" + address + "\" (" + why +
+    Console::print(std::string("RemoteConfig: cannot use ") + setting + " \"" + address + "\" (" + why +
                    "); using the bundled configuration");
     return makeBundled();
 }
@@ -56,9 +58,31 @@ std::shared_ptr<RemoteConfigClient> RemoteConfigClient::make(std::optional<std::
     return refuse(*address, "only file://, http:// and https:// are supported");
 }
 
+std::shared_ptr<RemoteConfigClient> RemoteConfigClient::makeUnleash(const std::string& address,
+                                                                    std::optional<std::string> token,
+                                                                    const std::optional<std::string>& pollSeconds)
+{
+    constexpr const char* kSetting = "UnleashFrontendURL";
+    if (!isWebAddress(address)) return refuse(address, "not an http or https address", kSetting);
+    if (!token || token->empty()) return refuse(address, "UnleashFrontendToken is not set", kSetting);
+    UnleashRemoteConfigServiceOptions options;
+    options.pollInterval = UnleashRemoteConfigService::pollIntervalFromSetting(pollSeconds, "UnleashPollSeconds");
+    return std::make_shared<UnleashRemoteConfigService>(address, std::move(*token),
+                                                        AppPaths::dataDirectory() / "RemoteConfigCache.json", options);
+}
+
 RemoteConfigClient& RemoteConfigClient::shared()
 {
     return SharedInstances::get<RemoteConfigClient>([] {
+        if (const auto unleash = DeploymentSettings::string("UnleashFrontendURL"); unleash && !unleash->empty()) {
+            if (const auto other = DeploymentSettings::string("RemoteConfigURL"); other && !other->empty()) {
+                Console::print(
+                    "RemoteConfig: both UnleashFrontendURL and RemoteConfigURL are set; using "
+                    "UnleashFrontendURL");
+            }
+            return makeUnleash(*unleash, DeploymentSettings::string("UnleashFrontendToken"),
+                               DeploymentSettings::string("UnleashPollSeconds"));
+        }
         return make(DeploymentSettings::string("RemoteConfigURL"), DeploymentSettings::string("RemoteConfigStreamURL"));
     });
 }

@@ -60,7 +60,10 @@ public:
     // The active values turned out unusable to the application (their contents do not
     // decode): the values active before the activation that brought them are active
     // again, here and across launches, and the next fetch asks the service again, with
-    // no validator. So a bad answer never becomes what later launches start from.
+    // no validator. So a bad answer never becomes what later launches start from. While
+    // the service keeps answering those same values, no listener hears of them again:
+    // a service that is polled, or that announces often, does not make the application
+    // report the same fault over and over.
     virtual void rejectActivatedValues() = 0;
 
     // The active value of `key`: a text value as itself, any other JSON value as its
@@ -76,18 +79,27 @@ public:
     // need `activate`.
     [[nodiscard]] virtual ListenerRegistration addOnConfigUpdateListener(UpdateListener listener) = 0;
 
-    // The process's client, built on first use from the deployment setting "RemoteConfigURL":
-    // unset or empty, the bundled `RemoteConfig.json`; `file://PATH`, that file, whose
-    // changes on disk are real-time updates; `http://` or `https://`, an HTTP service whose
-    // event stream is at "RemoteConfigStreamURL" (default: the address with "/stream"
-    // appended to its path). Any other address prints a console line and takes the bundled
-    // file. The fetched values persist in the data folder.
+    // The process's client, built on first use from the deployment settings. With
+    // "UnleashFrontendURL" set, the frontend API of a feature-flag server at that address
+    // (UnleashRemoteConfigService), with the token "UnleashFrontendToken", polled every
+    // "UnleashPollSeconds" (default 15, at least 5); a missing token prints a console line
+    // and takes the bundled file. Otherwise "RemoteConfigURL": unset or empty, the bundled
+    // `RemoteConfig.json`; `file://PATH`, that file, whose changes on disk are real-time
+    // updates; `http://` or `https://`, an HTTP service whose event stream is at
+    // "RemoteConfigStreamURL" (default: the address with "/stream" appended to its path).
+    // Any other address prints a console line and takes the bundled file. The fetched
+    // values of a service persist in the data folder.
     // Kept in SharedInstances, which is also how a test replaces it.
     [[nodiscard]] static RemoteConfigClient& shared();
 
     // The client `shared` would build for these settings (nothing set: the bundled file).
     [[nodiscard]] static std::shared_ptr<RemoteConfigClient> make(std::optional<std::string> address,
                                                                   std::optional<std::string> streamAddress);
+
+    // The client `shared` builds for an "UnleashFrontendURL" of `address`.
+    [[nodiscard]] static std::shared_ptr<RemoteConfigClient> makeUnleash(const std::string& address,
+                                                                         std::optional<std::string> token,
+                                                                         const std::optional<std::string>& pollSeconds);
 };
 
 }  // namespace platform

@@ -145,6 +145,7 @@ void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer)
     switch (answer.kind) {
         case DocumentAnswer::Kind::Document: {
             const bool changed = !hasFetched_ || answer.values != fetched_ || answer.validator != etag_;
+            if (rejected_ && answer.values != *rejected_) rejected_.reset();
             fetched_ = std::move(answer.values);
             etag_ = std::move(answer.validator);
             hasFetched_ = true;
@@ -164,7 +165,12 @@ void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer)
             error = source_ + ": " + answer.error;
             break;
     }
-    if (error && !answer.announced) Console::print("RemoteConfig: the fetch failed: " + *error);
+    if (!error) {
+        lastFailure_.clear();
+    } else if (*error != lastFailure_) {
+        lastFailure_ = *error;
+        if (!answer.announced) Console::print("RemoteConfig: the fetch failed: " + *error);
+    }
 
     for (auto& completion : std::exchange(waiting_, {})) {
         MainQueue::main().post([completion = std::move(completion), error] {
@@ -183,7 +189,8 @@ void RemoteConfigDocumentClient::completeRequest(ParsedAnswer answer)
                 if (!fetched_.contains(key)) changed.insert(key);
             }
         }
-        if (error || !changed.empty()) notifyListeners(std::move(changed), error);
+        const bool rejectedAgain = !error && rejected_ && fetched_ == *rejected_;
+        if (error || (!changed.empty() && !rejectedAgain)) notifyListeners(std::move(changed), error);
     }
     if (!waiting_.empty()) {
         startRequest();
@@ -274,7 +281,7 @@ void RemoteConfigDocumentClient::fetchAndActivate(FetchCompletion completion)
 
 void RemoteConfigDocumentClient::rejectActivatedValues()
 {
-    active_ = previousActive_;
+    rejected_ = std::exchange(active_, previousActive_);
     fetched_ = active_;
     etag_.clear();
     // Stale whatever the expiration: the next fetch goes to the service.

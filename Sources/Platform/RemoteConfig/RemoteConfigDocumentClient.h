@@ -71,7 +71,8 @@ protected:
     virtual void stopUpdates() {}
 
     // The subclass announces that the service may hold new values: the client fetches
-    // (whatever the expiration) and tells the listeners what changed. Announcements are
+    // (whatever the expiration) and tells the listeners what changed. A failure is printed
+    // once, not again while each further fetch fails the same way. Announcements are
     // coalesced: at most one fetch is in flight and one waits, and fetches for
     // announcements start at least `kMinimumUpdateSpacing` apart.
     void serviceAnnouncedUpdate();
@@ -108,6 +109,8 @@ private:
     Values fetched_;
     Values active_;
     Values previousActive_;            // active before the last activation that changed them
+    std::optional<Values> rejected_;   // the values last rejected, while the service still answers them
+    std::string lastFailure_;          // the failure last printed, until a fetch succeeds
     std::int64_t savedFetchTime_ = 0;  // the fetch time the cache holds
 
     bool requestInFlight_ = false;

@@ -21,9 +21,20 @@ class HttpSession;
 // Logs analytics events. Every event is appended, as one JSON line
 // `{"event":…,"parameters":{…},"time":<wall seconds>,"timeMilliseconds":<wall ms>}`, to
 // `analytics.log` in the data folder. When the deployment setting "AnalyticsCollectorURL"
-// names an http(s) address, events are also sent there in batches: an HTTP POST of a JSON
-// array of such objects. Events wait in `analytics-outbox.json` in the data folder until
-// the collector answers 2xx, across launches; failed sends are retried with back-off.
+// names an http(s) address, the OTLP endpoint of an OpenTelemetry Collector (or of any
+// receiver of OpenTelemetry logs), events are also sent there in batches, as OTLP/HTTP
+// with the JSON encoding: a POST of an ExportLogsServiceRequest to `{endpoint}/v1/logs`,
+// one log record per event (the name as the body and the "event.name" attribute, each
+// parameter a string attribute, the event's time in nanoseconds), under a resource that
+// names the service ("service.name", "service.version" from the bundle) and the
+// installation ("app.installation.id", a random id kept in `installation-id` in the data
+// folder, made by the first batch; nothing personal).
+//
+// Events wait in `analytics-outbox.json` in the data folder until the collector takes
+// them, across launches; at most `outboxLimit` wait, beyond it the oldest are dropped
+// (they stay in the log). An answer 429 or 5xx, or no answer, is retried with back-off,
+// after the answer's Retry-After when it has one; any other 4xx refuses the batch for
+// good, and it is dropped with a console line (it stays in the log), as OTLP asks.
 // Main thread only; network answers are handled on the main queue. The network module
 // (HttpBackend) is loaded by the first batch; without it every batch fails and waits. A
 // POST is a bounded fetch (HttpFetch) with `requestTimeout` as its deadline; the
@@ -55,6 +66,8 @@ public:
         // Beyond this many waiting events the oldest are dropped from the outbox (they stay
         // in the log).
         std::size_t outboxLimit = 10000;
+        // The longest Retry-After that is waited for as asked; a longer one waits this long.
+        Milliseconds mostRetryAfter = 60 * 60 * 1000;
     };
 
     // Reads the collector address and the outbox of the data folder as they are now.
@@ -76,12 +89,25 @@ public:
 
     // The events that wait for the collector, oldest first.
     [[nodiscard]] const std::vector<Event>& pendingEvents() const { return outbox_; }
-    // The collector address, if sending is on.
+    // The collector's endpoint, if sending is on, and the address batches are posted to.
     [[nodiscard]] const std::optional<std::string>& collectorUrl() const { return collector_; }
+    [[nodiscard]] const std::string& logsUrl() const { return logsUrl_; }
     [[nodiscard]] bool isSending() const { return sendingBatch_; }
 
     [[nodiscard]] static std::filesystem::path logFile();
     [[nodiscard]] static std::filesystem::path outboxFile();
+    [[nodiscard]] static std::filesystem::path installationIdFile();
+
+    // The installation's id: the one kept in `installationIdFile`, or a new random one
+    // (a version 4 UUID) kept there from now on.
+    [[nodiscard]] static std::string installationId();
+
+    // The OTLP/HTTP JSON body (an ExportLogsServiceRequest) that carries `events`.
+    [[nodiscard]] static std::string exportRequest(const std::vector<Event>& events, const std::string& installationId);
+
+    // How long a Retry-After header value asks to wait (delay seconds or an HTTP date,
+    // against `nowSeconds` since 1970); nothing when it is neither.
+    [[nodiscard]] static std::optional<Milliseconds> retryAfter(const std::string& value, std::int64_t nowSeconds);
 
     // Reads the events of a log file, oldest first. Lines that are not a whole event (a
     // line torn by a crash) are skipped.
@@ -93,10 +119,14 @@ private:
     void saveOutbox();
     void scheduleSend(Milliseconds delay);
     void sendBatch();
-    void finishBatch(std::size_t sent, int status, const std::string& error);
+    void finishBatch(std::size_t sent, int status, const std::string& error, const std::string& retryAfterValue,
+                     const std::string& answer);
+    void dropSent(std::size_t sent);
 
     Options options_;
     std::optional<std::string> collector_;
+    std::string logsUrl_;
+    std::string installationId_;  // read or made by the first batch
     std::filesystem::path logFile_;
     std::filesystem::path outboxFile_;
     std::vector<Event> outbox_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +66,9 @@ TEST(ContractTests, AReleaseBuildReportsEachPlaceOnceAndTakesTheSafeWayOut)
 
 TEST(ContractTests, TheMainQueueIsUsedFromItsOwnThreadAndTheStoreWithKeys)
 {
-    platform::VirtualMainQueue queue;
+    auto installed = std::make_shared<platform::VirtualMainQueue>();
+    platform::MainQueue::install(installed);
+    platform::VirtualMainQueue& queue = *installed;
     const auto offTheMainThread = [&](auto call) { std::thread([&] { call(); }).join(); };
     EXPECT_DEATH(offTheMainThread([&] { (void)queue.postAfter(10, [] {}); }), "only `post` is called off the main");
     EXPECT_DEATH(offTheMainThread([&] { (void)queue.postRepeating(10, [] {}); }), "only `post` is called off");
@@ -80,5 +84,39 @@ TEST(ContractTests, TheMainQueueIsUsedFromItsOwnThreadAndTheStoreWithKeys)
     offTheMainThread([&] { EXPECT_EQ(queue.postAfter(10, [] {}), 0u) << "refused"; });
     store.set("true", "");
     EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(console.lines().size(), 1u) << "the worker's line waits for the main queue";
+    queue.runDueTasks();
     EXPECT_EQ(console.lines().size(), 2u);
+    platform::MainQueue::install(nullptr);
+}
+
+TEST(ContractTests, ContractsBrokenOnManyThreadsAtOnceReachTheConsoleWhole)
+{
+    auto queue = std::make_shared<platform::VirtualMainQueue>();
+    platform::MainQueue::install(queue);
+    ReleaseContracts release;
+    platform::ConsoleCapture console;
+    constexpr int kThreads = 8;
+    constexpr int kLinesEach = 200;
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kThreads; ++worker) {
+        workers.emplace_back([worker] {
+            for (int line = 0; line < kLinesEach; ++line) {
+                platform::Console::print("worker " + std::to_string(worker) + " line " + std::to_string(line));
+                Contract::forgetReported();
+                (void)ZARVISH_EXPECTS(false, "broken on a worker");
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    EXPECT_TRUE(console.lines().empty()) << "nothing reaches the capture off the main thread";
+    queue->runDueTasks();
+    const auto startingWith = [&](std::string_view prefix) {
+        return std::count_if(console.lines().begin(), console.lines().end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(startingWith("worker "), kThreads * kLinesEach);
+    EXPECT_EQ(console.count("worker 3 line 199"), 1u);
+    EXPECT_GE(startingWith("Broken contract: broken on a worker (Tests/Platform/Foundation/ContractTests.cpp:"), 1);
+    platform::MainQueue::install(nullptr);
 }

@@ -10,8 +10,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QScreen>
+#include <QUrl>
 #include <algorithm>
 
 #include "Platform/Automation/AutomationDemoApplication.h"
@@ -52,11 +55,16 @@ protected:
     {
         platform::MainQueue::install(queue_);
         platform::SharedInstances::resetForTesting();
-        platform::Application::shared().setDelegate(std::make_shared<automation_demo::DemoApplicationDelegate>());
+        platform::Application::shared().setDelegate(makeDelegate());
         platform::Application::shared().launch();
         host_ = std::make_unique<HostWindow>();
         host_->resize(393, 852);
         host_->attachKeyWindow();
+    }
+
+    [[nodiscard]] virtual std::shared_ptr<platform::ApplicationDelegate> makeDelegate()
+    {
+        return std::make_shared<automation_demo::DemoApplicationDelegate>();
     }
 
     void TearDown() override
@@ -281,6 +289,50 @@ TEST_F(HostWindowTest, MouseClicksBecomeTouchesThroughTheLetterbox)
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
+// A right click, and a touch held still, open the context menu where they are; the held
+// touch is called off, so it taps nothing under it.
+TEST_F(HostWindowTest, ARightClickOrALongPressOpensTheContextMenuThere)
+{
+    auto* window = platform::Window::keyWindow();
+    ASSERT_NE(window, nullptr);
+    std::vector<platform::Point> openedAt;
+    window->addContextMenuAction({"Something", std::nullopt, [] {}});
+    window->setContextMenuPresenter([&](platform::Window&, platform::Point at, platform::ContextMenuActions) {
+        openedAt.push_back(at);
+        return true;
+    });
+    host_->resize(786, 1704);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(392, 860), host_->mapToGlobal(QPointF(392, 860)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &right);
+    ASSERT_EQ(openedAt.size(), 1u);
+    EXPECT_NEAR(openedAt[0].x, 196, 1);
+    EXPECT_NEAR(openedAt[0].y, 430, 1);
+
+    // On the "Next" button: held, it opens the menu and does not go to the next screen.
+    auto* device = QPointingDevice::primaryPointingDevice();
+    const auto touch = [&](QEvent::Type type, QEventPoint::State state, QPointF at) {
+        QTouchEvent event(type, device, Qt::NoModifier, {QEventPoint(1, state, at, host_->mapToGlobal(at))});
+        QCoreApplication::sendEvent(host_.get(), &event);
+    };
+    touch(QEvent::TouchBegin, QEventPoint::Pressed, {392, 860});
+    queue_->advance(HostWindow::kLongPressDelay + 10);
+    touch(QEvent::TouchEnd, QEventPoint::Released, {392, 860});
+    queue_->advance(500);
+    ASSERT_EQ(openedAt.size(), 2u);
+    auto* navigation =
+        dynamic_cast<platform::NavigationController*>(platform::rootViewController(*platform::Window::keyWindow()));
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    // A touch that moves away is a swipe, not a long press.
+    touch(QEvent::TouchBegin, QEventPoint::Pressed, {100, 100});
+    touch(QEvent::TouchUpdate, QEventPoint::Updated, {160, 100});
+    queue_->advance(HostWindow::kLongPressDelay + 10);
+    touch(QEvent::TouchEnd, QEventPoint::Released, {160, 100});
+    EXPECT_EQ(openedAt.size(), 2u);
+}
+
 TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform)
 {
     using platform::Key;
@@ -307,6 +359,9 @@ TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform)
         {Qt::Key_S, Qt::NoModifier, KeyPress{*platform::keyForCharacter('S')}},
         {Qt::Key_1, Qt::ControlModifier, KeyPress{*platform::keyForCharacter('1'), KeyModifiers::Control}},
         {Qt::Key_F11, Qt::NoModifier, KeyPress{Key::F11}},
+        {Qt::Key_F10, Qt::ShiftModifier, KeyPress{Key::F10, KeyModifiers::Shift}},
+        {Qt::Key_Delete, Qt::NoModifier, KeyPress{Key::Delete}},
+        {Qt::Key_Menu, Qt::NoModifier, KeyPress{Key::Menu}},
         {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
         {Qt::Key_Exclam, Qt::ShiftModifier, std::nullopt},
     };
@@ -322,6 +377,50 @@ TEST_F(HostWindowTest, KeyEventsBecomeKeyPressesOfThePlatform)
         EXPECT_EQ(presses.front(), *testCase.expected) << testCase.qtKey;
         EXPECT_EQ(event.isAccepted(), testCase.expected->key != Key::Escape) << "a key nobody takes goes on";
     }
+}
+
+namespace {
+class FileTakingDelegate final : public automation_demo::DemoApplicationDelegate {
+public:
+    bool openFile(const std::filesystem::path& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+    std::vector<std::filesystem::path> opened;
+};
+
+class HostWindowDropTest : public HostWindowTest {
+protected:
+    std::shared_ptr<platform::ApplicationDelegate> makeDelegate() override
+    {
+        auto made = std::make_shared<FileTakingDelegate>();
+        delegate = made.get();
+        return made;
+    }
+    FileTakingDelegate* delegate = nullptr;
+};
+}  // namespace
+
+// A file dragged from a file manager is offered, and dropped goes to the application;
+// what is not a local file is refused at once.
+TEST_F(HostWindowDropTest, DroppedFilesGoToTheApplication)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/pack one.txt")});
+    QMimeData web;
+    web.setUrls({QUrl("https://example.com/pack.txt")});
+    const QPoint at(100, 100);
+    QDragEnterEvent enterWeb(at, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &enterWeb);
+    EXPECT_FALSE(enterWeb.isAccepted());
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host_.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(delegate->opened, (std::vector<std::filesystem::path>{"/tmp/pack one.txt"}));
 }
 
 TEST_F(HostWindowTest, KeysGoToTheKeyWindowsScreens)

@@ -149,3 +149,29 @@ TEST(LaunchOptionsApply, PointsTheProcessAtTheChosenFoldersDeviceAndSettings)
 }
 
 }  // namespace
+
+// The application's file option is known only by the name it is given.
+TEST(LaunchOptionsFile, TheApplicationsFileOptionTakesOneFile)
+{
+    const LaunchOptions::FileOption importPack{"--import-pack", "imports a pack"};
+    const auto parsed = LaunchOptions::parse({"--import-pack", "my pack.txt", "zarvish://home"}, importPack);
+    ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed));
+    EXPECT_EQ(std::get<LaunchOptions>(parsed).file, std::filesystem::path("my pack.txt"));
+    EXPECT_EQ(std::get<LaunchOptions>(parsed).url, "zarvish://home");
+    EXPECT_NE(LaunchOptions::usage(importPack).find("--import-pack FILE"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        LaunchOptions::FileOption option;
+        const char* message;
+    };
+    for (const auto& [arguments, option, message] : {
+             Case{{"--import-pack", "a.txt"}, {}, "zarvish: unknown option --import-pack (see --help)"},
+             Case{{"--import-pack"}, importPack, "zarvish: --import-pack needs a file"},
+             Case{{"--import-pack=a", "--import-pack=b"}, importPack, "zarvish: --import-pack takes one file"},
+         }) {
+        const auto rejected = LaunchOptions::parse(arguments, option);
+        ASSERT_TRUE(std::holds_alternative<LaunchOptions::Error>(rejected)) << message;
+        EXPECT_EQ(std::get<LaunchOptions::Error>(rejected).message, message);
+    }
+}

@@ -32,7 +32,7 @@ protected:
         std::filesystem::remove_all(directory_);
         platform::AppPaths::setDataDirectory(directory_);
         platform::MainQueue::install(queue_);
-        acceptBatches(server_, &statuses_);
+        acceptBatches(server_, &statuses_, &retryAfter_);
         useCollector("");
     }
 
@@ -70,29 +70,40 @@ protected:
         return queue_->runUntil([&] { return !client.isSending(); }, kNetworkTimeout);
     }
 
+    // The log records of an OTLP/HTTP JSON export request.
+    static nlohmann::json recordsIn(const std::string& body)
+    {
+        return nlohmann::json::parse(body).at("resourceLogs").at(0).at("scopeLogs").at(0).at("logRecords");
+    }
+
     static std::vector<std::string> namesIn(const std::string& body)
     {
         std::vector<std::string> names;
-        for (const auto& event : nlohmann::json::parse(body)) names.push_back(event.at("event").get<std::string>());
+        for (const auto& record : recordsIn(body)) names.push_back(record.at("body").at("stringValue"));
         return names;
     }
 
-    // The collector accepts every batch, after answering `statuses_` in turn.
-    static void acceptBatches(testsupport::LocalHttpServer& server, std::vector<int>* statuses = nullptr)
+    // The collector accepts every batch, after answering `statuses_` in turn (with the
+    // Retry-After of `retryAfter_`, when set).
+    static void acceptBatches(testsupport::LocalHttpServer& server, std::vector<int>* statuses = nullptr,
+                              std::string* retryAfter = nullptr)
     {
-        server.setHandler("/collect", [statuses](const testsupport::LocalHttpServer::Request&) {
+        server.setHandler("/v1/logs", [statuses, retryAfter](const testsupport::LocalHttpServer::Request&) {
             if (statuses && !statuses->empty()) {
                 const int status = statuses->front();
                 statuses->erase(statuses->begin());
-                return testsupport::LocalHttpServer::Response::withStatus(status);
+                auto response = testsupport::LocalHttpServer::Response::withStatus(status);
+                if (retryAfter && !retryAfter->empty()) response.headers.emplace_back("Retry-After", *retryAfter);
+                return response;
             }
-            return testsupport::LocalHttpServer::Response::withStatus(200);
+            return testsupport::LocalHttpServer::Response::json("{}");
         });
     }
 
     std::shared_ptr<platform::VirtualMainQueue> queue_ = std::make_shared<platform::VirtualMainQueue>();
     testsupport::LocalHttpServer server_;
     std::vector<int> statuses_;
+    std::string retryAfter_;
     std::filesystem::path directory_;
     std::filesystem::path previousDataDirectory_;
 };
@@ -128,7 +139,7 @@ TEST_F(AnalyticsClientTests, LogsEachEventAsOneLineAndReadersSkipATornLine)
 
 TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull)
 {
-    useCollector(server_.url("/collect"));
+    useCollector(server_.url("/"));
     AnalyticsClient client(options());
     client.logEvent("first", {{"key", "value"}});
     queue_->advance(1000);
@@ -140,12 +151,17 @@ TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull)
     ASSERT_TRUE(waitForRequests(1));
     const auto& request = server_.requests()[0];
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.target, "/collect");
+    EXPECT_EQ(request.target, "/v1/logs") << "the endpoint's logs, its trailing slash aside";
     EXPECT_EQ(request.headers.at("content-type"), "application/json");
-    const auto batch = nlohmann::json::parse(request.body);
-    ASSERT_EQ(batch.size(), 2u);
-    EXPECT_EQ(batch[0].at("parameters").at("key"), "value");
-    EXPECT_EQ(batch[0].at("time"), platform::VirtualMainQueue::kDefaultWallStartSeconds);
+    const auto records = recordsIn(request.body);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].at("attributes"), nlohmann::json::parse(R"([
+        {"key": "event.name", "value": {"stringValue": "first"}},
+        {"key": "key", "value": {"stringValue": "value"}}])"));
+    EXPECT_EQ(records[0].at("timeUnixNano"),
+              std::to_string(platform::VirtualMainQueue::kDefaultWallStartSeconds) + "000000000");
+    EXPECT_EQ(records[1].at("timeUnixNano"),
+              std::to_string(platform::VirtualMainQueue::kDefaultWallStartSeconds + 1) + "000000000");
     ASSERT_TRUE(waitUntilIdle(client));
     EXPECT_TRUE(client.pendingEvents().empty());
     EXPECT_EQ(fileContents(AnalyticsClient::outboxFile()), "[]");
@@ -163,7 +179,7 @@ TEST_F(AnalyticsClientTests, SendsABatchAfterTheDelayOrAtOnceWhenFull)
 
 TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem)
 {
-    useCollector(server_.url("/collect"));
+    useCollector(server_.url("/"));
     statuses_ = {500};
     platform::ConsoleCapture console;
     AnalyticsClient client(options());
@@ -192,7 +208,7 @@ TEST_F(AnalyticsClientTests, KeepsEventsUntilTheCollectorAcceptsThem)
 
 TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient)
 {
-    useCollector(server_.url("/collect"));
+    useCollector(server_.url("/"));
     server_.shutDown();
     {
         platform::ConsoleCapture console;
@@ -206,7 +222,7 @@ TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient)
 
     testsupport::LocalHttpServer collector;
     acceptBatches(collector);
-    useCollector(collector.url("/collect"));
+    useCollector(collector.url(""));
     AnalyticsClient client(options());
     ASSERT_EQ(client.pendingEvents().size(), 1u);
     EXPECT_EQ(client.pendingEvents()[0].parameters.at("n"), "1");
@@ -218,7 +234,7 @@ TEST_F(AnalyticsClientTests, UnsentEventsSurviveIntoTheNextClient)
 
 TEST_F(AnalyticsClientTests, AnUnreadableOutboxIsSetAsideAndTheClientStartsAfresh)
 {
-    useCollector(server_.url("/collect"));
+    useCollector(server_.url("/"));
     ASSERT_TRUE(platform::writeFileAtomically(AnalyticsClient::outboxFile(), "[{\"event\":"));
     platform::ConsoleCapture console;
     AnalyticsClient client(options());
@@ -242,4 +258,100 @@ TEST_F(AnalyticsClientTests, AnAddressThatIsNotHttpTurnsSendingOff)
     client.logEvent("kept_locally");
     EXPECT_TRUE(client.pendingEvents().empty());
     EXPECT_EQ(AnalyticsClient::readLog().size(), 1u);
+}
+
+TEST_F(AnalyticsClientTests, ARetryWaitsWhatRetryAfterAsks)
+{
+    useCollector(server_.url(""));
+    const struct {
+        int status;
+        std::string retryAfter;
+        platform::Milliseconds wait;
+    } cases[] = {
+        {503, "Fri, 15 Jan 2027 08:00:12 GMT", 12'000},  // 12 s after the virtual clock's start
+        {429, "7", 7'000},
+        {503, "0", 1'000},      // never again at once
+        {502, "soon", 30'000},  // not a wait: the client's own back-off
+        {502, "Fri, 15 Ja 2027 08:00:12 GMT", 30'000},
+    };
+    ASSERT_EQ(platform::VirtualMainQueue::kDefaultWallStartSeconds, 1'800'000'000) << "the date above assumes it";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        statuses_ = {c.status};
+        retryAfter_ = c.retryAfter;
+        const auto before = server_.requests().size();
+        AnalyticsClient client(options());
+        platform::ConsoleCapture console;
+        client.logEvent("one");
+        client.sendNow();
+        queue_->runDueTasks();
+        ASSERT_TRUE(waitUntilIdle(client));
+        queue_->runDueTasks();
+        EXPECT_TRUE(console.contains("Analytics: the collector did not take 1 events (status " +
+                                     std::to_string(c.status) + "); retrying in " + std::to_string(c.wait) + " ms"));
+        queue_->advance(c.wait - 1);
+        EXPECT_FALSE(client.isSending());
+        queue_->advance(1);
+        ASSERT_TRUE(waitForRequests(before + 2));
+        ASSERT_TRUE(waitUntilIdle(client));
+        queue_->runDueTasks();
+        EXPECT_TRUE(client.pendingEvents().empty());
+    }
+}
+
+TEST_F(AnalyticsClientTests, ABatchTheCollectorRefusesIsDroppedAndTheNextOneGoes)
+{
+    useCollector(server_.url(""));
+    statuses_ = {400};
+    platform::ConsoleCapture console;
+    AnalyticsClient client(options());
+    for (const char* name : {"a", "b", "c", "d"}) client.logEvent(name);
+    queue_->runDueTasks();
+    ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(waitUntilIdle(client));
+    queue_->runDueTasks();
+    EXPECT_TRUE(console.contains("Analytics: the collector refused 3 events (status 400); dropped them (they stay in " +
+                                 AnalyticsClient::logFile().string() + ")"));
+    ASSERT_EQ(client.pendingEvents().size(), 1u);
+    queue_->advance(5000);
+    ASSERT_TRUE(waitForRequests(2)) << "a refusal is no reason to back off";
+    EXPECT_EQ(namesIn(server_.requests()[1].body), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(AnalyticsClient::readLog().size(), 4u);
+}
+
+TEST_F(AnalyticsClientTests, TheResourceNamesTheServiceAndAnInstallationKeptInTheDataFolder)
+{
+    useCollector(server_.url(""));
+    std::string firstId;
+    for (int launch = 0; launch < 2; ++launch) {
+        AnalyticsClient client(options());
+        client.logEvent("open");
+        client.sendNow();
+        queue_->runDueTasks();
+        ASSERT_TRUE(waitForRequests(static_cast<std::size_t>(launch) + 1));
+        ASSERT_TRUE(waitUntilIdle(client));
+        const auto resource =
+            nlohmann::json::parse(server_.requests().back().body).at("resourceLogs").at(0).at("resource");
+        std::map<std::string, std::string> attributes;
+        for (const auto& attribute : resource.at("attributes")) {
+            attributes[attribute.at("key")] = attribute.at("value").at("stringValue");
+        }
+        EXPECT_EQ(attributes.at("service.name"), platform::Bundle::main().infoString("CFBundleExecutable"));
+        EXPECT_EQ(attributes.at("service.version"), platform::Bundle::main().infoString("CFBundleShortVersionString"));
+        const auto id = attributes.at("app.installation.id");
+        EXPECT_EQ(id.size(), 36u);
+        if (launch == 0) {
+            firstId = id;
+            EXPECT_EQ(fileContents(AnalyticsClient::installationIdFile()), id + "\n");
+        } else {
+            EXPECT_EQ(id, firstId) << "the id outlives the process";
+        }
+    }
+
+    ASSERT_TRUE(platform::writeFileAtomically(AnalyticsClient::installationIdFile(), "not an id"));
+    platform::ConsoleCapture console;
+    const auto fresh = AnalyticsClient::installationId();
+    EXPECT_NE(fresh, firstId);
+    EXPECT_EQ(fileContents(AnalyticsClient::installationIdFile()), fresh + "\n");
+    EXPECT_EQ(console.lines().size(), 1u);
 }

@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "App/PartyCoordinator.h"
 #include "Platform/Desktop/ShareSheet.h"
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/RandomSeeds.h"
@@ -17,6 +18,7 @@
 #include "Platform/UI/Screens/NavigationController.h"
 #include "Services/InterstitialAdService.h"
 #include "Services/JsonManager.h"
+#include "Services/PartyCardStore.h"
 #include "Services/RemoteConfigManager.h"
 
 using platform::Color;
@@ -272,6 +274,18 @@ void CardViewController::setupRx()
     followBannerConfig();
 }
 
+void CardViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    PartyCoordinator::gameDidChange();
+}
+
+void CardViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    PartyCoordinator::gameDidChange();
+}
+
 // --- Dealing ----------------------------------------------------------------------------
 
 CardViewController::RandomSource CardViewController::systemRandomSource()
@@ -298,6 +312,9 @@ void CardViewController::deal()
             cards.insert(cards.end(), loaded->begin(), loaded->end());
         }
     }
+    const auto added =
+        PartyCardStore::shared().cardsForNextGame(isZarvish ? GameMode::Zarvish : GameMode::Tessarin, nameFiles);
+    cards.insert(cards.end(), added.begin(), added.end());
     if (cards.empty()) {
         // The stack asks its data source only from its own calls; asking once here brings
         // the out-of-cards alert of the first after-change run.
@@ -368,6 +385,7 @@ void CardViewController::willSwipeCardAway(platform::CardStackView&, int index, 
     if (isInterstitialRuleHolding()) modalView()->setHidden(false);
     cards.erase(cards.begin() + index);
     speakCard(index - 1);
+    PartyCoordinator::gameDidChange();
 }
 
 void CardViewController::didSwipeCardAway(platform::CardStackView&, int index)
@@ -400,6 +418,7 @@ void CardViewController::runAfterChangeSteps()
         showGameRatingPopup();
     }
     if (isCardFirst && !cards.empty()) showFirstCard();
+    PartyCoordinator::gameDidChange();
 }
 
 void CardViewController::presentOutOfCards()
@@ -515,6 +534,7 @@ void CardViewController::removeCardSwipedUp(std::size_t index)
     if (isInterstitialRuleHolding()) modalView()->setHidden(false);
     showTextOfCard(k - kStackDepthBelowTop);
     speakCard(k - 1);
+    PartyCoordinator::gameDidChange();
 }
 
 void CardViewController::speakCard(int index)

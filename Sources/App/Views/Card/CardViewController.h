@@ -84,6 +84,10 @@ public:
     void handleShowPopupCancleGame();
     // The up-swipe recogniser's action: takes the top card off upwards.
     void swipeDetected(platform::GestureRecognizer& recognizer);
+    // Flings the top card out to `side`, as a drag of it would, and only when a touch
+    // could reach it (not under an alert, an ad or `modalView`); answers whether it did.
+    // The side-swipe keys and the phones of a party swipe through this.
+    bool swipeTopCardBesides(platform::SwipeSide side);
 
     // --- The card stack ------------------------------------------------------------------
     [[nodiscard]] int numberOfCards(platform::CardStackView& stack) override;
@@ -96,6 +100,8 @@ public:
 protected:
     void setupViews() override;
     void setupRx() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     // Where an interstitial is asked for when the interstitial rule holds in an
     // after-change run: stops speech, shows the ad, and hides `modalView` 2 seconds later.
@@ -128,7 +134,6 @@ private:
     // up; Escape taps the back button and S the speaker button, each through the
     // control's own tap, so the touch's rules and throttles hold.
     void setupKeys();
-    bool swipeTopCardBesides(platform::SwipeSide side);
     void showSpeaker(bool on);
     [[nodiscard]] std::weak_ptr<CardViewController> weakSelf();
 

@@ -24,6 +24,10 @@ std::string AccessibilityElement::roleName() const
             return "check box";
         case AccessibilityRole::PageTab:
             return "page tab";
+        case AccessibilityRole::Menu:
+            return "menu";
+        case AccessibilityRole::MenuItem:
+            return "menu item";
     }
     return "unknown";
 }
@@ -31,7 +35,7 @@ std::string AccessibilityElement::roleName() const
 bool AccessibilityElement::isFocusable() const
 {
     return focused || role == AccessibilityRole::Button || role == AccessibilityRole::ToggleButton ||
-           role == AccessibilityRole::PageTab;
+           role == AccessibilityRole::PageTab || role == AccessibilityRole::MenuItem;
 }
 
 AccessibilityElement::Action AccessibilityElement::action() const
@@ -40,6 +44,7 @@ AccessibilityElement::Action AccessibilityElement::action() const
     switch (role) {
         case AccessibilityRole::Button:
         case AccessibilityRole::PageTab:
+        case AccessibilityRole::MenuItem:
             return Action::Press;
         case AccessibilityRole::ToggleButton:
             return Action::Toggle;

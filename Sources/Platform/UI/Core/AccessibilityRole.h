@@ -7,7 +7,20 @@ namespace platform {
 // What a view is to assistive tools (a screen reader). None: the view is no element of
 // its own; its subviews are shown in its place. The control roles (Label to PageTab)
 // are leaves: what the control's subviews show is in the control's name.
-enum class AccessibilityRole { None, Frame, Dialog, PageTabList, Label, Image, Button, ToggleButton, PageTab };
+// Menu is a context menu; its MenuItems are leaves like buttons.
+enum class AccessibilityRole {
+    None,
+    Frame,
+    Dialog,
+    PageTabList,
+    Label,
+    Image,
+    Button,
+    ToggleButton,
+    PageTab,
+    Menu,
+    MenuItem,
+};
 
 // Facts about an element besides its role and name, as flags.
 enum class AccessibilityTraits : std::uint8_t {

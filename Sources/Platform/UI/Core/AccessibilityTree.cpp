@@ -41,6 +41,7 @@ bool isLeaf(AccessibilityRole role)
         case AccessibilityRole::Button:
         case AccessibilityRole::ToggleButton:
         case AccessibilityRole::PageTab:
+        case AccessibilityRole::MenuItem:
             return true;
         default:
             return false;

@@ -46,6 +46,11 @@ bool Application::openUrl(const Url& url)
     return delegate_ && delegate_->openUrl(url);
 }
 
+bool Application::openFile(const std::filesystem::path& path)
+{
+    return delegate_ && delegate_->openFile(path);
+}
+
 std::vector<std::shared_ptr<WindowScene>> Application::connectedScenes() const
 {
     return {scene_};

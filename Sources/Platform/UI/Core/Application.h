@@ -39,6 +39,7 @@ public:
     void becomeActive();
     void enterBackground();
     bool openUrl(const Url& url);
+    bool openFile(const std::filesystem::path& path);
 
     // Fires after the delegate has handled each becoming active.
     [[nodiscard]] Observable<Unit> didBecomeActiveNotification() const { return didBecomeActive_.asObservable(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "Platform/Foundation/Url.h"
 
 namespace platform {
@@ -17,6 +19,10 @@ public:
     virtual void didEnterBackground() {}
     // A URL handed to the application; answers whether it was accepted.
     virtual bool openUrl(const Url&) { return false; }
+    // A file handed to the application: dropped on its window, named on its command line
+    // or chosen in a file dialog it opened. Answers whether it takes files of this kind
+    // (what it then makes of the file's content is its own business).
+    virtual bool openFile(const std::filesystem::path&) { return false; }
 };
 
 }  // namespace platform

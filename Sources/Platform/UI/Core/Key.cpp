@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-constexpr std::array<std::pair<Key, std::string_view>, 11> kNamedKeys{{
+constexpr std::array<std::pair<Key, std::string_view>, 14> kNamedKeys{{
     {Key::Left, "Left"},
     {Key::Right, "Right"},
     {Key::Up, "Up"},
@@ -18,6 +18,9 @@ constexpr std::array<std::pair<Key, std::string_view>, 11> kNamedKeys{{
     {Key::Escape, "Escape"},
     {Key::Tab, "Tab"},
     {Key::F11, "F11"},
+    {Key::F10, "F10"},
+    {Key::Delete, "Delete"},
+    {Key::Menu, "Menu"},
 }};
 }  // namespace
 

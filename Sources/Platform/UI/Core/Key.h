@@ -22,6 +22,10 @@ enum class Key : std::uint16_t {
     Escape,
     Tab,
     F11,
+    F10,
+    Delete,
+    // The context-menu key of PC keyboards.
+    Menu,
 };
 
 // The key of a letter (either case) or digit; nothing for any other character.

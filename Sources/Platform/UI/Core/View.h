@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/UI/Core/AccessibilityRole.h"
+#include "Platform/UI/Core/ContextMenuAction.h"
 #include "Platform/UI/Core/Touch.h"
 #include "Platform/UI/Graphics/BezierPath.h"
 #include "Platform/UI/Graphics/Color.h"
@@ -278,6 +279,11 @@ public:
     // `delta` in points towards the content's end (positive y shows what lies further
     // down). Answers whether the view took it. Default: not taken.
     virtual bool scrollWheel(Point /*delta*/) { return false; }
+
+    // The entries this view adds to a context menu opened over it (a right click, a long
+    // press, the menu key while it has the accessibility focus), before those of its
+    // superviews and the window's own (Window::requestContextMenu). Asked each time.
+    std::function<ContextMenuActions()> contextMenuActions;
 
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(const GestureRecognizer& recognizer);

@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Core/AccessibilityTree.h"
+#include "Platform/UI/Core/Application.h"
 #include "Platform/UI/Core/ConstraintLayoutEngine.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/TouchDispatcher.h"
@@ -103,12 +105,58 @@ bool Window::sendKey(const KeyPress& press)
     layoutIfNeeded();
     // Held, so that a command may replace the root meanwhile.
     const std::shared_ptr<WindowRoot> shown = root_;
+    const auto perform = [&press](const std::vector<KeyCommand>& commands) {
+        for (const auto& command : commands) {
+            if (command.matches(press) && command.action && command.action()) return true;
+        }
+        return false;
+    };
+    // Copies, so that a command may add commands meanwhile.
+    if (perform(std::vector<KeyCommand>(leadingKeyCommands_))) return true;
     if (shown && shown->performKey(press)) return true;
-    const std::vector<KeyCommand> commands = keyCommands_;
-    for (const auto& command : commands) {
-        if (command.matches(press) && command.action && command.action()) return true;
+    return perform(std::vector<KeyCommand>(keyCommands_));
+}
+
+bool Window::sendDrop(Point location, const std::filesystem::path& path)
+{
+    if (isIgnoringInteraction() || !bounds().contains(location)) return false;
+    return Application::shared().openFile(path);
+}
+
+void Window::addContextMenuAction(ContextMenuAction action)
+{
+    if (action.shortcut) {
+        const KeyPress shortcut = *action.shortcut;
+        const std::size_t index = contextMenuActions_.size();
+        addKeyCommand({shortcut.key, shortcut.modifiers, [this, index] {
+                           const auto handler = contextMenuActions_.at(index).handler;
+                           if (handler) MainQueue::main().post(handler);
+                           return true;
+                       }});
     }
-    return false;
+    contextMenuActions_.push_back(std::move(action));
+}
+
+bool Window::requestContextMenu(std::optional<Point> location)
+{
+    if (isIgnoringInteraction() || !contextMenuPresenter_) return false;
+    layoutIfNeeded();
+    View* target = nullptr;
+    if (location) {
+        target = hitTest(*location);
+    } else if (View* focused = AccessibilityTree::focusedView(); focused && focused->window() == this) {
+        target = focused;
+        location = focused->convertToWindow(focused->bounds().center());
+    }
+    if (!location) location = bounds().center();
+    ContextMenuActions actions;
+    for (View* view = target; view; view = view->superview()) {
+        if (!view->contextMenuActions) continue;
+        for (auto& action : view->contextMenuActions()) actions.push_back(std::move(action));
+    }
+    actions.insert(actions.end(), contextMenuActions_.begin(), contextMenuActions_.end());
+    if (actions.empty()) return false;
+    return contextMenuPresenter_(*this, *location, std::move(actions));
 }
 
 bool Window::isIgnoringInteraction() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -62,13 +63,39 @@ public:
         if (ignoringInteraction_ > 0) --ignoringInteraction_;
     }
 
-    // Delivers one key press: to the root, which offers it to its screens (the top-most
-    // one first, see ViewController::performKey), then to the window's own commands; the
-    // first command that takes it ends the walk. Dropped, like touches, while the window
-    // ignores interaction. Answers whether a command took it.
+    // Delivers one key press: to the window's leading commands, then to the root, which
+    // offers it to its screens (the top-most one first, see ViewController::performKey),
+    // then to the window's own commands; the first command that takes it ends the walk.
+    // Dropped, like touches, while the window ignores interaction. Answers whether a
+    // command took it.
     bool sendKey(const KeyPress& press);
+    // Delivers a file dropped at `location` (window points) from a file manager: handed
+    // to the application (Application::openFile). Refused while the window ignores
+    // interaction or when the point is outside it. Answers whether it was taken.
+    bool sendDrop(Point location, const std::filesystem::path& path);
+
     // A key of the window itself (the host's), offered after every screen.
     void addKeyCommand(KeyCommand command) { keyCommands_.push_back(std::move(command)); }
+    // A key of a mode the whole window is in, offered before any screen: a command that
+    // declines (answers false) lets the key go on to the screens.
+    void addLeadingKeyCommand(KeyCommand command) { leadingKeyCommands_.push_back(std::move(command)); }
+
+    // --- The context menu ----------------------------------------------------------
+    // Adds an entry to the window's context menu, after the entries added before it. The
+    // window's entries follow those of the views under the place the menu opens at. A
+    // shortcut also works while no menu is open, after every screen's keys.
+    void addContextMenuAction(ContextMenuAction action);
+    [[nodiscard]] const ContextMenuActions& contextMenuActions() const { return contextMenuActions_; }
+    // Shows the menu for `location` (window points; nothing: the view with the
+    // accessibility focus, else the window's centre): the entries of the views from the
+    // one hit there up to the window, then the window's. The right click, the long press,
+    // the menu key and Shift+F10 come here. Answers false, showing nothing, when there are
+    // no entries, no presenter, or the window ignores interaction.
+    bool requestContextMenu(std::optional<Point> location = std::nullopt);
+    // What shows a menu (the screens layer's ContextMenuController::install): given the
+    // entries and where, in window points; answers whether it showed one.
+    using ContextMenuPresenter = std::function<bool(Window& window, Point location, ContextMenuActions actions)>;
+    void setContextMenuPresenter(ContextMenuPresenter presenter) { contextMenuPresenter_ = std::move(presenter); }
 
     // Called (on the main thread) when a view of this tree needs to be drawn again or
     // laid out again; the host schedules a frame.
@@ -111,6 +138,9 @@ private:
     std::shared_ptr<WindowRoot> root_;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::vector<KeyCommand> keyCommands_;
+    ContextMenuActions contextMenuActions_;
+    ContextMenuPresenter contextMenuPresenter_;
+    std::vector<KeyCommand> leadingKeyCommands_;
     int ignoringInteraction_ = 0;
     bool needsLayoutPass_ = true;
     bool inLayoutPass_ = false;

@@ -78,7 +78,10 @@ void CollectionView::computeLayout()
     std::vector<CollectionViewFlowLayout::SectionInput> sections(counts().size());
     for (std::size_t section = 0; section < counts().size(); ++section) {
         const int index = static_cast<int>(section);
-        if (delegate) sections[section].headerSize = delegate->referenceSizeForHeaderInSection(*this, index);
+        if (delegate) {
+            sections[section].headerSize = delegate->referenceSizeForHeaderInSection(*this, index);
+            sections[section].inset = delegate->insetForSectionAt(*this, index);
+        }
         for (int item = 0; item < counts()[section]; ++item) {
             std::optional<Size> size;
             if (delegate) size = delegate->sizeForItemAt(*this, {index, item});
@@ -158,7 +161,7 @@ void CollectionView::placeViews()
                 [](CollectionViewCell& cell, IndexPath path) { cell.indexPath_ = path; },
                 [](CollectionViewCell& cell, const Rect& at) {
                     cell.setFrame(at);
-                    cell.contentView().setFrame({0, 0, at.width(), at.height()});
+                    cell.fillBounds();
                 },
                 [&](CollectionViewCell& cell) {
                     if (auto delegate = delegate_.lock()) delegate->willDisplay(*this, cell, indexPath);

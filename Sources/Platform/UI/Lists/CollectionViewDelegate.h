@@ -41,6 +41,12 @@ public:
     {
         return std::nullopt;
     }
+    // Nothing: the flow layout's sectionInset.
+    [[nodiscard]] virtual std::optional<EdgeInsets> insetForSectionAt(CollectionView& /*collectionView*/,
+                                                                      int /*section*/)
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace platform

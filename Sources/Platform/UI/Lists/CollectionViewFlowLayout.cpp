@@ -84,15 +84,16 @@ CollectionViewFlowLayout::Result CollectionViewFlowLayout::layout(Size visibleSi
 {
     const Axes axes{scrollDirection_ == ScrollDirection::Vertical};
     const Extent view = axes.extent(visibleSize);
-    const double crossStart = axes.vertical ? sectionInset_.left : sectionInset_.top;
-    const double crossEnd = axes.vertical ? sectionInset_.right : sectionInset_.bottom;
-    const double mainStart = axes.vertical ? sectionInset_.top : sectionInset_.left;
-    const double mainEnd = axes.vertical ? sectionInset_.bottom : sectionInset_.right;
-    const double available = view.cross - crossStart - crossEnd;
 
     Result result;
     double main = 0;
     for (const SectionInput& input : sections) {
+        const EdgeInsets& inset = input.inset.value_or(sectionInset_);
+        const double crossStart = axes.vertical ? inset.left : inset.top;
+        const double crossEnd = axes.vertical ? inset.right : inset.bottom;
+        const double mainStart = axes.vertical ? inset.top : inset.left;
+        const double mainEnd = axes.vertical ? inset.bottom : inset.right;
+        const double available = view.cross - crossStart - crossEnd;
         Section section;
         const double headerLength = axes.extent(input.headerSize.value_or(headerReferenceSize_)).main;
         if (headerLength > 0) {

@@ -29,6 +29,8 @@ public:
         std::vector<Size> itemSizes;
         // Nothing: headerReferenceSize.
         std::optional<Size> headerSize;
+        // Nothing: sectionInset.
+        std::optional<EdgeInsets> inset;
     };
     struct Section {
         std::optional<Rect> header;

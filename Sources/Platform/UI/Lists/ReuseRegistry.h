@@ -15,8 +15,8 @@ namespace platform {
 // What a list's dequeue calls hand out for one kind of view (the cells, or a collection's
 // headers): the class registered for each reuse identifier, and the pool of the views
 // that left the screen. `V` keeps `reuseIdentifier_` and `indexPath_` and has a
-// `prepareForReuse()`, all reachable by this class (CollectionReusableView,
-// TableViewCell). Main thread only.
+// `prepareForReuse()`, all reachable by this class (ReusableView and its subclasses).
+// Main thread only.
 template <typename V>
 class ReuseRegistry {
 public:

@@ -160,7 +160,7 @@ void TableView::placeViews()
                 [](TableViewCell& cell, IndexPath path) { cell.indexPath_ = path; },
                 [](TableViewCell& cell, const Rect& at) {
                     cell.setFrame(at);
-                    cell.fillWithContent();
+                    cell.fillBounds();
                 },
                 [&](TableViewCell& cell) {
                     if (delegate) delegate->willDisplay(*this, cell, indexPath);

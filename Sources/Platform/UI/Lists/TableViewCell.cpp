@@ -2,55 +2,31 @@
 
 namespace platform {
 
-TableViewCell::TableViewCell()
-    : selectedBackgroundView_(std::make_shared<View>()), contentView_(std::make_shared<View>())
+TableViewCell::TableViewCell() : selectedBackgroundView_(std::make_shared<View>())
 {
     selectedBackgroundView_->setBackgroundColor(kSelectedBackgroundColor);
     selectedBackgroundView_->setHidden(true);
     selectedBackgroundView_->setUserInteractionEnabled(false);
-    addSubview(selectedBackgroundView_);
-    addSubview(contentView_);
+    insertSubview(selectedBackgroundView_, 0);
 }
 
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
 {
     if (style == selectionStyle_) return;
     selectionStyle_ = style;
-    updateSelectedBackground();
+    showSelectionState();
 }
 
-void TableViewCell::setSelected(bool selected)
-{
-    if (selected == selected_) return;
-    selected_ = selected;
-    updateSelectedBackground();
-    selectionStateDidChange();
-}
-
-void TableViewCell::setHighlighted(bool highlighted)
-{
-    if (highlighted == highlighted_) return;
-    highlighted_ = highlighted;
-    updateSelectedBackground();
-    selectionStateDidChange();
-}
-
-void TableViewCell::updateSelectedBackground()
+void TableViewCell::showSelectionState()
 {
     selectedBackgroundView_->setHidden(selectionStyle_ == TableViewCellSelectionStyle::None ||
-                                       !(selected_ || highlighted_));
+                                       !(isSelected() || isHighlighted()));
 }
 
-void TableViewCell::layoutSubviews()
+void TableViewCell::fillBounds()
 {
-    fillWithContent();
-}
-
-void TableViewCell::fillWithContent()
-{
-    const Rect filled{0, 0, bounds().width(), bounds().height()};
-    selectedBackgroundView_->setFrame(filled);
-    contentView_->setFrame(filled);
+    ListCell::fillBounds();
+    selectedBackgroundView_->setFrame({0, 0, bounds().width(), bounds().height()});
 }
 
 }  // namespace platform

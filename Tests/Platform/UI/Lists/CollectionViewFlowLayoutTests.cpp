@@ -143,7 +143,8 @@ TEST_P(FlowLayoutTests, PlacesHeadersAndItems)
     layout.setHeaderReferenceSize(c.headerSize);
 
     std::vector<CollectionViewFlowLayout::SectionInput> input;
-    for (const auto& sizes : c.sections) input.push_back({.itemSizes = sizes, .headerSize = std::nullopt});
+    for (const auto& sizes : c.sections)
+        input.push_back({.itemSizes = sizes, .headerSize = std::nullopt, .inset = std::nullopt});
     const auto result = layout.layout(c.viewSize, input);
 
     ASSERT_EQ(result.sections.size(), c.items.size());
@@ -175,4 +176,22 @@ TEST(FlowLayoutInvalidationTests, OnlyARealChangeInvalidates)
     layout.setItemSize({10, 10});
     layout.setScrollDirection(ScrollDirection::Horizontal);
     EXPECT_EQ(invalidations, 2);
+}
+
+// A section may bring its own inset; the others keep the layout's.
+TEST(FlowLayoutSectionInsetTests, ASectionsOwnInsetReplacesTheLayoutsForItAlone)
+{
+    CollectionViewFlowLayout layout;
+    layout.setItemSize({20, 20});
+    layout.setSectionInset({.top = 10, .left = 0, .bottom = 50, .right = 0});
+    const std::vector<Size> one{Size{20, 20}};
+    const auto result =
+        layout.layout({100, 500}, {{.itemSizes = one,
+                                    .headerSize = std::nullopt,
+                                    .inset = EdgeInsets{.top = 10, .left = 40, .bottom = 5, .right = 0}},
+                                   {.itemSizes = one, .headerSize = std::nullopt, .inset = std::nullopt}});
+    ASSERT_EQ(result.sections.size(), 2u);
+    expectNear(result.sections[0].items[0], {40, 10, 20, 20}, "the first section's item");
+    expectNear(result.sections[1].items[0], {0, 45, 20, 20}, "the second section's item");
+    EXPECT_NEAR(result.contentSize.height, 115, 1e-9);
 }

@@ -1,27 +1,34 @@
-#include "Platform/UI/Lists/CollectionViewCell.h"
+#include "Platform/UI/Lists/ReusableView.h"
 
 namespace platform {
 
-CollectionViewCell::CollectionViewCell() : contentView_(std::make_shared<View>())
+ListCell::ListCell() : contentView_(std::make_shared<View>())
 {
     addSubview(contentView_);
 }
 
-void CollectionViewCell::setSelected(bool selected)
+void ListCell::setSelected(bool selected)
 {
     if (selected == selected_) return;
     selected_ = selected;
+    showSelectionState();
     selectionStateDidChange();
 }
 
-void CollectionViewCell::setHighlighted(bool highlighted)
+void ListCell::setHighlighted(bool highlighted)
 {
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
+    showSelectionState();
     selectionStateDidChange();
 }
 
-void CollectionViewCell::layoutSubviews()
+void ListCell::layoutSubviews()
+{
+    fillBounds();
+}
+
+void ListCell::fillBounds()
 {
     contentView_->setFrame({0, 0, bounds().width(), bounds().height()});
 }

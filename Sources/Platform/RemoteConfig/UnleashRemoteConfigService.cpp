@@ -1,0 +1,182 @@
+#include "Platform/RemoteConfig/UnleashRemoteConfigService.h"
+
+#include <charconv>
+
+#include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/StrictJson.h"
+#include "Platform/Networking/HttpBackend.h"
+#include "Platform/Networking/HttpFetch.h"
+
+namespace platform {
+
+namespace {
+// A day: beyond it a deployment has turned updates off in effect, and the milliseconds
+// stay far from overflowing.
+constexpr std::int64_t kMaximumPollSeconds = 24 * 60 * 60;
+
+struct Toggle {
+    std::string name;
+    bool enabled = false;
+    std::optional<std::string> payloadType;
+    std::optional<std::string> payloadValue;
+};
+
+Toggle decodeToggle(const JsonReader& reader)
+{
+    Toggle toggle;
+    toggle.name = reader["name"].string();
+    toggle.enabled = reader["enabled"].boolean();
+    const auto variant = reader.optionalMember("variant");
+    if (!variant) return toggle;
+    const auto variantEnabled = variant->optionalMember("enabled");
+    if (variantEnabled && !variantEnabled->boolean()) return toggle;
+    if (const auto payload = variant->optionalMember("payload")) {
+        toggle.payloadType = (*payload)["type"].string();
+        toggle.payloadValue = (*payload)["value"].string();
+    }
+    return toggle;
+}
+}  // namespace
+
+UnleashRemoteConfigService::UnleashRemoteConfigService(std::string address, std::string token,
+                                                       std::optional<std::filesystem::path> cacheFile,
+                                                       UnleashRemoteConfigServiceOptions options)
+    : RemoteConfigDocumentClient(address, std::move(cacheFile)),
+      address_(std::move(address)),
+      token_(std::move(token)),
+      options_(options),
+      lifetime_(std::make_shared<UnleashRemoteConfigService*>(this))
+{
+    options_.pollInterval = std::max(options_.pollInterval, kMinimumPollInterval);
+    inFlight_ = InFlightInput::addSource([this]() -> std::size_t { return fetch_ ? 1 : 0; });
+}
+
+UnleashRemoteConfigService::~UnleashRemoteConfigService()
+{
+    inFlight_.remove();
+    if (pollTask_) MainQueue::main().cancel(*pollTask_);
+    fetch_.reset();
+}
+
+std::optional<std::string> UnleashRemoteConfigService::documentFromToggles(std::string_view answer, std::string& error)
+{
+    const auto toggles =
+        decodeJson(answer, [](const JsonReader& reader) { return reader["toggles"].array(decodeToggle); });
+    if (!toggles) {
+        error = "the frontend API answer is not a list of toggles: " + toggles.error().description;
+        return std::nullopt;
+    }
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& toggle : toggles.value()) {
+        if (!toggle.enabled || !toggle.payloadValue) continue;
+        if (toggle.payloadType == "json") {
+            if (auto json = parseJson(*toggle.payloadValue)) {
+                document[toggle.name] = std::move(*json);
+                continue;
+            }
+        }
+        document[toggle.name] = *toggle.payloadValue;
+    }
+    return compactJsonText(document);
+}
+
+Milliseconds UnleashRemoteConfigService::pollIntervalFromSetting(const std::optional<std::string>& seconds,
+                                                                 std::string_view settingName)
+{
+    if (!seconds || seconds->empty()) return kDefaultPollInterval;
+    std::int64_t value = 0;
+    const auto* end = seconds->data() + seconds->size();
+    const auto [last, problem] = std::from_chars(seconds->data(), end, value);
+    const std::string name(settingName);
+    if (problem != std::errc() || last != end) {
+        Console::print("RemoteConfig: " + name + " \"" + *seconds +
+                       "\" is not a whole number of seconds; polling every " +
+                       std::to_string(kDefaultPollInterval / 1000) + " s");
+        return kDefaultPollInterval;
+    }
+    if (value < kMinimumPollInterval / 1000) {
+        Console::print("RemoteConfig: " + name + " " + *seconds + " is below the minimum; polling every " +
+                       std::to_string(kMinimumPollInterval / 1000) + " s");
+        return kMinimumPollInterval;
+    }
+    if (value > kMaximumPollSeconds) {
+        Console::print("RemoteConfig: " + name + " " + *seconds + " is above a day; polling every " +
+                       std::to_string(kMaximumPollSeconds) + " s");
+        return kMaximumPollSeconds * 1000;
+    }
+    return value * 1000;
+}
+
+HttpSession* UnleashRemoteConfigService::network()
+{
+    if (!network_) network_ = HttpBackend::newSession();
+    return network_.get();
+}
+
+void UnleashRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer)
+{
+    HttpSession* session = network();
+    if (!session) {
+        MainQueue::main().post([alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_), answer] {
+            if (alive.expired()) return;
+            DocumentAnswer result;
+            result.error = HttpBackend::kUnavailable;
+            answer(std::move(result));
+        });
+        return;
+    }
+    HttpRequest request;
+    request.url = address_;
+    request.headers = {{"Accept", "application/json"}, {"Authorization", token_}};
+    if (!validator.empty()) request.headers.emplace_back("If-None-Match", validator);
+    request.transferTimeoutMilliseconds = static_cast<int>(options_.transferTimeout.count());
+    HttpFetchOptions limits;
+    limits.client = "RemoteConfig";
+    limits.deadline = options_.requestDeadline;
+    limits.maximumBodyBytes = options_.maximumAnswerBytes;
+    limits.redirects = HttpRedirectRule::SameOrigin;
+
+    fetch_ = HttpFetch::start(*session, std::move(request), limits, [this, answer](HttpFetchResult reply) {
+        DocumentAnswer result;
+        if (!reply.ok()) {
+            result.error = reply.error;
+            result.announced = reply.failure != HttpFetchResult::Failure::Network;
+        } else if (reply.status == 304) {
+            result.kind = DocumentAnswer::Kind::NotModified;
+        } else if (reply.status == 401 || reply.status == 403) {
+            result.error = "the frontend API refused the token (HTTP " + std::to_string(reply.status) + ")";
+        } else if (reply.status != 200) {
+            result.error = "the frontend API answered HTTP " + std::to_string(reply.status) +
+                           (reply.reasonPhrase.empty() ? "" : " " + reply.reasonPhrase);
+        } else if (auto document = documentFromToggles(reply.body, result.error)) {
+            result.kind = DocumentAnswer::Kind::Document;
+            result.text = std::move(*document);
+            result.validator = std::move(reply.etag);
+        }
+        // The fetch goes on the queue, outside its own completion.
+        MainQueue::main().post([alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_), fetch = fetch_.get()] {
+            const auto self = alive.lock();
+            if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
+        });
+        answer(std::move(result));
+    });
+}
+
+void UnleashRemoteConfigService::startUpdates()
+{
+    stopUpdates();
+    pollTask_ = MainQueue::main().postRepeating(options_.pollInterval,
+                                                [alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_)] {
+                                                    if (const auto self = alive.lock())
+                                                        (*self)->serviceAnnouncedUpdate();
+                                                });
+}
+
+void UnleashRemoteConfigService::stopUpdates()
+{
+    if (!pollTask_) return;
+    MainQueue::main().cancel(*pollTask_);
+    pollTask_.reset();
+}
+
+}  // namespace platform
