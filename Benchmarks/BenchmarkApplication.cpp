@@ -18,6 +18,7 @@ using platform::ViewQuery;
 namespace {
 
 AutomationSession* current = nullptr;
+bool lost = false;
 
 constexpr long long kSettle = 600;
 constexpr long long kStep = 250;
@@ -32,7 +33,9 @@ bool waitFor(const std::string& screen)
         }
         BenchmarkApplication::advance(kStep);
     }
-    std::cerr << "zarvish_benchmarks: " << screen << " did not show\n";
+    std::cerr << "zarvish_benchmarks: " << screen << " did not show (" << BenchmarkApplication::topScreen()
+              << " on top, " << current->screens()["presented"].dump() << " presented)\n";
+    lost = true;
     return false;
 }
 
@@ -53,6 +56,16 @@ bool tapItem(const char* type, int item)
                                      frame[1].get<double>() + frame[3].get<double>() / 2});
         BenchmarkApplication::advance(kSettle);
         return true;
+    }
+    return false;
+}
+
+// Whether a view answering `query` is on screen.
+bool shows(const ViewQuery& query)
+{
+    const auto found = current->find(query);
+    for (const auto& view : found["views"]) {
+        if (!view.value("hidden", false)) return true;
     }
     return false;
 }
@@ -99,12 +112,21 @@ std::string BenchmarkApplication::topScreen()
 bool BenchmarkApplication::showHome()
 {
     if (topScreen() == "TabBarViewController") return true;
-    if (topScreen() == "CardViewController") {
-        tap(ViewQuery::byId("backViewButton"));
-        // The quit alert, when the game asks.
-        tap(ViewQuery::byText("Yes"));
-        return waitFor("TabBarViewController");
+    // Back, then "Yes" to the quit question; an ad or another question in the way is
+    // closed first, and a back button held while the screen waits is tapped again.
+    for (int attempt = 0; attempt < 8 && topScreen() == "CardViewController"; ++attempt) {
+        if (shows(ViewQuery::byId("ratingOpacityButton"))) {
+            closePresented();
+        } else if (current->screens()["presented"].empty()) {
+            tap(ViewQuery::byId("backViewButton"));
+        } else if (!current->find(ViewQuery::byText("Yes"))["views"].empty()) {
+            tap(ViewQuery::byText("Yes"));
+        } else {
+            closePresented();
+        }
+        advance(kSettle);
     }
+    if (topScreen() == "TabBarViewController") return waitFor("TabBarViewController");
     for (long long waited = 0;
          waited <= kLongestWait && topScreen() != "OnBoardingViewController" && topScreen() != "TabBarViewController";
          waited += kStep) {
@@ -123,5 +145,34 @@ bool BenchmarkApplication::showGame()
     if (!showHome()) return false;
     for (int item = 0; item < 4; ++item) tapItem("CategoryCollectionViewCell", item);
     if (!tap(ViewQuery::byId("playButton"))) std::cerr << "zarvish_benchmarks: no play button\n";
+    BenchmarkApplication::closePresented();
     return waitFor("CardViewController");
+}
+
+bool BenchmarkApplication::closePresented()
+{
+    bool closed = false;
+    // The game's own rating question lies over everything, alerts included.
+    if (shows(ViewQuery::byId("ratingOpacityButton"))) {
+        tap(ViewQuery::byText("No, thanks"));
+        closed = true;
+    }
+    for (int attempt = 0; attempt < 5 && !current->screens()["presented"].empty(); ++attempt) {
+        if (!current->find(ViewQuery::byId("adCloseButton"))["views"].empty()) {
+            current->tap(ViewQuery::byId("adCloseButton"));
+        } else {
+            // An alert's answer that keeps things as they are: "No" (the rating question,
+            // the quit question), else "OK".
+            const bool no = !current->find(ViewQuery::byText("No"))["views"].empty();
+            current->tap(no ? ViewQuery::byText("No") : ViewQuery::byText("OK"));
+        }
+        advance(kSettle);
+        closed = true;
+    }
+    return closed;
+}
+
+bool BenchmarkApplication::lostAScreen()
+{
+    return lost;
 }

@@ -23,8 +23,15 @@ public:
     static void advance(long long milliseconds);
     // The name of the screen on top of the navigation stack.
     [[nodiscard]] static std::string topScreen();
-    // Brings the application to the home (the Zarvish tab) or to a game of four packs.
-    // Answers false, with a line on standard error, when it cannot get there.
+    // Brings the application to the home (the Zarvish tab) or to a game of four packs,
+    // closing an ad or an alert in the way. Answers false, with a line on standard error,
+    // when it cannot get there; the benchmark that asked must stop with an error, and the
+    // program then fails (`lostAScreen`).
     static bool showHome();
     static bool showGame();
+    // Closes the game's rating question, an interstitial by its close button and an alert
+    // by its "No" (else its "OK"); answers whether there was any.
+    static bool closePresented();
+    // Whether a screen did not show in this run.
+    [[nodiscard]] static bool lostAScreen();
 };

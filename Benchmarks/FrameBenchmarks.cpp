@@ -202,16 +202,13 @@ void BM_FlyOffFrame(benchmark::State& state)
             while (true) {
                 if (BenchmarkApplication::topScreen() != "CardViewController" ||
                     !session.find(ViewQuery::byText("Out of cards?"))["views"].empty() || attempts > 3) {
-                    BenchmarkApplication::showHome();
-                    BenchmarkApplication::showGame();
+                    if (!BenchmarkApplication::showHome() || !BenchmarkApplication::showGame()) break;
                     attempts = 0;
                     continue;
                 }
-                if (!session.screens()["presented"].empty()) {
-                    // An interstitial closes by its close button; an alert by its first button.
-                    const bool ad = !session.find(ViewQuery::byId("adCloseButton"))["views"].empty();
-                    session.tap(ad ? ViewQuery::byId("adCloseButton") : ViewQuery::byType("Button"));
-                    BenchmarkApplication::advance(600);
+                if (BenchmarkApplication::closePresented()) {
+                    // What does not close that way goes with the game.
+                    ++attempts;
                     continue;
                 }
                 CardStackView* stack = findCardStack(BenchmarkApplication::window());
@@ -222,6 +219,10 @@ void BM_FlyOffFrame(benchmark::State& state)
                 ++attempts;
                 BenchmarkApplication::advance(600);
             }
+        }
+        if (BenchmarkApplication::lostAScreen()) {
+            state.SkipWithError("the game did not show again");
+            break;
         }
         BenchmarkApplication::advance(kFrameInterval);
         timer.time([&] { target.paint(BenchmarkApplication::window()); });

@@ -12,5 +12,7 @@ int main(int argc, char** argv)
     installAutomationCommands();
     const int status = BenchmarkApplication::run(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
     benchmark::Shutdown();
+    // Figures of a run that lost its screen on the way measure something else.
+    if (status == 0 && BenchmarkApplication::lostAScreen()) return 1;
     return status;
 }

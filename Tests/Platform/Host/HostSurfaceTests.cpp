@@ -13,6 +13,7 @@
 #include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/Screen.h"
 #include "Platform/UI/Core/Window.h"
+#include "Support/RendererTestApi.h"
 
 // A frame that repaints only the damaged region, over the previous frame, must show what a
 // whole repaint shows. Each case changes a tree, paints the damage as the host window
@@ -223,6 +224,56 @@ TEST_P(HostSurfaceDamageTests, PaintingTheDamageOverThePreviousFrameShowsTheWhol
     }
 }
 
+namespace {
+
+// How far two images of the same size are apart: the largest difference of a channel, and
+// how many pixels differ at all.
+struct Difference {
+    int most = 0;
+    int pixels = 0;
+};
+
+Difference difference(const QImage& a, const QImage& b)
+{
+    Difference result;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int most =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            result.most = std::max(result.most, most);
+            if (most > 0) ++result.pixels;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+// The same frames painted in bands on several threads show what one band shows, but for
+// anti-aliased edges that cross a band's edge.
+TEST_P(HostSurfaceDamageTests, PaintingInBandsShowsWhatOneBandShows)
+{
+    const Size device = Screen::main().device().size;
+    const QSize size(static_cast<int>(device.width), static_cast<int>(device.height));
+    for (const double ratio : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "at " << ratio);
+        const auto paint = [&](int bands) {
+            const RendererTestApi forced(bands);
+            Tree tree;
+            Screenful screen(size, ratio);
+            screen.expose(*tree.window);
+            GetParam().apply(tree, [&] { screen.frame(*tree.window); });
+            EXPECT_FALSE(screen.frame(*tree.window).isEmpty());
+            return screen.image();
+        };
+        const QImage one = paint(1);
+        const Difference banded = difference(paint(7), one);
+        EXPECT_LE(banded.most, 8);
+        EXPECT_LE(banded.pixels, one.width() * one.height() / 200);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, HostSurfaceDamageTests, testing::ValuesIn(kChanges),
                          [](const auto& info) { return info.param.name; });
 
@@ -260,7 +311,10 @@ namespace {
 // A view that counts how often its content is drawn.
 class CountingView : public View {
 public:
-    void drawContent(GraphicsContext&) const override { ++draws; }
+    void drawContent(GraphicsContext& context) const override
+    {
+        if (!context.isPreparing()) ++draws;
+    }
     mutable int draws = 0;
 };
 

@@ -10,8 +10,12 @@
 #include <climits>
 #include <cmath>
 
+#include "Platform/Foundation/Contract.h"
+#include "Platform/UI/Core/FrameClock.h"
+#include "Platform/UI/Graphics/Bitmap.h"
+#include "Platform/UI/Graphics/PaintPhase.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
-#include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Platform/UI/Graphics/QtTextLines.h"
 
 namespace platform {
 
@@ -37,6 +41,8 @@ struct Label::TextLayout {
     int bodyLines = 0;  // the lines of `body` that are shown
     std::unique_ptr<QTextLayout> truncatedLine;
     Size size;
+    // The shown lines, for drawing on any thread.
+    TextLines lines;
 
     template <typename Visit>
     void forEachLine(Visit&& visit) const
@@ -60,6 +66,7 @@ Label::~Label() = default;
 
 void Label::textChanged()
 {
+    ++textGeneration_;
     drawLayout_.reset();
     measureLayout_.reset();
     invalidateIntrinsicContentSize();
@@ -91,6 +98,7 @@ void Label::setTextAlignment(TextAlignment alignment)
 {
     if (alignment == textAlignment_) return;
     textAlignment_ = alignment;
+    ++textGeneration_;
     drawLayout_.reset();
     setNeedsDisplay();
 }
@@ -128,6 +136,9 @@ void Label::setPreferredMaxLayoutWidth(double width)
 const Label::TextLayout& Label::layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const
 {
     if (slot && slot->width == width && slot->height == height) return *slot;
+    // Drawn from other threads, the layout must be there already; one is made at once so
+    // that the frame goes on, and the contract stops the tests.
+    ZARVISH_EXPECTS(!PaintPhase::isPainting(), "a label's text is laid out while a frame is prepared");
     auto layout = std::make_unique<TextLayout>();
     layout->width = width;
     layout->height = height;
@@ -194,6 +205,31 @@ const Label::TextLayout& Label::layoutFor(double width, double height, std::uniq
         layout->body->endLayout();
     }
     layout->size = {widest, y};
+    if (&slot == &drawLayout_) {
+        auto lines = std::make_shared<TextLines::Data>();
+        lines->font = font_;
+        lines->underline = underlined_;
+        lines->option = option;
+        lines->option.setWrapMode(QTextOption::NoWrap);
+        // A subclass may outline the text (drawLabelText with a stroke).
+        const bool outlined = typeid(*this) != typeid(Label);
+        auto addLine = [&](const QTextLayout& owner, const QTextLine& line) {
+            lines->lines.push_back(
+                {owner.text().mid(line.textStart(), line.textLength()), line.position(), line.width()});
+            if (!outlined) return;
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                const auto glyphs = run.glyphIndexes();
+                const auto positions = run.positions();
+                for (qsizetype index = 0; index < glyphs.size(); ++index) {
+                    lines->outline.addPath(raw.pathForGlyph(glyphs[index]).translated(positions[index]));
+                }
+            }
+        };
+        for (int index = 0; index < layout->bodyLines; ++index) addLine(*layout->body, layout->body->lineAt(index));
+        if (layout->truncatedLine) addLine(*layout->truncatedLine, layout->truncatedLine->lineAt(0));
+        layout->lines = TextLines(std::move(lines));
+    }
     slot = std::move(layout);
     return *slot;
 }
@@ -261,18 +297,28 @@ Rect Label::drawingExtent() const
 
 // Text costs far more to draw than to copy: at large sizes Qt draws every glyph from its
 // outline, and outlined titles are stroked path by path. So the label keeps what it drew
-// in an image at device resolution and copies that while the same pixels are wanted. The
-// key holds everything that changes them: the display generation (every setter of the
-// label or a subclass calls setNeedsDisplay), the bounds' size, the device scale and,
-// for an unrotated label, the fraction of a device pixel where it lands, so that the copy
-// is drawn on whole pixels, without resampling. A rotated label (a tilted card) is drawn
-// from an upright image at its scale, with smooth resampling.
+// in an image at device resolution, made while a frame is prepared, and copies that while
+// the same pixels are wanted. The key holds everything that changes them: the display
+// generation (every setter of the label or a subclass calls setNeedsDisplay), the bounds'
+// size, the device scale and, for an unrotated label, the fraction of a device pixel where
+// it lands, so that the copy is drawn on whole pixels, without resampling. A rotated label
+// (a tilted card) is drawn from an upright image at its scale, with smooth resampling.
 //
-// An image is made only for a key seen on two frames running: text whose scale or
-// position changes every frame (an animation) is drawn directly, as before. And only where
-// it pays: text too large for Qt's glyph cache (drawn from outlines) or drawn by a
-// subclass (outlines, several passes), within a budget shared by every label; small
+// While only the scale or the position changes (the label moves or grows in an
+// animation), the image made before is drawn resampled, and one is made again for a key
+// seen on two frames running once nothing moves (no frame clock subscriber). Without an image of the same text,
+// plain text of a size that Qt draws from its glyph cache waits for a key seen on two
+// frames running (drawn directly meanwhile), so that an animation of it does not pay for an
+// image per frame; text drawn from outlines or by a subclass gets its image at once, so that
+// large text is never drawn from outlines while it moves. Images are made only where they pay:
+// large text or text drawn by a subclass, within a budget shared by every label; small
 // plain text is drawn from the glyph cache as fast as an image would be copied.
+//
+// A plain label's image is made in white and tinted in its text colour, so that a new
+// colour costs a tint instead of drawing the text again; its key counts only the changes
+// that move its pixels (`textGeneration_`). Large text hidden by its background (a card
+// waiting in a stack) is made ready while nothing moves, so that it shows without being
+// drawn from outlines when it comes to the top.
 struct Label::BackingStore {
     BackingStore() = default;
     BackingStore(const BackingStore&) = delete;
@@ -281,11 +327,20 @@ struct Label::BackingStore {
 
     void release()
     {
-        bytesHeld() -= static_cast<std::size_t>(image.sizeInBytes());
-        image = QImage();
-        hasImage = false;
+        bytesHeld() -= source.byteCount();
+        if (image.data() != source.data()) bytesHeld() -= image.byteCount();
+        source = Bitmap();
+        image = Bitmap();
     }
-    // What every label's backing store holds together.
+    // Tints the white source in `color` for drawing.
+    void tint(const Color& color)
+    {
+        if (image.data() != source.data()) bytesHeld() -= image.byteCount();
+        image = source.tinted(color);
+        imageColor = color;
+        if (image.data() != source.data()) bytesHeld() += image.byteCount();
+    }
+    // What every label's backing store holds together; changed only while frames are prepared.
     static std::size_t& bytesHeld()
     {
         static std::size_t bytes = 0;
@@ -301,11 +356,32 @@ struct Label::BackingStore {
         double phaseY = 0;
         bool upright = true;
         friend bool operator==(const Key&, const Key&) = default;
+        // Whether an image made for `other` shows the same text, maybe at another scale or place.
+        [[nodiscard]] bool showsSameTextAs(const Key& other) const
+        {
+            return generation == other.generation && width == other.width && height == other.height;
+        }
     };
+    // The key of the last frame prepared.
     Key key;
-    bool hasImage = false;
-    QImage image;
+    // The text as drawn (a plain label's in white), the key it was made for, and the
+    // image that is drawn: the source, or a plain label's source tinted in `imageColor`.
+    Bitmap source;
+    Key imageKey;
+    Bitmap image;
+    Color imageColor;
     Rect extent;
+};
+
+// How a label is drawn at one device transform.
+struct Label::BackingStorePlan {
+    bool pays = false;
+    // Text that Qt would draw from outlines.
+    bool large = false;
+    BackingStore::Key key;
+    // Where the image's top-left pixel lands for an upright key, in device pixels.
+    int pixelX = 0;
+    int pixelY = 0;
 };
 
 namespace {
@@ -327,6 +403,31 @@ double phase(double position)
 
 }  // namespace
 
+Label::BackingStorePlan Label::backingStorePlan(const AffineTransform& device) const
+{
+    BackingStorePlan plan;
+    const Rect bounds = presentedBounds();
+    const bool similarity = std::abs(device.a - device.d) < 1e-9 && std::abs(device.b + device.c) < 1e-9;
+    // Rounded, so that the float noise of a rotation does not miss the backing store.
+    const double scale = std::round(std::sqrt(std::abs(device.a * device.d - device.b * device.c)) * 4096) / 4096;
+    const Rect extent = drawingExtent();
+    plan.large = font_.size() * scale > kGlyphCacheLimit;
+    plan.pays = (typeid(*this) != typeid(Label) || plan.large) && similarity && scale > 0 &&
+                extent.width() * extent.height() * scale * scale <= kMaxBackingStorePixels;
+    if (!plan.pays) return plan;
+    const bool upright = std::abs(device.b) < 1e-12 && std::abs(device.c) < 1e-12 && device.a > 0;
+    const std::uint64_t generation = typeid(*this) == typeid(Label) ? textGeneration_ : displayGeneration();
+    plan.key = {generation, bounds.width(), bounds.height(), scale, 0, 0, upright};
+    if (upright) {
+        const Point origin = device.apply({extent.x(), extent.y()});
+        plan.key.phaseX = phase(origin.x);
+        plan.key.phaseY = phase(origin.y);
+        plan.pixelX = static_cast<int>(std::lround(origin.x - plan.key.phaseX));
+        plan.pixelY = static_cast<int>(std::lround(origin.y - plan.key.phaseY));
+    }
+    return plan;
+}
+
 // Plain text in the colour of the opaque background right behind it cannot be seen (a
 // card that hides its text until it comes to the top): it is not drawn at all. Only when
 // nothing else is drawn between that background and the label.
@@ -346,80 +447,91 @@ bool Label::isHiddenByBackground() const
     return false;
 }
 
-void Label::drawContent(GraphicsContext& context) const
+void Label::prepareContent(GraphicsContext& context) const
 {
-    if (text_.empty() || isHiddenByBackground()) return;
+    if (text_.empty()) return;
     const Rect bounds = presentedBounds();
-    QPainter& painter = QtGraphicsContext::painterOf(context);
-    const QTransform device = painter.deviceTransform();
-    const bool similarity = std::abs(device.m11() - device.m22()) < 1e-9 &&
-                            std::abs(device.m12() + device.m21()) < 1e-9 && device.type() <= QTransform::TxRotate;
-    // Rounded, so that the float noise of a rotation does not miss the backing store.
-    const double scale = std::round(std::sqrt(std::abs(device.determinant())) * 4096) / 4096;
-    const Rect extent = drawingExtent();
-    const bool pays = typeid(*this) != typeid(Label) || font_.size() * scale > kGlyphCacheLimit;
-    if (!pays || !similarity || scale <= 0 ||
-        extent.width() * extent.height() * scale * scale > kMaxBackingStorePixels) {
-        backingStore_.reset();
-        drawText(context, bounds);
+    layoutFor(bounds.width(), bounds.height(), drawLayout_);
+    const bool plain = typeid(*this) == typeid(Label);
+    const BackingStorePlan plan = backingStorePlan(context.deviceTransform());
+    const bool hidden = isHiddenByBackground();
+    if (!plan.pays || (hidden && (!plan.large || FrameClock::main().hasSubscribers()))) {
+        if (!plan.pays) backingStore_.reset();
         return;
-    }
-
-    const bool upright = device.type() <= QTransform::TxScale && device.m11() > 0;
-    BackingStore::Key key{displayGeneration(), bounds.width(), bounds.height(), scale, 0, 0, upright};
-    QPoint pixel;
-    if (upright) {
-        const QPointF origin = device.map(QPointF(extent.x(), extent.y()));
-        key.phaseX = phase(origin.x());
-        key.phaseY = phase(origin.y());
-        pixel = QPoint(static_cast<int>(std::lround(origin.x() - key.phaseX)),
-                       static_cast<int>(std::lround(origin.y() - key.phaseY)));
     }
     if (!backingStore_) backingStore_ = std::make_unique<BackingStore>();
     BackingStore& store = *backingStore_;
-    if (!(store.key == key)) {
-        store.key = key;
+    const bool seenBefore = store.key == plan.key;
+    store.key = plan.key;
+    // While anything moves, an image of the same text is drawn resampled: making it again
+    // (drawing large text from outlines) waits for a frame at rest.
+    const bool moving = FrameClock::main().hasSubscribers();
+    const bool usable =
+        !store.source.isEmpty() &&
+        (store.imageKey == plan.key || (store.imageKey.showsSameTextAs(plan.key) && (!seenBefore || moving)));
+    if (!usable) {
+        // Moving text keeps the image it has (drawn resampled) until its key holds still;
+        // small plain text waits for a key seen twice.
+        if (!seenBefore && !plan.large && plain) {
+            store.release();
+            return;
+        }
+        const Rect extent = drawingExtent();
+        const double scale = plan.key.scale;
+        const int width = static_cast<int>(std::ceil(extent.width() * scale + plan.key.phaseX)) + 1;
+        const int height = static_cast<int>(std::ceil(extent.height() * scale + plan.key.phaseY)) + 1;
+        const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         store.release();
+        if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) return;
+        const AffineTransform toPixels =
+            AffineTransform::translation(-extent.x(), -extent.y())
+                .concatenating(AffineTransform::scale(scale, scale))
+                .concatenating(AffineTransform::translation(plan.key.phaseX, plan.key.phaseY));
+        store.source = Bitmap::draw(width, height, toPixels, [&](GraphicsContext& image) {
+            if (plain) {
+                drawLabelText(image, bounds, Color::white());
+            } else {
+                drawText(image, bounds);
+            }
+        });
+        BackingStore::bytesHeld() += store.source.byteCount();
+        store.image = store.source;
+        store.imageColor = Color::white();
+        store.imageKey = plan.key;
+        store.extent = extent;
+        if (!plain) return;
+    }
+    if (plain && !hidden && (store.image.isEmpty() || store.imageColor != textColor_)) store.tint(textColor_);
+}
+
+void Label::drawContent(GraphicsContext& context) const
+{
+    if (text_.empty()) return;
+    // Drawn outside a frame (into an image of its own), the label prepares as it goes.
+    if (!PaintPhase::isPainting()) prepareContent(context);
+    if (isHiddenByBackground()) return;
+    const Rect bounds = presentedBounds();
+    const BackingStorePlan plan = backingStorePlan(context.deviceTransform());
+    const BackingStore* store = plan.pays ? backingStore_.get() : nullptr;
+    const bool tinted = store && (typeid(*this) != typeid(Label) || store->imageColor == textColor_);
+    if (!store || store->image.isEmpty() || !tinted || !store->imageKey.showsSameTextAs(plan.key)) {
         drawText(context, bounds);
         return;
     }
-    if (!store.hasImage) {
-        const int width = static_cast<int>(std::ceil(extent.width() * scale + key.phaseX)) + 1;
-        const int height = static_cast<int>(std::ceil(extent.height() * scale + key.phaseY)) + 1;
-        const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-        if (BackingStore::bytesHeld() + bytes > kBackingStoreBudgetBytes) {
-            drawText(context, bounds);
-            return;
-        }
-        store.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        BackingStore::bytesHeld() += static_cast<std::size_t>(store.image.sizeInBytes());
-        store.image.fill(Qt::transparent);
-        store.extent = extent;
-        {
-            QPainter imagePainter(&store.image);
-            imagePainter.setRenderHints(painter.renderHints());
-            imagePainter.setTransform(QTransform::fromTranslate(-extent.x(), -extent.y()) *
-                                      QTransform::fromScale(scale, scale) *
-                                      QTransform::fromTranslate(key.phaseX, key.phaseY));
-            QtGraphicsContext imageContext(imagePainter);
-            drawText(imageContext, bounds);
-        }
-        store.hasImage = true;
+    if (store->imageKey == plan.key && plan.key.upright) {
+        context.drawBitmapOnDevicePixels(store->image, plan.pixelX, plan.pixelY);
+        return;
     }
+    // The image's pixel (0, 0) starts at its phase, one pixel being 1 / scale points.
+    const BackingStore::Key& made = store->imageKey;
+    context.drawBitmap(store->image,
+                       {store->extent.x() - made.phaseX / made.scale, store->extent.y() - made.phaseY / made.scale,
+                        store->image.width() / made.scale, store->image.height() / made.scale});
+}
 
-    // The world transform that puts the image's pixels where they belong on the device
-    // (the device may add a scale of its own, as a high-resolution window does).
-    const QTransform world = painter.worldTransform();
-    const QTransform deviceExtra = world.inverted() * device;
-    painter.save();
-    if (upright) {
-        painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * deviceExtra.inverted());
-    } else {
-        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale) *
-                                  QTransform::fromTranslate(store.extent.x(), store.extent.y()) * world);
-    }
-    painter.drawImage(QPointF(0, 0), store.image);
-    painter.restore();
+const void* Label::textImageIdentity() const
+{
+    return backingStore_ ? backingStore_->source.data() : nullptr;
 }
 
 void Label::drawText(GraphicsContext& context, const Rect& rect) const
@@ -431,34 +543,16 @@ void Label::drawLabelText(GraphicsContext& context, const Rect& rect, const Colo
                           double lineWidth) const
 {
     if (text_.empty() || color.isClear()) return;
-    QPainter& painter = QtGraphicsContext::painterOf(context);
     const TextLayout& layout = layoutFor(rect.width(), rect.height(), drawLayout_);
-    const QPointF origin(rect.x(), rect.y() + (rect.height() - layout.size.height) / 2);
-
-    painter.save();
-    if (mode != TextDrawingMode::Fill) {
-        QPainterPath outline;
-        layout.forEachLine([&](const QTextLine& line) {
-            for (const QGlyphRun& run : line.glyphRuns()) {
-                const QRawFont font = run.rawFont();
-                const auto glyphs = run.glyphIndexes();
-                const auto positions = run.positions();
-                for (qsizetype index = 0; index < glyphs.size(); ++index) {
-                    outline.addPath(font.pathForGlyph(glyphs[index]).translated(positions[index]));
-                }
-            }
-        });
-        QPen pen(toQColor(color), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.save();
-        painter.translate(origin);
-        painter.strokePath(outline, pen);
-        painter.restore();
-    }
-    if (mode != TextDrawingMode::Stroke) {
-        painter.setPen(toQColor(color));
-        layout.forEachLine([&](const QTextLine& line) { line.draw(&painter, origin); });
-    }
-    painter.restore();
+    context.save();
+    context.setFillColor(color);
+    context.setStrokeColor(color);
+    context.setLineWidth(lineWidth);
+    context.setLineJoin(LineJoin::Round);
+    context.setLineCap(LineCap::Round);
+    context.setTextDrawingMode(mode);
+    context.showTextLines(layout.lines, {rect.x(), rect.y() + (rect.height() - layout.size.height) / 2});
+    context.restore();
 }
 
 }  // namespace platform

@@ -67,6 +67,10 @@ public:
     [[nodiscard]] std::vector<std::string> visibleLines() const;
 
     void layoutSubviews() override;
+    // Lays the text out for the bounds and makes its text image at the device resolution
+    // of `context` where one pays (see Label.cpp).
+    void prepareContent(GraphicsContext& context) const final;
+    // Draws what `prepareContent` made: the text image, or the laid-out lines.
     void drawContent(GraphicsContext& context) const final;
     // The bounds and the text block around them, with room for glyph overhangs and outlines.
     [[nodiscard]] Rect drawingExtent() const override;
@@ -86,8 +90,13 @@ protected:
     virtual void drawText(GraphicsContext& context, const Rect& rect) const;
 
 private:
+    friend class LabelTestApi;
     struct TextLayout;
+    // The layout for `width` × `height` kept in `slot`, made first when the slot holds
+    // another (not while a frame paints: it is made when the frame is prepared).
     const TextLayout& layoutFor(double width, double height, std::unique_ptr<TextLayout>& slot) const;
+    struct BackingStorePlan;
+    [[nodiscard]] BackingStorePlan backingStorePlan(const AffineTransform& toDevice) const;
     void textChanged();
     [[nodiscard]] bool isHiddenByBackground() const;
 
@@ -99,6 +108,8 @@ private:
     bool underlined_ = false;
     double preferredMaxLayoutWidth_ = 0;
     double widthForIntrinsicSize_ = 0;
+    // Counts the changes that change which pixels the text covers (not its colour).
+    std::uint64_t textGeneration_ = 0;
     // Drawing and measuring use different widths; each keeps its own layout.
     mutable std::unique_ptr<TextLayout> drawLayout_;
     mutable std::unique_ptr<TextLayout> measureLayout_;
@@ -106,6 +117,8 @@ private:
     // changes (see Label.cpp).
     struct BackingStore;
     mutable std::unique_ptr<BackingStore> backingStore_;
+    // The text image kept, as an identity that changes when it is made again; nullptr for none.
+    [[nodiscard]] const void* textImageIdentity() const;
 };
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <bit>
 #include <utility>
 
+#include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/View.h"
+#include "Platform/UI/Graphics/PaintPhase.h"
 
 namespace platform {
 
@@ -79,6 +81,7 @@ QImage QtRasterizedLayer::allocate(QSize size)
 
 void QtRasterizedLayer::store(const Key& key, QImage image, const QRectF& extent, QPointF phase)
 {
+    if (!ZARVISH_EXPECTS(!PaintPhase::isPainting(), "a layer's image is made while a frame is prepared")) return;
     release();
     key_ = key;
     image_ = std::move(image);

@@ -20,8 +20,8 @@ class View;
 //
 // Every layer's image counts against one budget shared by all of them, room for two
 // phone-sized cards at pixel ratio 3 (a dragged card and one still flying off): a layer whose
-// image would not fit keeps none, and its view is drawn directly. Main thread only (or the thread that paints, while
-// the main thread waits for it).
+// image would not fit keeps none, and its view is drawn directly. Made and counted while a
+// frame is prepared, on the main thread; a frame's bands only read the image.
 class QtRasterizedLayer {
 public:
     // What all layers' images may hold together.

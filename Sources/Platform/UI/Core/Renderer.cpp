@@ -3,23 +3,24 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/Damage.h"
+#include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/QtRasterizedLayer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/PreparingGraphicsContext.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 
@@ -35,30 +36,24 @@ bool isDrawn(const View& view)
     return Renderer::isDrawn(view);
 }
 
-// While a window repaints part of itself: that part, in window points, and the painter
-// it holds for. Only the calls into the renderer set it, and it holds for that painter
-// alone, so a subtree drawn on its own or into an image of its own is drawn whole.
-struct Culling {
+// What a frame's preparing decided, for every band of it to read: the subtrees that lie
+// under an opaque view drawn later, and the rasterized views drawn from their layer's image.
+struct FramePlan {
+    std::unordered_set<const View*> covered;
+    std::unordered_set<const View*> fromLayer;
+};
+
+// One painting of a tree (a band of a frame, or a layer's image): the plan it follows and
+// the part of the window it repaints, in window points (nullptr: all of it).
+struct PaintPass {
+    const FramePlan& plan;
     const Damage* area = nullptr;
-    const QPainter* painter = nullptr;
-};
-Culling culling;
-
-class CullingScope {
-public:
-    explicit CullingScope(Culling state) : saved_(std::exchange(culling, state)) {}
-    ~CullingScope() { culling = saved_; }
-    CullingScope(const CullingScope&) = delete;
-    CullingScope& operator=(const CullingScope&) = delete;
-
-private:
-    Culling saved_;
 };
 
-// Whether `view`'s subtree paints nothing of the part of the window that `painter` repaints.
-bool isCulled(const View& view, const QPainter& painter)
+// Whether `view`'s subtree paints nothing of `area` (window points; nullptr: the whole window).
+bool isCulled(const View& view, const Damage* area)
 {
-    return culling.area && culling.painter == &painter && !culling.area->intersects(view.shownExtent());
+    return area && !area->intersects(view.shownExtent());
 }
 
 // A plain view draws nothing of its own; a subclass may.
@@ -67,25 +62,12 @@ bool hasOwnContent(const View& view)
     return typeid(view) != typeid(View);
 }
 
-// Opaque rectangles that will be drawn over what is being drawn now, in whole device pixels
-// of the painter drawing it: the backgrounds of later siblings of the view being drawn and
-// of its ancestors. A subtree that lies inside one is not drawn.
+// Opaque rectangles that will be drawn over what is being drawn now, in whole device pixels:
+// the backgrounds of later siblings of the view being drawn and of its ancestors. A subtree
+// that lies inside one is not drawn.
 struct Covers {
     const QRect* rects = nullptr;
     std::size_t count = 0;
-    const QPainter* painter = nullptr;
-};
-Covers laterCovers;
-
-class CoversScope {
-public:
-    explicit CoversScope(Covers covers) : saved_(std::exchange(laterCovers, covers)) {}
-    ~CoversScope() { laterCovers = saved_; }
-    CoversScope(const CoversScope&) = delete;
-    CoversScope& operator=(const CoversScope&) = delete;
-
-private:
-    Covers saved_;
 };
 
 // Whether `view` is drawn at full alpha.
@@ -110,15 +92,15 @@ bool isAxisAligned(const QTransform& transform)
 // The whole device pixels that `view`'s background fills opaquely, drawn with `toDevice`
 // (its bounds coordinates to the device): only for a view that paints its bounds with an
 // opaque colour, unrounded, unmasked, at full alpha and without rotation; else nothing.
-QRect opaqueCover(const View& view, const QTransform& toDevice, const QPainter& painter)
+QRect opaqueCover(const View& view, const QTransform& toDevice, const Damage* area)
 {
     if (!fillsItsBounds(view) || !isAxisAligned(toDevice)) return {};
-    if (isCulled(view, painter)) return {};
-    const QRectF area = toDevice.mapRect(toQRectF(view.presentedBounds()));
-    const QPoint topLeft(static_cast<int>(std::ceil(area.left() - 1e-6)),
-                         static_cast<int>(std::ceil(area.top() - 1e-6)));
-    const QPoint bottomRight(static_cast<int>(std::floor(area.right() + 1e-6)),
-                             static_cast<int>(std::floor(area.bottom() + 1e-6)));
+    if (isCulled(view, area)) return {};
+    const QRectF shown = toDevice.mapRect(toQRectF(view.presentedBounds()));
+    const QPoint topLeft(static_cast<int>(std::ceil(shown.left() - 1e-6)),
+                         static_cast<int>(std::ceil(shown.top() - 1e-6)));
+    const QPoint bottomRight(static_cast<int>(std::floor(shown.right() + 1e-6)),
+                             static_cast<int>(std::floor(shown.bottom() + 1e-6)));
     return QRect(topLeft, bottomRight - QPoint(1, 1));
 }
 
@@ -234,7 +216,8 @@ bool avoidsCorners(const QRectF& extent, const Rect& bounds, double radius)
     return horizontalBand.contains(extent) || verticalBand.contains(extent);
 }
 
-void drawView(const View& view, QtGraphicsContext& context);
+void drawView(const View& view, QtGraphicsContext& context, const PaintPass& pass);
+void drawBody(const View& view, QtGraphicsContext& context, const PaintPass& pass);
 
 bool insideRoundedRect(QPointF point, const Rect& rect, double radius)
 {
@@ -282,31 +265,153 @@ bool clipsItselfWithin(const View& child, const Rect& bounds, double radius)
     return roundedRectContains(bounds, radius, childBounds.offsetBy(t.tx, t.ty), childRadius);
 }
 
-// Qt 6.4's raster engine cuts every blended fill taller than about a hundred device lines
-// into segments, hands them to QThreadPool::globalInstance() and waits for them
-// (QT_THREAD_PARALLEL_FILLS in its draw helpers), unless the painting thread is one of
-// that pool's own threads. A frame makes hundreds of such fills, and each hand-off and
-// wait costs more than the fill saves, the more so on a busy machine. So a frame is
-// painted on one of the pool's threads while the calling thread waits for it: one hand-off
-// per frame, and every fill stays on the thread that paints. The caller is blocked
-// throughout, so the view tree is never touched by two threads at once.
-void paintOnPoolThread(const std::function<void()>& paint)
+// --- Preparing ------------------------------------------------------------------------
+//
+// On the main thread, before any band paints: the same walk as painting's, deciding what is
+// covered and what is drawn from a layer's image, and preparing every view's content for
+// the transform it will be painted with (`View::prepareContent`) and every layer's image.
+
+struct PreparePass {
+    FramePlan& plan;
+    const Damage* area = nullptr;
+};
+
+void prepareView(const View& view, const QTransform& superviewToDevice, PreparePass& pass, Covers covers);
+
+// Whether a translucent `view` is drawn into a layer of its own and composited with its alpha.
+bool drawsAsGroup(const View& view)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) {
-        paint();
-        return;
-    }
-    QSemaphore done;
-    pool->start([&] {
-        paint();
-        done.release();
-    });
-    done.acquire();
+    return view.presentedAlpha() < kOpaqueAlpha && !drawsSinglePrimitive(view);
 }
 
+// Prepares what `drawBody` draws of `view` with `toDevice` (its bounds coordinates to the
+// device) under `covers`.
+void prepareBody(const View& view, const QTransform& toDevice, PreparePass& pass, Covers inherited)
+{
+    if (hasOwnContent(view)) {
+        PreparingGraphicsContext context(toAffineTransform(toDevice));
+        view.prepareContent(context);
+    }
+    const std::vector<View*> children = subviewsInDrawingOrder(view);
+    // The covers over each child: those over this view, then those of the later siblings,
+    // the last sibling's first, so that the child at `index` sees a prefix of the list.
+    std::vector<QRect> covers(inherited.rects, inherited.rects + inherited.count);
+    std::vector<std::size_t> coversOver(children.size(), covers.size());
+    const bool maySeeCovers = isAxisAligned(toDevice) && !view.maskPath();
+    for (std::size_t index = children.size(); maySeeCovers && index-- > 0;) {
+        coversOver[index] = covers.size();
+        const QRect cover = opaqueCover(
+            *children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice, pass.area);
+        if (!cover.isEmpty()) covers.push_back(cover);
+    }
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        const View* child = children[index];
+        if (!isDrawn(*child)) continue;
+        const Covers over{covers.data(), maySeeCovers ? coversOver[index] : 0};
+        if (isCovered(*child, toDevice, over)) {
+            pass.plan.covered.insert(child);
+            continue;
+        }
+        prepareView(*child, toDevice, pass, over);
+    }
+}
+
+constexpr double kSupersampledBelowScale = 2;
+
+// Device pixels per point of a transform that may rotate, rounded so that the float noise
+// of a rotation gives the same scale on every frame.
+double deviceScale(const QTransform& transform)
+{
+    return std::round(std::sqrt(std::abs(transform.determinant())) * 4096) / 4096;
+}
+
+// Whether `transform` maps without rotating or mirroring, `scale` device pixels per point.
+bool isUprightAt(const QTransform& transform, double scale)
+{
+    return transform.type() <= QTransform::TxScale && std::abs(transform.m11() - scale) < 1e-9 &&
+           std::abs(transform.m22() - scale) < 1e-9;
+}
+
+// The scale of a rasterized view's image drawn with `superviewToDevice`; 0 for none.
+double layerScale(const QTransform& superviewToDevice)
+{
+    const double scale = deviceScale(superviewToDevice);
+    if (scale <= 0) return 0;
+    // Below two pixels a point, resampling the image under a tilt would soften thin strokes
+    // of text: the image is made at twice the resolution and averaged down when drawn.
+    return scale < kSupersampledBelowScale ? 2 * scale : scale;
+}
+
+int bandCountFor(const QRect& deviceArea);
+
+// Makes the image of a view that asked to be rasterized (`View::shouldRasterize`) when what
+// it shows changed, and says whether the frame draws the view from it; false when the view
+// is to be drawn directly instead. `toDevice` is where its bounds coordinates go and
+// `superviewToDevice` where they were before the view's transform.
+//
+// The image is made at the superview's device scale, in the view's bounds coordinates, so
+// that moving, tilting or scaling the view leaves it valid: the subtree is prepared for the
+// image's transform and painted into it whole, in bands.
+bool prepareLayer(const View& view, const QTransform& superviewToDevice, const QTransform& toDevice)
+{
+    QtRasterizedLayer* layer = view.rasterizedLayer();
+    if (!layer || view.maskPath()) return false;
+    const double scale = layerScale(superviewToDevice);
+    if (scale <= 0) return false;
+    const QtRasterizedLayer::Key key = QtRasterizedLayer::keyFor(view, scale);
+    if (!layer->holds(key)) {
+        if (!layer->shouldMake(key)) return false;
+        const QRectF extent = paintedExtent(view, QTransform());
+        if (extent.isEmpty()) return false;
+        QPointF phase;
+        if (isUprightAt(toDevice, scale)) {
+            const QPointF origin = toDevice.map(extent.topLeft());
+            phase = QPointF(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+        }
+        const QSize size(static_cast<int>(std::ceil(extent.width() * scale + phase.x())) + 1,
+                         static_cast<int>(std::ceil(extent.height() * scale + phase.y())) + 1);
+        QImage image = layer->allocate(size);
+        if (image.isNull()) return false;
+        const QTransform imageTransform = QTransform::fromTranslate(-extent.x(), -extent.y()) *
+                                          QTransform::fromScale(scale, scale) *
+                                          QTransform::fromTranslate(phase.x(), phase.y());
+        FramePlan imagePlan;
+        PreparePass imagePass{imagePlan, nullptr};
+        prepareBody(view, imageTransform, imagePass, {});
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                        QPainter::TextAntialiasing);
+            imagePainter.setTransform(imageTransform);
+            QtGraphicsContext imageContext(imagePainter);
+            imageContext.paintInBands(bandCountFor(image.rect()), [&](QtGraphicsContext& band) {
+                drawBody(view, band, PaintPass{imagePlan, nullptr});
+            });
+        }
+        layer->store(key, std::move(image), extent, phase);
+    }
+    layer->didDraw();
+    return true;
+}
+
+void prepareView(const View& view, const QTransform& superviewToDevice, PreparePass& pass, Covers covers)
+{
+    if (!isDrawn(view) || isCulled(view, pass.area)) return;
+    const QTransform toDevice = toQTransform(view.presentedTransformToSuperview()) * superviewToDevice;
+    if (view.shouldRasterize() && prepareLayer(view, superviewToDevice, toDevice)) {
+        pass.plan.fromLayer.insert(&view);
+        return;
+    }
+    // A group's layer shows the same part of the window; what covers the group lies outside it.
+    prepareBody(view, toDevice, pass, drawsAsGroup(view) ? Covers{} : covers);
+}
+
+// --- Painting --------------------------------------------------------------------------
+//
+// On pool threads, a band each: reads the view tree, the plan and what was prepared.
+
 // Everything of `view` in its bounds coordinates, without its alpha.
-void drawBody(const View& view, QtGraphicsContext& context)
+void drawBody(const View& view, QtGraphicsContext& context, const PaintPass& pass)
 {
     QPainter& painter = context.painter();
     const Rect bounds = view.presentedBounds();
@@ -344,38 +449,20 @@ void drawBody(const View& view, QtGraphicsContext& context)
 
     if (hasOwnContent(view)) {
         withRoundedClip(toQRectF(view.drawingExtent()), [&] {
-            painter.save();
+            context.save();
             view.drawContent(context);
-            painter.restore();
+            context.restore();
         });
     }
-    const std::vector<View*> children = subviewsInDrawingOrder(view);
-    // The covers over each child: those over this view, then those of the later siblings,
-    // the last sibling's first, so that the child at `index` sees a prefix of the list.
-    const QTransform toDevice = painter.deviceTransform();
-    const std::size_t inherited = laterCovers.painter == &painter ? laterCovers.count : 0;
-    std::vector<QRect> covers(laterCovers.rects, laterCovers.rects + inherited);
-    std::vector<std::size_t> coversOver(children.size(), covers.size());
-    const bool maySeeCovers = isAxisAligned(toDevice) && !view.maskPath();
-    for (std::size_t index = children.size(); maySeeCovers && index-- > 0;) {
-        coversOver[index] = covers.size();
-        const QRect cover = opaqueCover(
-            *children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice, painter);
-        if (!cover.isEmpty()) covers.push_back(cover);
-    }
-    for (std::size_t index = 0; index < children.size(); ++index) {
-        const View* child = children[index];
-        if (!isDrawn(*child)) continue;
-        const Covers over{covers.data(), maySeeCovers ? coversOver[index] : 0, &painter};
-        if (isCovered(*child, toDevice, over)) continue;
-        const CoversScope coversScope(over);
+    for (const View* child : subviewsInDrawingOrder(view)) {
+        if (!isDrawn(*child) || pass.plan.covered.contains(child)) continue;
         if (clipsToRounded && clipsItselfWithin(*child, bounds, radius)) {
-            drawView(*child, context);
+            drawView(*child, context, pass);
             continue;
         }
         const QRectF extent =
             clipsToRounded ? paintedExtent(*child, toQTransform(child->presentedTransformToSuperview())) : QRectF();
-        withRoundedClip(extent, [&] { drawView(*child, context); });
+        withRoundedClip(extent, [&] { drawView(*child, context, pass); });
     }
 
     // The border lies over the content and the subviews, as a layer's border does: an
@@ -391,13 +478,13 @@ void drawBody(const View& view, QtGraphicsContext& context)
 }
 
 // Draws `view` with its alpha, in the coordinates the painter has now (its bounds').
-void drawWithAlpha(const View& view, QtGraphicsContext& context)
+void drawWithAlpha(const View& view, QtGraphicsContext& context, const PaintPass& pass)
 {
     QPainter& painter = context.painter();
     const double alpha = view.presentedAlpha();
-    if (alpha >= kOpaqueAlpha || drawsSinglePrimitive(view)) {
+    if (!drawsAsGroup(view)) {
         painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
-        drawBody(view, context);
+        drawBody(view, context, pass);
         return;
     }
 
@@ -410,17 +497,15 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
     const QRect layerRect = area.intersected(visible).toAlignedRect();
     if (layerRect.isEmpty()) return;
 
+    // The band's own scratch image, gone with the draw: nothing is kept.
     QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter layerPainter(&layer);
-        // The layer shows the same part of the window; what covers the group lies outside it.
-        const CullingScope layerCulling({culling.painter == &painter ? culling.area : nullptr, &layerPainter});
-        const CoversScope noCovers({});
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
         QtGraphicsContext layerContext(layerPainter);
-        drawBody(view, layerContext);
+        drawBody(view, layerContext, pass);
     }
 
     const double devicePixelRatio = device->devicePixelRatio();
@@ -432,73 +517,22 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context)
     painter.restore();
 }
 
-constexpr double kSupersampledBelowScale = 2;
-
-// Device pixels per point of a transform that may rotate, rounded so that the float noise
-// of a rotation gives the same scale on every frame.
-double deviceScale(const QTransform& transform)
-{
-    return std::round(std::sqrt(std::abs(transform.determinant())) * 4096) / 4096;
-}
-
-// Whether `transform` maps without rotating or mirroring, `scale` device pixels per point.
-bool isUprightAt(const QTransform& transform, double scale)
-{
-    return transform.type() <= QTransform::TxScale && std::abs(transform.m11() - scale) < 1e-9 &&
-           std::abs(transform.m22() - scale) < 1e-9;
-}
-
-// Draws a view that asked to be rasterized (`View::shouldRasterize`) from the image of its
-// subtree, making the image first when what it shows changed; the painter is in the view's
+// Draws a rasterized view from the image that preparing made; the painter is in the view's
 // bounds coordinates, and `superviewToDevice` is where it was before the view's transform.
-// Answers false, having drawn nothing, when the view is to be drawn directly instead.
 //
-// The image is made at the superview's device scale, in the view's bounds coordinates, so
-// that moving, tilting or scaling the view leaves it valid. While the view sits upright at
-// that scale (at rest, or dragged straight), it is copied onto whole device pixels, as it
-// would be drawn directly, within half a pixel of where the view is; otherwise it is drawn
-// through the view's transform with smooth resampling, which costs a fraction of drawing
-// the subtree again (measured in Benchmarks/LayerImageBenchmarks.cpp).
-bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
+// While the view sits upright at the image's scale (at rest, or dragged straight), the image
+// is copied onto whole device pixels, as the view would be drawn directly, within half a
+// pixel of where the view is; otherwise it is drawn through the view's transform with
+// smooth resampling, which costs a fraction of drawing the subtree again (measured in
+// Benchmarks/LayerImageBenchmarks.cpp).
+void drawFromLayer(const View& view, const QTransform& superviewToDevice, QtGraphicsContext& context)
 {
-    QtRasterizedLayer* layer = view.rasterizedLayer();
-    if (!layer || view.maskPath()) return false;
+    const QtRasterizedLayer& layer = *view.rasterizedLayer();
     QPainter& painter = context.painter();
     const QTransform toDevice = painter.deviceTransform();
-    const double deviceScaleOfSuperview = deviceScale(superviewToDevice);
-    if (deviceScaleOfSuperview <= 0) return false;
-    // Below two pixels a point, resampling the image under a tilt would soften thin strokes
-    // of text: the image is made at twice the resolution and averaged down when drawn.
-    const double scale =
-        deviceScaleOfSuperview < kSupersampledBelowScale ? 2 * deviceScaleOfSuperview : deviceScaleOfSuperview;
-    const QtRasterizedLayer::Key key = QtRasterizedLayer::keyFor(view, scale);
-    if (!layer->holds(key)) {
-        if (!layer->shouldMake(key)) return false;
-        const QRectF extent = paintedExtent(view, QTransform());
-        if (extent.isEmpty()) return false;
-        QPointF phase;
-        if (isUprightAt(toDevice, scale)) {
-            const QPointF origin = toDevice.map(extent.topLeft());
-            phase = QPointF(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
-        }
-        const QSize size(static_cast<int>(std::ceil(extent.width() * scale + phase.x())) + 1,
-                         static_cast<int>(std::ceil(extent.height() * scale + phase.y())) + 1);
-        QImage image = layer->allocate(size);
-        if (image.isNull()) return false;
-        {
-            QPainter imagePainter(&image);
-            imagePainter.setRenderHints(painter.renderHints());
-            imagePainter.setTransform(QTransform::fromTranslate(-extent.x(), -extent.y()) *
-                                      QTransform::fromScale(scale, scale) *
-                                      QTransform::fromTranslate(phase.x(), phase.y()));
-            QtGraphicsContext imageContext(imagePainter);
-            drawBody(view, imageContext);
-        }
-        layer->store(key, std::move(image), extent, phase);
-    }
-
-    const QRectF& extent = layer->extent();
-    const QPointF phase = layer->phase();
+    const double scale = layerScale(superviewToDevice);
+    const QRectF& extent = layer.extent();
+    const QPointF phase = layer.phase();
     painter.save();
     painter.setOpacity(painter.opacity() * std::min(view.presentedAlpha(), 1.0));
     if (isUprightAt(toDevice, scale)) {
@@ -513,21 +547,22 @@ bool drawRasterized(const View& view, const QTransform& superviewToDevice, QtGra
                                   QTransform::fromScale(1 / scale, 1 / scale) *
                                   QTransform::fromTranslate(extent.x(), extent.y()) * painter.worldTransform());
     }
-    painter.drawImage(QPointF(0, 0), layer->image());
+    painter.drawImage(QPointF(0, 0), layer.image());
     painter.restore();
-    layer->didDraw();
-    return true;
 }
 
-void drawView(const View& view, QtGraphicsContext& context)
+void drawView(const View& view, QtGraphicsContext& context, const PaintPass& pass)
 {
-    if (!isDrawn(view)) return;
+    if (!isDrawn(view) || isCulled(view, pass.area)) return;
     QPainter& painter = context.painter();
-    if (isCulled(view, painter)) return;
     painter.save();
     const QTransform superviewToDevice = painter.deviceTransform();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
-    if (!view.shouldRasterize() || !drawRasterized(view, superviewToDevice, context)) drawWithAlpha(view, context);
+    if (pass.plan.fromLayer.contains(&view)) {
+        drawFromLayer(view, superviewToDevice, context);
+    } else {
+        drawWithAlpha(view, context, pass);
+    }
     painter.restore();
 }
 
@@ -583,14 +618,40 @@ Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect&
     return best;
 }
 
-void renderTree(const View& view, QtGraphicsContext& context)
+// Device pixels of damage that a band must have to pay for its hand-off to a thread
+// (measured with Benchmarks/FrameBenchmarks.cpp): a small damage is painted as one band.
+constexpr int kPixelsPerBand = 160 * 1024;
+// Bands beyond this add little and cost each thread's memory (its stack, its glyph caches).
+constexpr int kMostBands = 6;
+
+int bandCountFor(const QRect& deviceArea)
+{
+    return Renderer::bandCount(deviceArea.width(), deviceArea.height());
+}
+
+// The part of `area` inside `rect` (both window points).
+Damage intersection(const Damage& area, const Rect& rect)
+{
+    Damage result;
+    for (const Rect& part : area.rects()) result.add(part.intersection(rect));
+    return result;
+}
+
+void prepareTree(const View& view, const QTransform& toDevice, PreparePass& pass)
+{
+    if (!isDrawn(view)) return;
+    const Rect bounds = view.presentedBounds();
+    prepareBody(view, QTransform::fromTranslate(-bounds.x(), -bounds.y()) * toDevice, pass, {});
+}
+
+void renderTree(const View& view, QtGraphicsContext& context, const PaintPass& pass)
 {
     if (!isDrawn(view)) return;
     QPainter& painter = context.painter();
     painter.save();
     const Rect bounds = view.presentedBounds();
     painter.translate(-bounds.x(), -bounds.y());
-    drawWithAlpha(view, context);
+    drawWithAlpha(view, context, pass);
     painter.restore();
 }
 
@@ -604,11 +665,31 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     // scaled by their own transforms.
     context.painter().setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                      QPainter::TextAntialiasing);
-    paintOnPoolThread([&] {
-        const CullingScope windowCulling({area, &context.painter()});
-        const CoversScope noCovers({});
-        renderTree(window, context);
+    FramePlan plan;
+    // While nothing moves, all that the window shows is prepared, not only the damage: what
+    // motion will show next (the card under the one on top) is then ready before it moves.
+    Damage shown;
+    shown.add(window.bounds());
+    const bool moving = FrameClock::main().hasSubscribers();
+    PreparePass preparing{plan, area && moving ? area : (area ? &shown : nullptr)};
+    prepareTree(window, context.painter().deviceTransform(), preparing);
+
+    // The first frame is painted on one thread: the others would each load their fonts
+    // first, and a launch that paints once need not pay for their memory.
+    static bool painted = false;
+    const int bands = painted ? bandCountFor(context.deviceClipBounds()) : 1;
+    context.paintInBands(bands, [&](QtGraphicsContext& band) {
+        if (!area) {
+            renderTree(window, band, PaintPass{plan, nullptr});
+            return;
+        }
+        // A band repaints the part of the area inside its own rows.
+        const QTransform toDevice = band.painter().deviceTransform();
+        const QRectF rows = toDevice.inverted().mapRect(QRectF(band.deviceClipBounds()));
+        const Damage inside = intersection(*area, toRect(rows));
+        renderTree(window, band, PaintPass{plan, &inside});
     });
+    painted = true;
     paintingWindow = false;
 }
 
@@ -616,9 +697,18 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
 
 void Renderer::renderView(const View& view, QtGraphicsContext& context)
 {
-    const CullingScope whole({});
-    const CoversScope noCovers({});
-    renderTree(view, context);
+    FramePlan plan;
+    PreparePass preparing{plan, nullptr};
+    prepareTree(view, context.painter().deviceTransform(), preparing);
+    renderTree(view, context, PaintPass{plan, nullptr});
+}
+
+int Renderer::bandCount(int width, int height)
+{
+    if (bandCountOverride_ > 0) return bandCountOverride_;
+    static const int cores = std::max(1, QThread::idealThreadCount());
+    const qint64 pixels = static_cast<qint64>(std::max(0, width)) * std::max(0, height);
+    return static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(cores, kMostBands)));
 }
 
 Rect Renderer::opaqueArea(const Window& window)

@@ -12,6 +12,12 @@ class Window;
 // Draws view trees on Qt's raster painter (a QtGraphicsContext, which hands each view's
 // `drawContent` its GraphicsContext), in points, using the presented (animated) values.
 //
+// A window's frame has two phases. On the calling (main) thread the renderer walks the
+// tree and prepares what painting will read: each view's content for the transform it will
+// be painted with (`View::prepareContent`), the images of rasterized views, and which
+// subtrees are covered. Then the damage is painted in horizontal bands of the target, each
+// on a pool thread (`QtGraphicsContext::paintInBands`), reading only what was prepared.
+//
 // Each view is drawn as: its presented transform; clipping to its rounded bounds
 // (anti-aliased, when it clips to bounds) and to its mask path; the background colour
 // filling the rounded bounds; the gradient layers; the border inside the bounds; its
@@ -42,8 +48,18 @@ public:
     // be painted; empty when there is none.
     [[nodiscard]] static Rect opaqueArea(const Window& window);
 
-    // Draws one subtree with `view`'s bounds coordinates as the context's coordinates.
+    // Draws one subtree with `view`'s bounds coordinates as the context's coordinates,
+    // preparing and painting on the calling thread.
     static void renderView(const View& view, QtGraphicsContext& context);
+
+    // How many bands a frame paints `width` × `height` device pixels in: one for a small
+    // damage, more for a larger one, up to what the cores and the memory goal allow.
+    [[nodiscard]] static int bandCount(int width, int height);
+
+private:
+    friend class RendererTestApi;
+    // Above 0: the band count of every frame, whatever its size.
+    static inline int bandCountOverride_ = 0;
 };
 
 }  // namespace platform

@@ -490,6 +490,11 @@ void View::damageShownExtent() const
 
 void View::drawContent(GraphicsContext&) const {}
 
+void View::prepareContent(GraphicsContext& context) const
+{
+    drawContent(context);
+}
+
 void View::setShouldRasterize(bool rasterize)
 {
     if (rasterize == shouldRasterize_) return;

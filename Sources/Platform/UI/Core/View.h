@@ -224,8 +224,15 @@ public:
     // presented bounds must call `setNeedsDisplay` on every change of it.
     [[nodiscard]] std::uint64_t displayGeneration() const { return displayGeneration_; }
     // Draws the view's own content in its bounds coordinates, after background,
-    // gradients and border; subviews are drawn after it by the renderer.
+    // gradients and border; subviews are drawn after it by the renderer. A frame paints
+    // in bands on pool threads: this only reads what `prepareContent` made, and may run
+    // on several threads at once.
     virtual void drawContent(GraphicsContext& context) const;
+    // Makes what `drawContent` will read (a laid-out text, a text image, an image's
+    // raster), on the main thread before a frame paints the view; `context` paints
+    // nothing and has the transform that `drawContent` will have (`isPreparing`). The
+    // default runs `drawContent` on it, which prepares the images it draws.
+    virtual void prepareContent(GraphicsContext& context) const;
     // The area `drawContent` may paint, in bounds coordinates; the renderer clips a
     // subtree to its ancestor's rounded corners only where this reaches them. Content
     // that can overflow the bounds (an aspect-filled image) says so here.

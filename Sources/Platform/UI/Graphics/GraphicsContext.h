@@ -10,8 +10,10 @@
 
 namespace platform {
 
+class Bitmap;
 class Font;
 class Image;
+class TextLines;
 
 enum class LineJoin { Miter, Round, Bevel };
 enum class LineCap { Butt, Round, Square };
@@ -35,6 +37,12 @@ struct GradientStop {
 // and text with that state. The backend it draws on (Qt's raster painter) stays behind
 // it; the renderer hands one to each `View::drawContent` with the state saved around
 // the call.
+//
+// A frame uses two kinds: before painting, on the main thread, `View::prepareContent`
+// gets a preparing context that paints nothing but has the transform of the paint to come
+// and makes the rasters of the images drawn on it (`isPreparing`); then the painting
+// contexts of the frame's bands, on pool threads, draw only what was prepared (an image
+// whose raster was not prepared draws nothing there).
 //
 // Colours are sRGB, multiplied by the alpha; nothing is drawn outside the clip.
 class GraphicsContext {
@@ -90,6 +98,20 @@ public:
     // Draws one line of `text` in `font` inside `rect`, aligned horizontally and at the
     // top of the rect, with the text drawing mode (fill and stroke colours).
     virtual void showText(std::string_view text, const Font& font, const Rect& rect, TextAlignment alignment) = 0;
+    // Draws laid-out `lines` with the top-left corner of their block at `origin`, with the
+    // text drawing mode: filled with the fill colour, outlined with the stroke colour,
+    // line width, join and cap (the outline needs lines made with their outlines), or
+    // both, the outline first.
+    virtual void showTextLines(const TextLines& lines, Point origin) = 0;
+    // Draws `bitmap` stretched into `rect` (user space), smoothly resampled.
+    virtual void drawBitmap(const Bitmap& bitmap, const Rect& rect) = 0;
+    // Draws `bitmap` pixel for pixel with its top-left pixel on the device pixel (`x`, `y`),
+    // whatever the current transform (the clip and alpha still apply).
+    virtual void drawBitmapOnDevicePixels(const Bitmap& bitmap, int x, int y) = 0;
+
+    // Whether this context prepares a frame instead of painting it: it paints nothing,
+    // and drawing code makes here what its painting will read.
+    [[nodiscard]] virtual bool isPreparing() const { return false; }
 
 protected:
     GraphicsContext() = default;

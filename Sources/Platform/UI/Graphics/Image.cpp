@@ -14,8 +14,11 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Console.h"
+#include "Platform/Foundation/Contract.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/MainQueue.h"
+#include "Platform/UI/Graphics/PaintPhase.h"
+#include "Platform/UI/Graphics/QtBitmap.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
 
@@ -33,14 +36,14 @@ struct Image::Data {
         int width;
         int height;
         QRgb tint;  // 0 for none
-        QImage image;
+        Bitmap bitmap;
     };
     // The last few rasterisations: a view drawn frame after frame at one size is
-    // rasterised once.
+    // rasterised once. Written only while a frame is prepared.
     mutable std::deque<Raster> rasters;
-    static constexpr std::size_t kRasterCacheSize = 4;
 
-    const QImage& raster(int width, int height, const std::optional<Color>& tint) const;
+    [[nodiscard]] const Raster* find(int width, int height, QRgb tint) const;
+    void makeRaster(int width, int height, const std::optional<Color>& tint) const;
 };
 
 namespace {
@@ -83,7 +86,7 @@ std::filesystem::path rasterFile(std::uint64_t contentKey, int width, int height
     return *rasterCacheFolder() / name;
 }
 
-// Read while a frame is painted (on the painting thread); a file that is no whole raster
+// Read while a frame is prepared; a file that is no whole raster
 // of this size is drawn again, with a console line when it is no regular file.
 std::optional<QImage> readCachedRaster(std::uint64_t contentKey, int width, int height)
 {
@@ -216,19 +219,24 @@ bool isOpaque(const QImage& image)
 
 }  // namespace
 
-const QImage& Image::Data::raster(int width, int height, const std::optional<Color>& tint) const
+const Image::Data::Raster* Image::Data::find(int width, int height, QRgb tint) const
+{
+    for (const Raster& cached : rasters) {
+        if (cached.width == width && cached.height == height && cached.tint == tint) return &cached;
+    }
+    return nullptr;
+}
+
+void Image::Data::makeRaster(int width, int height, const std::optional<Color>& tint) const
 {
     const QRgb tintKey = tint ? toQColor(*tint).rgba() : 0;
-    for (const Raster& cached : rasters) {
-        if (cached.width == width && cached.height == height && cached.tint == tintKey) return cached.image;
-    }
     const bool cacheable =
         svg && !tint && rasterCacheFolder() && static_cast<std::int64_t>(width) * height >= kMinimumCachedPixels;
     if (cacheable) {
         if (auto cached = readCachedRaster(contentKey, width, height)) {
-            if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
-            rasters.push_back({width, height, tintKey, std::move(*cached)});
-            return rasters.back().image;
+            if (rasters.size() >= kRastersPerImage) rasters.pop_front();
+            rasters.push_back({width, height, tintKey, toBitmap(std::move(*cached))});
+            return;
         }
     }
     QImage image;
@@ -256,9 +264,8 @@ const QImage& Image::Data::raster(int width, int height, const std::optional<Col
     // Qt then copies its rows instead of blending every pixel.
     if (isOpaque(image)) image.convertTo(QImage::Format_RGB32);
     if (cacheable) writeCachedRaster(contentKey, image);
-    if (rasters.size() >= kRasterCacheSize) rasters.pop_front();
-    rasters.push_back({width, height, tintKey, std::move(image)});
-    return rasters.back().image;
+    if (rasters.size() >= kRastersPerImage) rasters.pop_front();
+    rasters.push_back({width, height, tintKey, toBitmap(std::move(image))});
 }
 
 void Image::setRasterCacheFolder(std::optional<std::filesystem::path> folder)
@@ -344,30 +351,50 @@ Image Image::withRenderingMode(ImageRenderingMode mode) const
     return image;
 }
 
-void Image::draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint) const
+namespace {
+
+struct RasterSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The raster's pixels for drawing into `rect` with `userToDevice`, at most `maximumScale`
+// device pixels per point when that is above 0.
+RasterSize rasterSize(const AffineTransform& userToDevice, const Rect& rect, double maximumScale)
 {
-    if (!data_ || rect.isEmpty()) return;
-    QPainter& painter = QtGraphicsContext::painterOf(context);
-    const QTransform device = painter.deviceTransform();
-    double scaleX = std::hypot(device.m11(), device.m12());
-    double scaleY = std::hypot(device.m21(), device.m22());
-    if (maximumRasterScale_ > 0) {
-        scaleX = std::min(scaleX, maximumRasterScale_);
-        scaleY = std::min(scaleY, maximumRasterScale_);
+    double scaleX = std::hypot(userToDevice.a, userToDevice.b);
+    double scaleY = std::hypot(userToDevice.c, userToDevice.d);
+    if (maximumScale > 0) {
+        scaleX = std::min(scaleX, maximumScale);
+        scaleY = std::min(scaleY, maximumScale);
     }
     // Beyond this a raster would cost more memory than any screen shows.
     constexpr int kMaxPixels = 8192;
-    const int width = std::clamp(static_cast<int>(std::ceil(rect.width() * scaleX - 1e-6)), 1, kMaxPixels);
-    const int height = std::clamp(static_cast<int>(std::ceil(rect.height() * scaleY - 1e-6)), 1, kMaxPixels);
+    return {std::clamp(static_cast<int>(std::ceil(rect.width() * scaleX - 1e-6)), 1, kMaxPixels),
+            std::clamp(static_cast<int>(std::ceil(rect.height() * scaleY - 1e-6)), 1, kMaxPixels)};
+}
+
+}  // namespace
+
+void Image::prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint) const
+{
+    if (!data_ || rect.isEmpty()) return;
+    const RasterSize size = rasterSize(userToDevice, rect, maximumRasterScale_);
     const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
-    const QImage& raster = data_->raster(width, height, silhouette);
-    painter.save();
-    // A raster kept below the device's resolution is for soft pictures (gradients), which
-    // look the same enlarged pixel by pixel; filtering a full-screen one on every frame
-    // would cost most of the frame.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, maximumRasterScale_ <= 0);
-    painter.drawImage(toQRectF(rect), raster);
-    painter.restore();
+    if (data_->find(size.width, size.height, silhouette ? toQColor(*silhouette).rgba() : 0)) return;
+    if (!ZARVISH_EXPECTS(!PaintPhase::isPainting(), "image rasters are made while a frame is prepared")) return;
+    // Decoded and scaled on one pool thread: from the main thread Qt would cut the work up.
+    QtGraphicsContext::runOnPoolThread([&] { data_->makeRaster(size.width, size.height, silhouette); });
+}
+
+Bitmap Image::preparedRaster(const AffineTransform& userToDevice, const Rect& rect,
+                             const std::optional<Color>& tint) const
+{
+    if (!data_ || rect.isEmpty()) return {};
+    const RasterSize size = rasterSize(userToDevice, rect, maximumRasterScale_);
+    const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
+    const Data::Raster* raster = data_->find(size.width, size.height, silhouette ? toQColor(*silhouette).rgba() : 0);
+    return raster ? raster->bitmap : Bitmap();
 }
 
 }  // namespace platform

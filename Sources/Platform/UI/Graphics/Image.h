@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/UI/Graphics/Bitmap.h"
 #include "Platform/UI/Graphics/Color.h"
 #include "Platform/UI/Graphics/Geometry.h"
 
 namespace platform {
-
-class GraphicsContext;
 
 // How an image is drawn when a tint colour is offered: automatic and template images
 // become a single-colour silhouette in the tint; original images keep their colours.
@@ -52,10 +51,19 @@ public:
     // Whether `tint` would turn this image into a silhouette.
     [[nodiscard]] bool isTintable() const { return renderingMode_ != ImageRenderingMode::AlwaysOriginal; }
 
-    // Draws the image stretched into `rect` (the context's coordinates, points). The image is
-    // rasterised at the painter's device scale, so SVG stays sharp at any pixel ratio or
-    // view scale. With a tint, a tintable image is drawn as a silhouette in that colour.
-    void draw(GraphicsContext& context, const Rect& rect, const std::optional<Color>& tint = std::nullopt) const;
+    // The image is drawn stretched into a rect (user space) from a raster at the device
+    // scale of `userToDevice`, so SVG stays sharp at any pixel ratio or view scale; with a
+    // tint, a tintable image is drawn as a silhouette in that colour
+    // (`GraphicsContext::drawImage`).
+    //
+    // Makes the raster for drawing into `rect` with `userToDevice` (decoding the SVG, or
+    // reading it from the raster cache folder), unless it is there. Contract: not while
+    // a frame paints (`PaintPhase`): rasters are made when a frame is prepared.
+    void prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint) const;
+    // The raster that `prepare` made for the same arguments; empty when there is none.
+    // Only reads: any thread, while nothing prepares.
+    [[nodiscard]] Bitmap preparedRaster(const AffineTransform& userToDevice, const Rect& rect,
+                                        const std::optional<Color>& tint) const;
 
     // A folder where large SVG rasters are kept across launches, so that the next launch
     // reads the launch picture's pixels instead of drawing it again. Files are keyed by
@@ -67,6 +75,8 @@ public:
     static constexpr std::size_t kCachedRasters = 12;
     // Rasters smaller than this many pixels are drawn again: reading them costs as much.
     static constexpr int kMinimumCachedPixels = 128 * 128;
+    // How many rasters of one image (sizes, tints) are kept.
+    static constexpr std::size_t kRastersPerImage = 6;
 
     // Two images are the same when they share their loaded file, mode and raster scale.
     friend bool operator==(const Image& a, const Image& b)

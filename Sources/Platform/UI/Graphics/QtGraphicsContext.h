@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <functional>
 #include <vector>
 
 #include "Platform/UI/Graphics/GraphicsContext.h"
@@ -12,8 +14,8 @@ class Window;
 
 // The drawing context on a QPainter: Qt's raster engine behind `GraphicsContext`. The
 // renderer, the host and tests make one around the painter of the image or window they
-// paint; drawing code of the platform that needs Qt directly (text layout, image
-// rasters) reaches the painter through `painterOf`.
+// paint. Outside a frame's bands (`PaintPhase`) it prepares what it draws as it goes (an
+// image's raster); in a band it only reads what was prepared.
 class QtGraphicsContext final : public GraphicsContext {
 public:
     // Draws with `painter`, which must be active and outlive this context; the painter's
@@ -21,8 +23,23 @@ public:
     explicit QtGraphicsContext(QPainter& painter);
 
     [[nodiscard]] QPainter& painter() const { return painter_; }
-    // The painter of `context`; every context of this build is a Qt one.
-    [[nodiscard]] static QPainter& painterOf(GraphicsContext& context);
+
+    // Paints the part of the target inside the clip in `count` horizontal bands at once,
+    // each on a thread of Qt's global pool while the calling thread waits: `paint` gets a
+    // context per band with this one's transform, clip, alpha and render hints, limited to
+    // the band's device rows, and is marked as painting (`PaintPhase`), so it may only read
+    // what was prepared. With one band, or a target that is not an image, it paints on
+    // this context, on one pool thread. Once bands were painted, the pool's threads no
+    // longer expire: each keeps its own glyph caches warm for the frames that follow. Contract: the calling thread is
+    // no pool thread and `count` is at least 1.
+    using BandPainter = std::function<void(QtGraphicsContext& band)>;
+    void paintInBands(int count, const BandPainter& paint);
+    // Runs `work` on a thread of the global pool while the calling thread waits: Qt's
+    // raster engine then keeps its fills and scaling on that one thread instead of cutting
+    // them up for the pool. Contract: the calling thread is no pool thread.
+    static void runOnPoolThread(const std::function<void()>& work);
+    // The device pixels inside the clip (the whole target when nothing clips).
+    [[nodiscard]] QRect deviceClipBounds() const;
 
     // Runs the window's layout pass, then draws it (`Renderer::renderWindow`) into a new
     // transparent image of its size in points times `pixelRatio`.
@@ -53,6 +70,9 @@ public:
                             const std::vector<GradientStop>& stops) override;
     void drawImage(const Image& image, const Rect& rect, const std::optional<Color>& tint) override;
     void showText(std::string_view text, const Font& font, const Rect& rect, TextAlignment alignment) override;
+    void showTextLines(const TextLines& lines, Point origin) override;
+    void drawBitmap(const Bitmap& bitmap, const Rect& rect) override;
+    void drawBitmapOnDevicePixels(const Bitmap& bitmap, int x, int y) override;
 
     // The pen that strokes with the current stroke colour, width, join and cap.
     [[nodiscard]] QPen strokePen() const;

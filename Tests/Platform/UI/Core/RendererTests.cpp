@@ -5,10 +5,16 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Foundation/Contract.h"
+#include "Platform/UI/Controls/ImageView.h"
+#include "Platform/UI/Controls/Label.h"
 #include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Core/View.h"
 #include "Platform/UI/Core/Window.h"
+#include "Platform/UI/Graphics/Image.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Support/ReleaseContracts.h"
+#include "Support/RendererTestApi.h"
 
 using namespace platform;
 
@@ -272,7 +278,10 @@ namespace {
 // A view that counts how often its content is drawn.
 class CountingView : public View {
 public:
-    void drawContent(GraphicsContext&) const override { ++draws; }
+    void drawContent(GraphicsContext& context) const override
+    {
+        if (!context.isPreparing()) ++draws;
+    }
     mutable int draws = 0;
 };
 
@@ -375,3 +384,163 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// --- Frames painted in bands ------------------------------------------------------------
+
+namespace {
+
+// A title outlined in another colour, as the game's outlined labels are: stroked, then filled.
+class OutlinedLabel : public Label {
+protected:
+    void drawText(GraphicsContext& context, const Rect& rect) const override
+    {
+        drawLabelText(context, rect, Color::hex(0x2040C0), TextDrawingMode::Stroke, 3);
+        drawLabelText(context, rect, Color::white(), TextDrawingMode::Fill);
+    }
+};
+
+Image twoToneImage()
+{
+    return Image::fromData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                           R"(<rect width="20" height="20" fill="#ff0000"/>)"
+                           R"(<circle cx="30" cy="10" r="9" fill="#00a000"/></svg>)",
+                           "twoTone");
+}
+
+// Every kind of content that preparing makes for painting: text small and large (from an
+// image and laid out), an outlined title, images at several sizes and a tinted one, a
+// tilted card drawn from its layer's image, and a translucent group.
+struct BandScene {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<View> card;
+
+    BandScene()
+    {
+        window->setFrame({0, 0, 200, 300});
+        window->setBackgroundColor(Color::hex(0x203040));
+        auto small = std::make_shared<Label>("Small text, wrapped over a few lines of the label");
+        small->setNumberOfLines(0);
+        small->setFont(Font::system(12));
+        small->setTextColor(Color::white());
+        small->setFrame({10, 10, 120, 50});
+        window->addSubview(small);
+
+        card = makeView({30, 70, 140, 150}, Color::white());
+        card->setCornerRadius(16);
+        card->setClipsToBounds(true);
+        window->addSubview(card);
+        auto title = std::make_shared<Label>("Zarvish, large");
+        title->setNumberOfLines(2);
+        title->setFont(Font::system(30, FontWeight::Bold));
+        title->setFrame({8, 8, 124, 80});
+        card->addSubview(title);
+        auto picture = std::make_shared<ImageView>();
+        picture->setImage(twoToneImage());
+        picture->setFrame({10, 95, 80, 40});
+        card->addSubview(picture);
+
+        auto outlined = std::make_shared<OutlinedLabel>();
+        outlined->setText("Outlined");
+        outlined->setFont(Font::system(26, FontWeight::Heavy));
+        outlined->setFrame({10, 230, 180, 36});
+        window->addSubview(outlined);
+
+        auto group = makeView({120, 10, 70, 50}, Color::hex(0xE0A020));
+        group->setAlpha(0.5);
+        group->addSubview(makeView({20, 10, 40, 30}, Color::hex(0x2080E0)));
+        window->addSubview(group);
+        auto tinted = std::make_shared<ImageView>();
+        tinted->setImage(twoToneImage().withRenderingMode(ImageRenderingMode::AlwaysTemplate));
+        tinted->setTintColor(Color::hex(0x80FF80));
+        tinted->setFrame({150, 270, 40, 20});
+        window->addSubview(tinted);
+    }
+
+    // The card tilted and drawn from its layer's image, as a dragged card is.
+    void tilt()
+    {
+        card->setShouldRasterize(true);
+        card->setTransform(AffineTransform::rotation(0.14));
+    }
+};
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
+}
+
+// The images of one scene painted in one band and in `bands`, two frames running (the
+// second draws what the first kept: text images, the layer's image).
+std::pair<QImage, QImage> paintedInOneAndIn(int bands, double ratio, bool tilted)
+{
+    const auto paint = [&](int count) {
+        const RendererTestApi forced(count);
+        BandScene scene;
+        if (tilted) scene.tilt();
+        (void)QtGraphicsContext::renderToImage(*scene.window, ratio);
+        return QtGraphicsContext::renderToImage(*scene.window, ratio);
+    };
+    return {paint(1), paint(bands)};
+}
+
+int breaches = 0;
+
+}  // namespace
+
+TEST(RendererBandTests, EveryKindOfContentPaintedInBandsMatchesOneBand)
+{
+    for (const bool tilted : {false, true}) {
+        for (const double ratio : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << (tilted ? "tilted" : "upright") << " at " << ratio);
+            const auto [one, banded] = paintedInOneAndIn(6, ratio, tilted);
+            // Anti-aliased edges that cross a band's edge differ by a few levels.
+            EXPECT_LE(largestDifference(one, banded), 8);
+        }
+    }
+}
+
+// Painting only reads what was prepared: a cache written from a band's thread breaks a
+// contract (and stops the test where contracts stop).
+TEST(RendererBandTests, NothingIsPreparedWhilePainting)
+{
+    const ReleaseContracts reported;
+    breaches = 0;
+    Contract::setObserver([](const Contract::Breach&) { ++breaches; });
+    for (const double ratio : {1.0, 3.0}) {
+        BandScene scene;
+        scene.tilt();
+        const RendererTestApi forced(5);
+        (void)QtGraphicsContext::renderToImage(*scene.window, ratio);
+        scene.card->setTransform(AffineTransform::rotation(-0.1));
+        (void)QtGraphicsContext::renderToImage(*scene.window, ratio);
+    }
+    EXPECT_EQ(breaches, 0);
+
+    // A view that makes an image's raster while it paints is caught.
+    class RasterizingWhilePainting : public View {
+    public:
+        void prepareContent(GraphicsContext&) const override {}
+        void drawContent(GraphicsContext& context) const override
+        {
+            image.prepare(context.deviceTransform(), bounds(), std::nullopt);
+        }
+        Image image = twoToneImage();
+    };
+    auto window = std::make_shared<Window>();
+    window->setFrame({0, 0, 60, 40});
+    auto view = std::make_shared<RasterizingWhilePainting>();
+    view->setFrame({0, 0, 40, 20});
+    window->addSubview(view);
+    const RendererTestApi forced(2);
+    (void)QtGraphicsContext::renderToImage(*window, 2);
+    EXPECT_GE(breaches, 1);
+    Contract::setObserver(nullptr);
+}
