@@ -7,6 +7,7 @@
 #include "Platform/Networking/HttpBackend.h"
 #include "Platform/Networking/HttpFetch.h"
 #include "Platform/Networking/ServerSentEventParser.h"
+#include "Platform/RemoteConfig/RemoteConfigDocumentFetch.h"
 
 namespace platform {
 
@@ -50,51 +51,28 @@ HttpSession* HttpRemoteConfigService::network()
 
 void HttpRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer)
 {
-    HttpSession* session = network();
-    if (!session) {
-        std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
-        MainQueue::main().post([alive, answer = std::move(answer)] {
-            if (alive.expired()) return;
-            DocumentAnswer result;
-            result.error = HttpBackend::kUnavailable;
-            answer(std::move(result));
-        });
-        return;
-    }
-    HttpRequest request;
-    request.url = address_;
-    request.headers.emplace_back("Accept", "application/json");
-    if (!validator.empty()) request.headers.emplace_back("If-None-Match", validator);
-    request.transferTimeoutMilliseconds = static_cast<int>(options_.transferTimeout.count());
-    HttpFetchOptions limits;
-    limits.client = "RemoteConfig";
-    limits.deadline = options_.requestDeadline;
-    limits.maximumBodyBytes = options_.maximumAnswerBytes;
-    limits.redirects = HttpRedirectRule::SameOrigin;
-
-    fetch_ = HttpFetch::start(*session, std::move(request), limits, [this, answer](HttpFetchResult reply) {
-        DocumentAnswer result;
-        if (!reply.ok()) {
-            result.error = reply.error;
-            result.announced = reply.failure != HttpFetchResult::Failure::Network;
-        } else if (reply.status == 304) {
-            result.kind = DocumentAnswer::Kind::NotModified;
-        } else if (reply.status != 200) {
-            result.error = "the service answered HTTP " + std::to_string(reply.status) +
-                           (reply.reasonPhrase.empty() ? "" : " " + reply.reasonPhrase);
-        } else {
-            result.kind = DocumentAnswer::Kind::Document;
-            result.text = std::move(reply.body);
-            result.validator = std::move(reply.etag);
-        }
-        // The fetch goes on the queue, outside its own completion; the answer is handled
-        // there too (RemoteConfigDocumentClient).
-        MainQueue::main().post([alive = std::weak_ptr<HttpRemoteConfigService*>(lifetime_), fetch = fetch_.get()] {
-            const auto self = alive.lock();
-            if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
-        });
-        answer(std::move(result));
-    });
+    RemoteConfigDocumentFetch fetch;
+    fetch.request.url = address_;
+    fetch.validator = validator;
+    fetch.transferTimeout = options_.transferTimeout;
+    fetch.requestDeadline = options_.requestDeadline;
+    fetch.maximumAnswerBytes = options_.maximumAnswerBytes;
+    fetch.statusError = [](const HttpFetchResult& reply) {
+        return RemoteConfigDocumentFetch::answeredStatus("the service", reply);
+    };
+    fetch.document = [](std::string& body, std::string&) -> std::optional<std::string> { return std::move(body); };
+    const std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
+    fetch_ = std::move(fetch).start(
+        network(), alive,
+        [this, alive] {
+            // The fetch goes on the queue, outside its own completion; the answer is
+            // handled there too (RemoteConfigDocumentClient).
+            MainQueue::main().post([alive, fetch = fetch_.get()] {
+                const auto self = alive.lock();
+                if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
+            });
+        },
+        std::move(answer));
 }
 
 void HttpRemoteConfigService::startUpdates()

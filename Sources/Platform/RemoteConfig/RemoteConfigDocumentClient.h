@@ -13,6 +13,8 @@
 
 namespace platform {
 
+struct RemoteConfigDocumentFetch;
+
 // The part shared by the services that answer one JSON document whose members are the
 // keys: the fetched and active values, the expiration, activation, the listeners and the
 // cache across launches. A service subclass only obtains the document and announces
@@ -45,6 +47,8 @@ public:
     [[nodiscard]] static std::optional<Values> parseDocument(std::string_view text, std::string& error);
 
 protected:
+    friend struct RemoteConfigDocumentFetch;  // the HTTP services' shared request
+
     // What the service answered to one request for the document.
     struct DocumentAnswer {
         enum class Kind { Document, NotModified, Failure };

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/StrictJson.h"
 #include "Platform/Networking/HttpBackend.h"
 #include "Platform/Networking/HttpFetch.h"
+#include "Platform/RemoteConfig/RemoteConfigDocumentFetch.h"
 
 namespace platform {
 
@@ -115,51 +116,31 @@ HttpSession* UnleashRemoteConfigService::network()
 
 void UnleashRemoteConfigService::requestDocument(const std::string& validator, AnswerHandler answer)
 {
-    HttpSession* session = network();
-    if (!session) {
-        MainQueue::main().post([alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_), answer] {
-            if (alive.expired()) return;
-            DocumentAnswer result;
-            result.error = HttpBackend::kUnavailable;
-            answer(std::move(result));
-        });
-        return;
-    }
-    HttpRequest request;
-    request.url = address_;
-    request.headers = {{"Accept", "application/json"}, {"Authorization", token_}};
-    if (!validator.empty()) request.headers.emplace_back("If-None-Match", validator);
-    request.transferTimeoutMilliseconds = static_cast<int>(options_.transferTimeout.count());
-    HttpFetchOptions limits;
-    limits.client = "RemoteConfig";
-    limits.deadline = options_.requestDeadline;
-    limits.maximumBodyBytes = options_.maximumAnswerBytes;
-    limits.redirects = HttpRedirectRule::SameOrigin;
-
-    fetch_ = HttpFetch::start(*session, std::move(request), limits, [this, answer](HttpFetchResult reply) {
-        DocumentAnswer result;
-        if (!reply.ok()) {
-            result.error = reply.error;
-            result.announced = reply.failure != HttpFetchResult::Failure::Network;
-        } else if (reply.status == 304) {
-            result.kind = DocumentAnswer::Kind::NotModified;
-        } else if (reply.status == 401 || reply.status == 403) {
-            result.error = "the frontend API refused the token (HTTP " + std::to_string(reply.status) + ")";
-        } else if (reply.status != 200) {
-            result.error = "the frontend API answered HTTP " + std::to_string(reply.status) +
-                           (reply.reasonPhrase.empty() ? "" : " " + reply.reasonPhrase);
-        } else if (auto document = documentFromToggles(reply.body, result.error)) {
-            result.kind = DocumentAnswer::Kind::Document;
-            result.text = std::move(*document);
-            result.validator = std::move(reply.etag);
+    RemoteConfigDocumentFetch fetch;
+    fetch.request.url = address_;
+    fetch.request.headers = {{"Authorization", token_}};
+    fetch.validator = validator;
+    fetch.transferTimeout = options_.transferTimeout;
+    fetch.requestDeadline = options_.requestDeadline;
+    fetch.maximumAnswerBytes = options_.maximumAnswerBytes;
+    fetch.statusError = [](const HttpFetchResult& reply) {
+        if (reply.status == 401 || reply.status == 403) {
+            return "the frontend API refused the token (HTTP " + std::to_string(reply.status) + ")";
         }
-        // The fetch goes on the queue, outside its own completion.
-        MainQueue::main().post([alive = std::weak_ptr<UnleashRemoteConfigService*>(lifetime_), fetch = fetch_.get()] {
-            const auto self = alive.lock();
-            if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
-        });
-        answer(std::move(result));
-    });
+        return RemoteConfigDocumentFetch::answeredStatus("the frontend API", reply);
+    };
+    fetch.document = [](std::string& body, std::string& error) { return documentFromToggles(body, error); };
+    const std::weak_ptr<UnleashRemoteConfigService*> alive = lifetime_;
+    fetch_ = std::move(fetch).start(
+        network(), alive,
+        [this, alive] {
+            // The fetch goes on the queue, outside its own completion.
+            MainQueue::main().post([alive, fetch = fetch_.get()] {
+                const auto self = alive.lock();
+                if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
+            });
+        },
+        std::move(answer));
 }
 
 void UnleashRemoteConfigService::startUpdates()
