@@ -179,36 +179,22 @@ std::vector<std::size_t> elementOffsets(std::string_view text, std::size_t open)
 {
     std::vector<std::size_t> offsets;
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
     bool expectElement = true;
-    for (std::size_t index = open; index < text.size(); ++index) {
-        const char character = text[index];
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (character == '\\') {
-                escaped = true;
-            } else if (character == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (character == ' ' || character == '\t' || character == '\n' || character == '\r') continue;
+    platform::forEachOutsideJsonStrings(text, open, [&](std::size_t index, char character) {
+        if (character == ' ' || character == '\t' || character == '\n' || character == '\r') return true;
         if (depth == 1 && expectElement && character != ']') {
             offsets.push_back(index);
             expectElement = false;
         }
-        if (character == '"') {
-            inString = true;
-        } else if (character == '[' || character == '{') {
+        if (character == '[' || character == '{') {
             ++depth;
         } else if (character == ']' || character == '}') {
-            if (--depth == 0) break;
+            if (--depth == 0) return false;
         } else if (character == ',' && depth == 1) {
             expectElement = true;
         }
-    }
+        return true;
+    });
     return offsets;
 }
 

@@ -102,36 +102,16 @@ namespace {
 bool nestsDeeperThan(std::string_view text, std::size_t maximumDepth)
 {
     std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char character : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (character == '\\') {
-                escaped = true;
-            } else if (character == '"') {
-                inString = false;
-            }
-            continue;
+    bool deeper = false;
+    forEachOutsideJsonStrings(text, 0, [&](std::size_t, char character) {
+        if (character == '[' || character == '{') {
+            deeper = ++depth > maximumDepth;
+        } else if ((character == ']' || character == '}') && depth > 0) {
+            --depth;
         }
-        switch (character) {
-            case '"':
-                inString = true;
-                break;
-            case '[':
-            case '{':
-                if (++depth > maximumDepth) return true;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default:
-                break;
-        }
-    }
-    return false;
+        return !deeper;
+    });
+    return deeper;
 }
 }  // namespace
 

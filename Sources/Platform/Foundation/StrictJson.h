@@ -96,6 +96,31 @@ struct JsonLimits {
     std::size_t maximumDepth = kMaximumDepth;
 };
 
+// Walks the JSON text `text` from byte `from`, calling `visit(index, character)` for every
+// character outside strings, each string's opening quote included; what a string holds,
+// its escaped quotes too, is skipped. `visit` answers false to stop the walk.
+template <class Visit>
+void forEachOutsideJsonStrings(std::string_view text, std::size_t from, Visit&& visit)
+{
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t index = from; index < text.size(); ++index) {
+        const char character = text[index];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (character == '\\') {
+                escaped = true;
+            } else if (character == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (!visit(index, character)) return;
+        if (character == '"') inString = true;
+    }
+}
+
 namespace detail {
 struct JsonDecodingFailure : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -33,26 +33,25 @@ std::unique_ptr<HttpFetch> RemoteConfigDocumentFetch::start(HttpSession* session
     limits.maximumBodyBytes = maximumAnswerBytes;
     limits.redirects = HttpRedirectRule::SameOrigin;
 
-    return HttpFetch::start(
-        *session, std::move(request), limits,
-        [statusError = std::move(statusError), document = std::move(document), finished = std::move(finished),
-         answer = std::move(answer)](HttpFetchResult reply) {
-            DocumentAnswer result;
-            if (!reply.ok()) {
-                result.error = reply.error;
-                result.announced = reply.failure != HttpFetchResult::Failure::Network;
-            } else if (reply.status == 304) {
-                result.kind = DocumentAnswer::Kind::NotModified;
-            } else if (reply.status != 200) {
-                result.error = statusError(reply);
-            } else if (auto text = document(reply.body, result.error)) {
-                result.kind = DocumentAnswer::Kind::Document;
-                result.text = std::move(*text);
-                result.validator = std::move(reply.etag);
-            }
-            finished();
-            answer(std::move(result));
-        });
+    return HttpFetch::start(*session, std::move(request), limits,
+                            [statusError = std::move(statusError), document = std::move(document),
+                             finished = std::move(finished), answer = std::move(answer)](HttpFetchResult reply) {
+                                DocumentAnswer result;
+                                if (!reply.ok()) {
+                                    result.error = reply.error;
+                                    result.announced = reply.failure != HttpFetchResult::Failure::Network;
+                                } else if (reply.status == 304) {
+                                    result.kind = DocumentAnswer::Kind::NotModified;
+                                } else if (reply.status != 200) {
+                                    result.error = statusError(reply);
+                                } else if (auto text = document(reply.body, result.error)) {
+                                    result.kind = DocumentAnswer::Kind::Document;
+                                    result.text = std::move(*text);
+                                    result.validator = std::move(reply.etag);
+                                }
+                                finished();
+                                answer(std::move(result));
+                            });
 }
 
 }  // namespace platform
