@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Contract.h"
 #include "Platform/UI/Core/FrameClock.h"
+#include "Platform/UI/Core/Renderer.h"
 #include "Platform/UI/Graphics/Bitmap.h"
 #include "Platform/UI/Graphics/PaintPhase.h"
 #include "Platform/UI/Graphics/QtGeometry.h"
@@ -43,6 +44,9 @@ struct Label::TextLayout {
     Size size;
     // The shown lines, for drawing on any thread.
     TextLines lines;
+    // What the glyphs of the shown lines cover, from the origin of the text block (the
+    // drawing layout only).
+    QRectF ink;
 
     template <typename Visit>
     void forEachLine(Visit&& visit) const
@@ -214,10 +218,14 @@ const Label::TextLayout& Label::layoutFor(double width, double height, std::uniq
         // A subclass may outline the text (drawLabelText with a stroke).
         const bool outlined = typeid(*this) != typeid(Label);
         auto addLine = [&](const QTextLayout& owner, const QTextLine& line) {
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            QRectF ink;
+            for (const QGlyphRun& run : runs) ink = ink.united(run.boundingRect());
+            layout->ink = layout->ink.united(ink);
             lines->lines.push_back(
-                {owner.text().mid(line.textStart(), line.textLength()), line.position(), line.width()});
+                {owner.text().mid(line.textStart(), line.textLength()), line.position(), line.width(), ink});
             if (!outlined) return;
-            for (const QGlyphRun& run : line.glyphRuns()) {
+            for (const QGlyphRun& run : runs) {
                 const QRawFont raw = run.rawFont();
                 const auto glyphs = run.glyphIndexes();
                 const auto positions = run.positions();
@@ -288,7 +296,18 @@ Rect Label::drawingExtent() const
 {
     const Rect bounds = presentedBounds();
     if (text_.empty()) return bounds;
-    const double textHeight = layoutFor(bounds.width(), bounds.height(), drawLayout_).size.height;
+    const TextLayout& layout = layoutFor(bounds.width(), bounds.height(), drawLayout_);
+    if (typeid(*this) == typeid(Label)) {
+        // The glyphs' own outlines, and a little for anti-aliasing and hinting at any scale.
+        constexpr double kInkMargin = 2;
+        const double originY = bounds.y() + (bounds.height() - layout.size.height) / 2;
+        const QRectF ink = layout.ink.translated(bounds.x(), originY)
+                               .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin)
+                               .united(toQRectF(bounds));
+        return toRect(ink);
+    }
+    // A subclass may stroke the text's outline.
+    const double textHeight = layout.size.height;
     const double margin = font_.size() / 2;
     const double top = std::min(bounds.minY(), bounds.midY() - textHeight / 2) - margin;
     const double bottom = std::max(bounds.maxY(), bounds.midY() + textHeight / 2) + margin;
@@ -487,13 +506,20 @@ void Label::prepareContent(GraphicsContext& context) const
             AffineTransform::translation(-extent.x(), -extent.y())
                 .concatenating(AffineTransform::scale(scale, scale))
                 .concatenating(AffineTransform::translation(plan.key.phaseX, plan.key.phaseY));
-        store.source = Bitmap::draw(width, height, toPixels, [&](GraphicsContext& image) {
-            if (plain) {
-                drawLabelText(image, bounds, Color::white());
-            } else {
-                drawText(image, bounds);
-            }
-        });
+        // Text drawn from outlines costs most where the glyphs are: several lines of it are
+        // drawn in bands of the image at once, each drawing the lines it shows.
+        const int lines = drawLayout_->bodyLines + (drawLayout_->truncatedLine ? 1 : 0);
+        const int bands = plan.large ? std::min(lines, Renderer::mostBands()) : 1;
+        store.source = Bitmap::draw(
+            width, height, toPixels,
+            [&](GraphicsContext& image) {
+                if (plain) {
+                    drawLabelText(image, bounds, Color::white());
+                } else {
+                    drawText(image, bounds);
+                }
+            },
+            bands);
         BackingStore::bytesHeld() += store.source.byteCount();
         store.image = store.source;
         store.imageColor = Color::white();

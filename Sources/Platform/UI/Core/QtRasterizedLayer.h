@@ -18,14 +18,15 @@ class View;
 // The image that a rasterized view's subtree was rendered into (`View::setShouldRasterize`),
 // with what its pixels were made from. The view owns it; the renderer makes and draws it.
 //
-// Every layer's image counts against one budget shared by all of them, room for two
-// phone-sized cards at pixel ratio 3 (a dragged card and one still flying off): a layer whose
-// image would not fit keeps none, and its view is drawn directly. Made and counted while a
-// frame is prepared, on the main thread; a frame's bands only read the image.
+// Every layer's image counts against one budget shared by all of them, room for three
+// phone-sized cards at pixel ratio 3 (the card on top, the one under it and one still
+// flying off): a layer whose image would not fit keeps none, and its view is drawn
+// directly. Made and counted while a frame is prepared, on the main thread; a frame's
+// bands only read the image.
 class QtRasterizedLayer {
 public:
     // What all layers' images may hold together.
-    static constexpr std::size_t kBudgetBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kBudgetBytes = std::size_t{24} << 20;
 
     // Everything the image's pixels depend on.
     struct Key {

@@ -62,11 +62,23 @@ bool hasOwnContent(const View& view)
     return typeid(view) != typeid(View);
 }
 
-// Opaque rectangles that will be drawn over what is being drawn now, in whole device pixels:
-// the backgrounds of later siblings of the view being drawn and of its ancestors. A subtree
-// that lies inside one is not drawn.
+// A rectangle with its corners rounded by `radius`.
+struct RoundedRect {
+    Rect rect;
+    double radius = 0;
+};
+
+// Where a view drawn later paints opaquely, in whole device pixels, with the rounding of
+// its corners.
+struct Cover {
+    QRect rect;
+    double radius = 0;
+};
+
+// The covers over what is being drawn now: those of later siblings of the view being drawn
+// and of its ancestors. A subtree that lies inside one is not drawn.
 struct Covers {
-    const QRect* rects = nullptr;
+    const Cover* rects = nullptr;
     std::size_t count = 0;
 };
 
@@ -89,25 +101,54 @@ bool isAxisAligned(const QTransform& transform)
     return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
 }
 
-// The whole device pixels that `view`'s background fills opaquely, drawn with `toDevice`
-// (its bounds coordinates to the device): only for a view that paints its bounds with an
-// opaque colour, unrounded, unmasked, at full alpha and without rotation; else nothing.
-QRect opaqueCover(const View& view, const QTransform& toDevice, const Damage* area)
+RoundedRect largestCover(const View& view, const AffineTransform& toTarget, const RoundedRect& clip, int depth);
+
+// The whole device pixels of `shown` (device pixels), less `inset` on every side.
+QRect pixelsInside(const QRectF& shown, int inset)
 {
-    if (!fillsItsBounds(view) || !isAxisAligned(toDevice)) return {};
-    if (isCulled(view, area)) return {};
-    const QRectF shown = toDevice.mapRect(toQRectF(view.presentedBounds()));
-    const QPoint topLeft(static_cast<int>(std::ceil(shown.left() - 1e-6)),
-                         static_cast<int>(std::ceil(shown.top() - 1e-6)));
-    const QPoint bottomRight(static_cast<int>(std::floor(shown.right() + 1e-6)),
-                             static_cast<int>(std::floor(shown.bottom() + 1e-6)));
+    const QPoint topLeft(static_cast<int>(std::ceil(shown.left() - 1e-6)) + inset,
+                         static_cast<int>(std::ceil(shown.top() - 1e-6)) + inset);
+    const QPoint bottomRight(static_cast<int>(std::floor(shown.right() + 1e-6)) - inset,
+                             static_cast<int>(std::floor(shown.bottom() + 1e-6)) - inset);
     return QRect(topLeft, bottomRight - QPoint(1, 1));
 }
 
+// How far below a view its cover is looked for (a card: the cell, its content view).
+constexpr int kCoverDepth = 3;
+
+// The whole device pixels that `view`'s subtree fills opaquely, drawn with `toDevice` (its
+// bounds coordinates to the device) at full alpha and without rotation: its own unrounded
+// background exactly, or else its own rounded background or a subview's (`largestCover`)
+// less two pixels on each side, where a layer's image drawn scaled may soften the edge.
+Cover opaqueCover(const View& view, const QTransform& toDevice, const Damage* area)
+{
+    if (!isAxisAligned(toDevice) || isCulled(view, area)) return {};
+    if (fillsItsBounds(view)) return {pixelsInside(toDevice.mapRect(toQRectF(view.presentedBounds())), 0), 0};
+    constexpr double kUnclipped = 1e9;
+    const RoundedRect found = largestCover(view, toAffineTransform(toDevice),
+                                           {{-kUnclipped, -kUnclipped, 2 * kUnclipped, 2 * kUnclipped}}, kCoverDepth);
+    if (found.rect.isEmpty()) return {};
+    const QRect pixels = pixelsInside(toQRectF(found.rect), 2);
+    if (!pixels.isValid()) return {};
+    return {pixels, std::min(found.radius, std::min(pixels.width(), pixels.height()) / 2.0)};
+}
+
+bool insideRoundedRect(QPointF point, const Rect& rect, double radius);
+
 bool insideACover(const QRect& area, const Covers& covers)
 {
+    const QRectF corners(area);
     for (std::size_t index = 0; index < covers.count; ++index) {
-        if (covers.rects[index].contains(area)) return true;
+        const Cover& cover = covers.rects[index];
+        if (!cover.rect.contains(area)) continue;
+        if (cover.radius <= 0) return true;
+        const Rect rounded = toRect(QRectF(cover.rect));
+        if (insideRoundedRect(corners.topLeft(), rounded, cover.radius) &&
+            insideRoundedRect(corners.topRight(), rounded, cover.radius) &&
+            insideRoundedRect(corners.bottomLeft(), rounded, cover.radius) &&
+            insideRoundedRect(corners.bottomRight(), rounded, cover.radius)) {
+            return true;
+        }
     }
     return false;
 }
@@ -274,6 +315,9 @@ bool clipsItselfWithin(const View& child, const Rect& bounds, double radius)
 struct PreparePass {
     FramePlan& plan;
     const Damage* area = nullptr;
+    // A frame of an animation: what the motion scales is drawn from images made for other
+    // sizes, resampled, and made again at rest.
+    bool inMotion = false;
 };
 
 void prepareView(const View& view, const QTransform& superviewToDevice, PreparePass& pass, Covers covers);
@@ -289,20 +333,20 @@ bool drawsAsGroup(const View& view)
 void prepareBody(const View& view, const QTransform& toDevice, PreparePass& pass, Covers inherited)
 {
     if (hasOwnContent(view)) {
-        PreparingGraphicsContext context(toAffineTransform(toDevice));
+        PreparingGraphicsContext context(toAffineTransform(toDevice), 1, pass.inMotion);
         view.prepareContent(context);
     }
     const std::vector<View*> children = subviewsInDrawingOrder(view);
     // The covers over each child: those over this view, then those of the later siblings,
     // the last sibling's first, so that the child at `index` sees a prefix of the list.
-    std::vector<QRect> covers(inherited.rects, inherited.rects + inherited.count);
+    std::vector<Cover> covers(inherited.rects, inherited.rects + inherited.count);
     std::vector<std::size_t> coversOver(children.size(), covers.size());
     const bool maySeeCovers = isAxisAligned(toDevice) && !view.maskPath();
     for (std::size_t index = children.size(); maySeeCovers && index-- > 0;) {
         coversOver[index] = covers.size();
-        const QRect cover = opaqueCover(
+        const Cover cover = opaqueCover(
             *children[index], toQTransform(children[index]->presentedTransformToSuperview()) * toDevice, pass.area);
-        if (!cover.isEmpty()) covers.push_back(cover);
+        if (!cover.rect.isEmpty()) covers.push_back(cover);
     }
     for (std::size_t index = 0; index < children.size(); ++index) {
         const View* child = children[index];
@@ -352,7 +396,7 @@ int bandCountFor(const QRect& deviceArea);
 // The image is made at the superview's device scale, in the view's bounds coordinates, so
 // that moving, tilting or scaling the view leaves it valid: the subtree is prepared for the
 // image's transform and painted into it whole, in bands.
-bool prepareLayer(const View& view, const QTransform& superviewToDevice, const QTransform& toDevice)
+bool prepareLayer(const View& view, const QTransform& superviewToDevice, const QTransform& toDevice, bool inMotion)
 {
     QtRasterizedLayer* layer = view.rasterizedLayer();
     if (!layer || view.maskPath()) return false;
@@ -376,7 +420,7 @@ bool prepareLayer(const View& view, const QTransform& superviewToDevice, const Q
                                           QTransform::fromScale(scale, scale) *
                                           QTransform::fromTranslate(phase.x(), phase.y());
         FramePlan imagePlan;
-        PreparePass imagePass{imagePlan, nullptr};
+        PreparePass imagePass{imagePlan, nullptr, inMotion};
         prepareBody(view, imageTransform, imagePass, {});
         {
             QPainter imagePainter(&image);
@@ -398,7 +442,7 @@ void prepareView(const View& view, const QTransform& superviewToDevice, PrepareP
 {
     if (!isDrawn(view) || isCulled(view, pass.area)) return;
     const QTransform toDevice = toQTransform(view.presentedTransformToSuperview()) * superviewToDevice;
-    if (view.shouldRasterize() && prepareLayer(view, superviewToDevice, toDevice)) {
+    if (view.shouldRasterize() && prepareLayer(view, superviewToDevice, toDevice, pass.inMotion)) {
         pass.plan.fromLayer.insert(&view);
         return;
     }
@@ -592,27 +636,41 @@ bool keepsAxes(const AffineTransform& t)
     return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
 }
 
-// The largest opaque background among `view`'s subviews and below them, in the coordinates
-// that `toWindow` maps `view`'s bounds coordinates from, within `clip`; only through views
-// drawn whole (full alpha, no rotation, no mask, no rounded clip).
-Rect largestCover(const View& view, const AffineTransform& toWindow, const Rect& clip, int depth)
+// The part of `bounds` that rounding its corners by `radius` leaves whole: the larger of
+// the band between the top and bottom corners and the band between the left and right ones.
+Rect insideCorners(const Rect& bounds, double radius)
 {
-    Rect best;
-    if (depth == 0 || view.maskPath() || (view.clipsToBounds() && view.cornerRadius() > 0)) return best;
-    const auto area = [](const Rect& rect) { return rect.isEmpty() ? 0 : rect.width() * rect.height(); };
+    const double r = std::clamp(radius, 0.0, std::min(bounds.width(), bounds.height()) / 2);
+    if (r <= 0) return bounds;
+    const Rect across{bounds.x(), bounds.y() + r, bounds.width(), bounds.height() - 2 * r};
+    const Rect down{bounds.x() + r, bounds.y(), bounds.width() - 2 * r, bounds.height()};
+    return across.width() * across.height() >= down.width() * down.height() ? across : down;
+}
+
+// The largest rounded rectangle that `view`'s subtree paints opaquely, in the coordinates
+// that `toTarget` maps its bounds coordinates to, within `clip`: its own opaque background,
+// or that of a subview, `depth` levels down at most; only through views drawn whole (full
+// alpha, no rotation, no mask), and within the clip of those that clip. Where two rounded
+// rectangles meet, their common rectangle rounded by the larger radius lies inside both.
+RoundedRect largestCover(const View& view, const AffineTransform& toTarget, const RoundedRect& clip, int depth)
+{
+    if (!isDrawnWhole(view) || view.maskPath() || !keepsAxes(toTarget)) return {};
+    const Rect bounds = view.presentedBounds();
+    const Point a = toTarget.apply({bounds.minX(), bounds.minY()}), b = toTarget.apply({bounds.maxX(), bounds.maxY()});
+    const double radius = std::clamp(view.cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2) *
+                          std::max(toTarget.a, toTarget.d);
+    const RoundedRect whole{Rect(a.x, a.y, b.x - a.x, b.y - a.y).intersection(clip.rect),
+                            std::max(radius, clip.radius)};
+    const auto area = [](const RoundedRect& found) {
+        return found.rect.isEmpty() ? 0 : found.rect.width() * found.rect.height();
+    };
+    RoundedRect best;
+    if (view.presentedBackgroundColor().alpha >= 1) best = whole;
+    if (depth == 0) return best;
+    const RoundedRect& childClip = view.clipsToBounds() ? whole : clip;
     for (const auto& child : view.subviews()) {
-        if (!isDrawnWhole(*child)) continue;
-        const AffineTransform t = child->presentedTransformToSuperview().concatenating(toWindow);
-        if (!keepsAxes(t)) continue;
-        const Rect bounds = child->presentedBounds();
-        const Point a = t.apply({bounds.minX(), bounds.minY()}), b = t.apply({bounds.maxX(), bounds.maxY()});
-        const Rect shown = Rect(a.x, a.y, b.x - a.x, b.y - a.y).intersection(clip);
-        Rect found;
-        if (fillsItsBounds(*child)) {
-            found = shown;
-        } else {
-            found = largestCover(*child, t, child->clipsToBounds() ? shown : clip, depth - 1);
-        }
+        const RoundedRect found =
+            largestCover(*child, child->presentedTransformToSuperview().concatenating(toTarget), childClip, depth - 1);
         if (area(found) > area(best)) best = found;
     }
     return best;
@@ -671,7 +729,7 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     Damage shown;
     shown.add(window.bounds());
     const bool moving = FrameClock::main().hasSubscribers();
-    PreparePass preparing{plan, area && moving ? area : (area ? &shown : nullptr)};
+    PreparePass preparing{plan, area && moving ? area : (area ? &shown : nullptr), moving};
     prepareTree(window, context.painter().deviceTransform(), preparing);
 
     // The first frame is painted on one thread: the others would each load their fonts
@@ -706,18 +764,22 @@ void Renderer::renderView(const View& view, QtGraphicsContext& context)
 int Renderer::bandCount(int width, int height)
 {
     if (bandCountOverride_ > 0) return bandCountOverride_;
-    static const int cores = std::max(1, QThread::idealThreadCount());
     const qint64 pixels = static_cast<qint64>(std::max(0, width)) * std::max(0, height);
-    return static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(cores, kMostBands)));
+    return static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, mostBands()));
+}
+
+int Renderer::mostBands()
+{
+    if (bandCountOverride_ > 0) return bandCountOverride_;
+    static const int cores = std::max(1, QThread::idealThreadCount());
+    return std::min(cores, kMostBands);
 }
 
 Rect Renderer::opaqueArea(const Window& window)
 {
     constexpr int kDepth = 6;
-    if (!isDrawnWhole(window)) return {};
-    const Rect bounds = window.presentedBounds();
-    if (fillsItsBounds(window)) return bounds;
-    return largestCover(window, AffineTransform::identity(), bounds, kDepth);
+    const RoundedRect found = largestCover(window, AffineTransform::identity(), {window.presentedBounds()}, kDepth);
+    return found.rect.isEmpty() ? Rect() : insideCorners(found.rect, found.radius);
 }
 
 void Renderer::renderWindow(Window& window, QtGraphicsContext& context)

@@ -55,6 +55,8 @@ public:
     // How many bands a frame paints `width` × `height` device pixels in: one for a small
     // damage, more for a larger one, up to what the cores and the memory goal allow.
     [[nodiscard]] static int bandCount(int width, int height);
+    // The most bands anything is painted in at once.
+    [[nodiscard]] static int mostBands();
 
 private:
     friend class RendererTestApi;

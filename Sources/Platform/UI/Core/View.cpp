@@ -499,8 +499,11 @@ void View::setShouldRasterize(bool rasterize)
 {
     if (rasterize == shouldRasterize_) return;
     shouldRasterize_ = rasterize;
-    // Drawn from the image or directly, the pixels are the same: nothing to redraw.
     rasterizedLayer_ = rasterize ? std::make_unique<QtRasterizedLayer>() : nullptr;
+    // Drawn from the image at the scale it was made for, the pixels are those drawn directly;
+    // resampled (the view scaled or rotated by its transform), they differ by the filtering.
+    const AffineTransform& moved = transform();
+    if (moved.a != 1 || moved.b != 0 || moved.c != 0 || moved.d != 1) markNeedsRepaint();
 }
 
 // --- Touches ------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 namespace platform {
 
 Bitmap Bitmap::draw(int width, int height, const AffineTransform& userToPixels,
-                    const std::function<void(GraphicsContext&)>& draw)
+                    const std::function<void(GraphicsContext&)>& draw, int bands)
 {
     if (width <= 0 || height <= 0) return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -20,7 +20,11 @@ Bitmap Bitmap::draw(int width, int height, const AffineTransform& userToPixels,
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
         painter.setTransform(toQTransform(userToPixels));
         QtGraphicsContext context(painter);
-        draw(context);
+        if (bands > 1) {
+            context.paintInBands(bands, [&](QtGraphicsContext& band) { draw(band); });
+        } else {
+            draw(context);
+        }
     }
     return toBitmap(std::move(image));
 }

@@ -20,9 +20,11 @@ public:
 
     // A transparent bitmap of `width` × `height` pixels with what `draw` paints on it, in
     // user space mapped to the pixels by `userToPixels`; empty when the size is empty or
-    // the pixels cannot be allocated. Made on the thread that calls it.
+    // the pixels cannot be allocated. Made on the thread that calls it, or with `bands`
+    // above 1 in that many horizontal bands on the pool's threads at once (`draw` then runs
+    // once a band, clipped to it, and must only read what it draws).
     [[nodiscard]] static Bitmap draw(int width, int height, const AffineTransform& userToPixels,
-                                     const std::function<void(GraphicsContext&)>& draw);
+                                     const std::function<void(GraphicsContext&)>& draw, int bands = 1);
 
     // This bitmap's coverage in `color`: every pixel `color` at the pixel's alpha (a text
     // drawn in white becomes the same text drawn in `color`); this bitmap itself for white.

@@ -43,6 +43,9 @@ struct Image::Data {
     mutable std::deque<Raster> rasters;
 
     [[nodiscard]] const Raster* find(int width, int height, QRgb tint) const;
+    // The raster of `tint` nearest in size to `width` x `height`: the smallest that is no
+    // smaller, else the largest; nullptr when there is none of that tint.
+    [[nodiscard]] const Raster* findNearest(int width, int height, QRgb tint) const;
     void makeRaster(int width, int height, const std::optional<Color>& tint) const;
 };
 
@@ -227,6 +230,24 @@ const Image::Data::Raster* Image::Data::find(int width, int height, QRgb tint) c
     return nullptr;
 }
 
+const Image::Data::Raster* Image::Data::findNearest(int width, int height, QRgb tint) const
+{
+    const Raster* smallestCovering = nullptr;
+    const Raster* largest = nullptr;
+    for (const Raster& cached : rasters) {
+        if (cached.tint != tint) continue;
+        const auto pixels = [](const Raster& raster) {
+            return static_cast<std::int64_t>(raster.width) * raster.height;
+        };
+        if (cached.width >= width && cached.height >= height &&
+            (!smallestCovering || pixels(cached) < pixels(*smallestCovering))) {
+            smallestCovering = &cached;
+        }
+        if (!largest || pixels(cached) > pixels(*largest)) largest = &cached;
+    }
+    return smallestCovering ? smallestCovering : largest;
+}
+
 void Image::Data::makeRaster(int width, int height, const std::optional<Color>& tint) const
 {
     const QRgb tintKey = tint ? toQColor(*tint).rgba() : 0;
@@ -376,12 +397,15 @@ RasterSize rasterSize(const AffineTransform& userToDevice, const Rect& rect, dou
 
 }  // namespace
 
-void Image::prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint) const
+void Image::prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint,
+                    bool inMotion) const
 {
     if (!data_ || rect.isEmpty()) return;
     const RasterSize size = rasterSize(userToDevice, rect, maximumRasterScale_);
     const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
-    if (data_->find(size.width, size.height, silhouette ? toQColor(*silhouette).rgba() : 0)) return;
+    const QRgb tintKey = silhouette ? toQColor(*silhouette).rgba() : 0;
+    if (data_->find(size.width, size.height, tintKey)) return;
+    if (inMotion && data_->findNearest(size.width, size.height, tintKey)) return;
     if (!ZARVISH_EXPECTS(!PaintPhase::isPainting(), "image rasters are made while a frame is prepared")) return;
     // Decoded and scaled on one pool thread: from the main thread Qt would cut the work up.
     QtGraphicsContext::runOnPoolThread([&] { data_->makeRaster(size.width, size.height, silhouette); });
@@ -393,7 +417,9 @@ Bitmap Image::preparedRaster(const AffineTransform& userToDevice, const Rect& re
     if (!data_ || rect.isEmpty()) return {};
     const RasterSize size = rasterSize(userToDevice, rect, maximumRasterScale_);
     const std::optional<Color> silhouette = isTintable() ? tint : std::nullopt;
-    const Data::Raster* raster = data_->find(size.width, size.height, silhouette ? toQColor(*silhouette).rgba() : 0);
+    const QRgb tintKey = silhouette ? toQColor(*silhouette).rgba() : 0;
+    const Data::Raster* raster = data_->find(size.width, size.height, tintKey);
+    if (!raster) raster = data_->findNearest(size.width, size.height, tintKey);
     return raster ? raster->bitmap : Bitmap();
 }
 

@@ -57,11 +57,17 @@ public:
     // (`GraphicsContext::drawImage`).
     //
     // Makes the raster for drawing into `rect` with `userToDevice` (decoding the SVG, or
-    // reading it from the raster cache folder), unless it is there. Contract: not while
-    // a frame paints (`PaintPhase`): rasters are made when a frame is prepared.
-    void prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint) const;
-    // The raster that `prepare` made for the same arguments; empty when there is none.
-    // Only reads: any thread, while nothing prepares.
+    // reading it from the raster cache folder), unless it is there. `inMotion` (a frame
+    // while something animates): an image that has a raster of the same tint at another
+    // size is drawn from the nearest of them, resampled, and its own waits for a frame at
+    // rest; an image that an animation scales would otherwise be decoded at every frame.
+    // Contract: not while a frame paints (`PaintPhase`): rasters are made when a frame is
+    // prepared.
+    void prepare(const AffineTransform& userToDevice, const Rect& rect, const std::optional<Color>& tint,
+                 bool inMotion = false) const;
+    // The raster that `prepare` made or chose for the same arguments: the one of the size
+    // drawn, else the nearest of the same tint; empty when there is none. Only reads: any
+    // thread, while nothing prepares.
     [[nodiscard]] Bitmap preparedRaster(const AffineTransform& userToDevice, const Rect& rect,
                                         const std::optional<Color>& tint) const;
 

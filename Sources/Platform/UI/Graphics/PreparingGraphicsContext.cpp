@@ -6,8 +6,8 @@
 
 namespace platform {
 
-PreparingGraphicsContext::PreparingGraphicsContext(const AffineTransform& userToDevice, double alpha)
-    : state_{userToDevice, alpha}
+PreparingGraphicsContext::PreparingGraphicsContext(const AffineTransform& userToDevice, double alpha, bool inMotion)
+    : state_{userToDevice, alpha}, inMotion_(inMotion)
 {
 }
 
@@ -50,7 +50,7 @@ void PreparingGraphicsContext::setAlpha(double alpha)
 
 void PreparingGraphicsContext::drawImage(const Image& image, const Rect& rect, const std::optional<Color>& tint)
 {
-    image.prepare(state_.transform, rect, tint);
+    image.prepare(state_.transform, rect, tint, inMotion_);
 }
 
 }  // namespace platform

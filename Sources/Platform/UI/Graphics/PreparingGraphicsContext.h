@@ -12,9 +12,12 @@ namespace platform {
 class PreparingGraphicsContext final : public GraphicsContext {
 public:
     // Starts with `userToDevice` as the transform from user space to device pixels.
-    explicit PreparingGraphicsContext(const AffineTransform& userToDevice, double alpha = 1);
+    // `inMotion`: the frame is one of an animation, whose images may be drawn resampled
+    // from rasters of other sizes (`Image::prepare`).
+    explicit PreparingGraphicsContext(const AffineTransform& userToDevice, double alpha = 1, bool inMotion = false);
 
     [[nodiscard]] bool isPreparing() const override { return true; }
+    [[nodiscard]] bool isInMotion() const { return inMotion_; }
 
     void save() override;
     void restore() override;
@@ -52,6 +55,7 @@ private:
     };
     State state_;
     std::vector<State> saved_;
+    bool inMotion_ = false;
 };
 
 }  // namespace platform

@@ -396,9 +396,14 @@ void QtGraphicsContext::showTextLines(const TextLines& lines, Point origin)
     if (state_.textMode == TextDrawingMode::Stroke || state_.fill.isClear()) return;
     QFont font = toQFont(data->font);
     font.setUnderline(data->underline);
+    // Outlines are flattened whole even where the clip cuts them away: a band skips the
+    // lines it cannot show (underlines are drawn below the glyphs, so not those).
+    const bool skipsLines = painter_.hasClipping() && !data->underline;
+    const QRectF shown = skipsLines ? painter_.clipBoundingRect().translated(-at) : QRectF();
     painter_.save();
     painter_.setPen(toQColor(state_.fill));
     for (const TextLines::Data::Line& line : data->lines) {
+        if (skipsLines && !line.ink.isNull() && !shown.intersects(line.ink.adjusted(-2, -2, 2, 2))) continue;
         QTextLayout layout(line.text, font);
         layout.setTextOption(data->option);
         layout.beginLayout();

@@ -20,6 +20,9 @@ struct TextLines::Data {
         // The top-left corner of the line, from the origin of the text block.
         QPointF position;
         double width = 0;
+        // What the line's glyphs cover, from the origin of the text block: a band of a
+        // painting that it misses skips it.
+        QRectF ink;
     };
     Font font;
     bool underline = false;

@@ -193,6 +193,7 @@ void CardStackView::rebuildCells(Animated animated)
     }
     if (!animate) {
         layoutCells(size);
+        keepCardsReady();
         return;
     }
     AnimationOptions options;
@@ -200,10 +201,19 @@ void CardStackView::rebuildCells(Animated animated)
     options.curve = AnimationCurve::EaseOut;
     // The card coming on top can be taken on its way there.
     options.allowUserInteraction = true;
-    Animation::animate(options, [&] {
-        layoutCells(size);
-        for (CardStackCell* cell : added) cell->setAlpha(1);
-    });
+    ++restacks_;
+    Animation::animate(
+        options,
+        [&] {
+            layoutCells(size);
+            for (CardStackCell* cell : added) cell->setAlpha(1);
+        },
+        [weak = weak_from_this()](bool) {
+            const auto stack = locked(weak);
+            if (!stack) return;
+            --stack->restacks_;
+            stack->keepCardsReady();
+        });
 }
 
 void CardStackView::removeIndices(const std::vector<int>& sorted)
@@ -336,7 +346,20 @@ void CardStackView::settle(CardStackCell& cell)
         flying_.end()) {
         return;
     }
-    cell.setShouldRasterize(false);
+    const auto kept = std::find_if(slots_.begin(), slots_.begin() + std::min(slots_.size(), kCardsKeptReady),
+                                   [&](const Slot& slot) { return slot.cell.get() == &cell; });
+    if (kept == slots_.begin() + std::min(slots_.size(), kCardsKeptReady)) cell.setShouldRasterize(false);
+}
+
+void CardStackView::keepCardsReady()
+{
+    // An image made while cards move would be made in the middle of the motion.
+    if (restacks_ > 0 || !flying_.empty()) return;
+    for (std::size_t depth = 0; depth < slots_.size(); ++depth) {
+        // A dragged card stays an image.
+        if (depth == 0 && dragging_) continue;
+        slots_[depth].cell->setShouldRasterize(depth < kCardsKeptReady);
+    }
 }
 
 void CardStackView::swipeTopCard(SwipeSide side)
@@ -408,6 +431,7 @@ void CardStackView::finishThrow(const std::shared_ptr<CardStackCell>& cell, int 
         queryCount();
         rebuildCells(Animated::Yes);
     }
+    keepCardsReady();
     if (const auto delegate = delegate_.lock()) delegate->didSwipeCardAway(*this, index);
 }
 

@@ -41,9 +41,11 @@ class PanGestureRecognizer;
 // stack. A flying card takes no touches; the restacking and the spring back let the
 // finger take the card they move.
 //
-// While a card moves with its content unchanged (dragged, springing back, flying off), it
-// is drawn from one image of it (`View::setShouldRasterize`), dropped when it settles or
-// goes back to the pool.
+// Cards are drawn from one image of each (`View::setShouldRasterize`) while they move with
+// their content unchanged (dragged, springing back, flying off) and, once nothing in the
+// stack moves, the card on top and the one a swipe reveals are kept as images too (made at
+// the next frame), so that the drag, the throw and the restacking that follow only move
+// images. The others are drawn directly; an image goes when its card goes back to the pool.
 //
 // To assistive tools only the card on top is there; the waiting cards are hidden.
 //
@@ -58,6 +60,8 @@ public:
     static constexpr double kSpringBackDuration = 0.5;
     static constexpr double kRestackDuration = 0.2;
     static constexpr double kDeleteDuration = 0.2;
+    // The card on top and the one a swipe reveals.
+    static constexpr std::size_t kCardsKeptReady = 2;
 
     using CellFactory = std::function<std::shared_ptr<CardStackCell>()>;
 
@@ -160,8 +164,12 @@ private:
     void handleDrag(CardStackCell& cell, PanGestureRecognizer& pan);
     void throwTopCard(SwipeSide side);
     void springBack(CardStackCell& cell);
-    // Draws `cell` directly again once it is back in place, unless it moves again.
+    // Draws `cell` directly again once it is back in place, unless it moves again or is
+    // kept as an image at rest.
     void settle(CardStackCell& cell);
+    // Once nothing in the stack moves: the cards kept as images are the first
+    // kCardsKeptReady, and the others are drawn directly.
+    void keepCardsReady();
     void finishThrow(const std::shared_ptr<CardStackCell>& cell, int index);
     void finishDelete(std::vector<std::shared_ptr<CardStackCell>> cells);
 
@@ -176,6 +184,8 @@ private:
     bool dragging_ = false;
     // The cells thrown and still flying, above the stack's shown cells.
     std::vector<std::shared_ptr<CardStackCell>> flying_;
+    // Restacking animations still running.
+    int restacks_ = 0;
 
     int visibleCardCount_ = 3;
     bool scrollEnabled_ = true;

@@ -360,9 +360,31 @@ INSTANTIATE_TEST_SUITE_P(
                       opaqueCover(parent, {0, 0, 80, 80})->setBackgroundColor(Color::hex(0x336699).withAlpha(0.9));
                   },
                   true},
-        CoverCase{"Rounded",
+        // The counting view lies between the cover's top and bottom corners.
+        CoverCase{"RoundedClearOfItsCorners",
                   [](Window&, View& parent) {
                       opaqueCover(parent, {0, 0, 80, 80})->setCornerRadius(8);
+                  },
+                  false},
+        CoverCase{"RoundedReachingIntoACorner",
+                  [](Window&, View& parent) {
+                      opaqueCover(parent, {0, 0, 80, 80})->setCornerRadius(40);
+                  },
+                  true},
+        // A card: a clear cell whose rounded content view is opaque.
+        CoverCase{"OpaqueSubviewOfALaterSibling",
+                  [](Window&, View& parent) {
+                      auto cell = makeView({0, 0, 80, 80}, Color::clear());
+                      parent.addSubview(cell);
+                      opaqueCover(*cell, {0, 0, 80, 80})->setCornerRadius(8);
+                  },
+                  false},
+        CoverCase{"OpaqueSubviewOfATranslucentSibling",
+                  [](Window&, View& parent) {
+                      auto cell = makeView({0, 0, 80, 80}, Color::clear());
+                      cell->setAlpha(0.5);
+                      parent.addSubview(cell);
+                      opaqueCover(*cell, {0, 0, 80, 80});
                   },
                   true},
         CoverCase{"Rotated",

@@ -185,3 +185,32 @@ TEST(ImageTests, AMaximumRasterScaleDrawsFromACoarserRasterScaledUp)
     const Image edge = Image::named("twoTone");
     EXPECT_FALSE(edge.withMaximumRasterScale(1) == edge);
 }
+
+// An image that an animation scales is drawn from the raster it has, resampled, instead
+// of being decoded again at every frame; at rest it gets one of its own size.
+TEST(ImageTests, InMotionTheNearestRasterIsDrawnAndTheExactOneWaitsForRest)
+{
+    testing_support::FixtureBundleScope bundle("UIBundle");
+    const Image image = Image::named("twoTone");
+    const Rect rect{0, 0, 40, 20};
+    const auto at = [](double scale) { return AffineTransform::scale(scale, scale); };
+    const auto raster = [&](double scale) { return image.preparedRaster(at(scale), rect, std::nullopt).data(); };
+
+    image.prepare(at(2), rect, std::nullopt);
+    image.prepare(at(3), rect, std::nullopt);
+    ASSERT_NE(raster(2), nullptr);
+    ASSERT_NE(raster(3), nullptr);
+    for (const double scale : {2.1, 2.5, 2.9}) {
+        image.prepare(at(scale), rect, std::nullopt, /*inMotion=*/true);
+        EXPECT_EQ(raster(scale), raster(3)) << "the smallest raster no smaller, at " << scale;
+    }
+    image.prepare(at(3.5), rect, std::nullopt, /*inMotion=*/true);
+    EXPECT_EQ(raster(3.5), raster(3)) << "else the largest";
+    // A tint is another picture: it is made even in motion.
+    image.prepare(at(2.5), rect, Color::white(), /*inMotion=*/true);
+    EXPECT_NE(image.preparedRaster(at(2.5), rect, Color::white()).data(), raster(3));
+
+    image.prepare(at(2.5), rect, std::nullopt);
+    EXPECT_NE(raster(2.5), raster(3));
+    EXPECT_NE(raster(2.5), raster(2));
+}

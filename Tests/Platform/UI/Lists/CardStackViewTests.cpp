@@ -258,29 +258,35 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
     }
 }
 
-// A moving card is drawn from one image of it: from the drag's start through the spring
-// back or the flight, and no longer once it is back in place or gone, its image released.
-TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
+// Cards are drawn from one image each: at rest the card on top and the one under it, a
+// dragged card through its spring back, a thrown one until its flight ends; the cards
+// further down are drawn directly, and a card gone releases its image.
+TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
 {
     fill(6);
-    CardStackCell* top = stack->topCardView();
-    top->setBackgroundColor(Color::hex(0x336699));
+    settle();
+    const auto cells = stack->visibleCells();
+    ASSERT_GE(cells.size(), 3U);
+    CardStackCell* top = cells[0];
+    CardStackCell* next = cells[1];
     const std::size_t before = QtRasterizedLayer::bytesHeld();
     auto frame = [&] { (void)QtGraphicsContext::renderToImage(screen.window(), 2); };
+    EXPECT_TRUE(top->shouldRasterize());
+    EXPECT_TRUE(next->shouldRasterize());
+    EXPECT_FALSE(cells[2]->shouldRasterize());
+    frame();
+    const std::size_t atRest = QtRasterizedLayer::bytesHeld();
+    EXPECT_GT(atRest, before);
 
+    // Dragged and sprung back, taken again on the way: the same images all along.
     const Point from = topCenter();
     screen.sendTouch(TouchPhase::Began, from);
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Moved, from + Point{40, 0});
-    ASSERT_TRUE(top->shouldRasterize());
-    frame();
-    EXPECT_GT(QtRasterizedLayer::bytesHeld(), before);
+    EXPECT_TRUE(top->shouldRasterize());
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Ended, from + Point{40, 0});
     screen.queue().advance(100);
-    ASSERT_EQ(stack->topCardView(), top);
-    EXPECT_TRUE(top->shouldRasterize()) << "springing back";
-    // Taken again on its way back: still one image, kept after the first spring ends.
     screen.sendTouch(TouchPhase::Began, from);
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Moved, from + Point{30, 0});
@@ -288,20 +294,26 @@ TEST_F(CardStackViewTest, AMovingCardIsDrawnFromAnImageUntilItSettlesOrIsGone)
     EXPECT_TRUE(top->shouldRasterize()) << "dragged again";
     screen.sendTouch(TouchPhase::Ended, from + Point{30, 0});
     settle();
-    EXPECT_FALSE(top->shouldRasterize());
-    frame();
-    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), before);
-
-    // Thrown: the flying card is an image until its flight ends; the next card is drawn directly.
-    stack->swipeTopCard(SwipeSide::Left);
     EXPECT_TRUE(top->shouldRasterize());
-    EXPECT_FALSE(stack->topCardView()->shouldRasterize());
+    frame();
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
+
+    // Thrown: the card coming on top keeps its image; the one coming under it gets one only
+    // once nothing moves, and the flown card's goes with it.
+    stack->swipeTopCard(SwipeSide::Left);
+    CardStackCell* third = stack->visibleCells()[1];
+    EXPECT_TRUE(top->shouldRasterize());
+    EXPECT_EQ(stack->topCardView(), next);
+    EXPECT_TRUE(next->shouldRasterize());
+    EXPECT_FALSE(third->shouldRasterize());
     screen.advance(100);
     frame();
-    EXPECT_GT(QtRasterizedLayer::bytesHeld(), before);
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest) << "the flying card's and the top card's";
     settle();
     EXPECT_FALSE(top->shouldRasterize());
-    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), before);
+    EXPECT_TRUE(third->shouldRasterize());
+    frame();
+    EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
 }
 
 TEST_F(CardStackViewTest, AnUpSwipeOnTheTopCellWinsOverTheDrag)
