@@ -8,13 +8,17 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Contract.h"
+#include "Platform/Foundation/MainQueue.h"
 #include "Platform/UI/Core/Damage.h"
 #include "Platform/UI/Core/FrameClock.h"
 #include "Platform/UI/Core/QtRasterizedLayer.h"
@@ -37,9 +41,11 @@ bool isDrawn(const View& view)
 }
 
 // What a frame's preparing decided, for every band of it to read: the subtrees that lie
-// under an opaque view drawn later, and the rasterized views drawn from their layer's image.
+// under an opaque view drawn later, those that lie mostly under them (painted only in the
+// device pixels left showing), and the rasterized views drawn from their layer's image.
 struct FramePlan {
     std::unordered_set<const View*> covered;
+    std::unordered_map<const View*, QRegion> showing;
     std::unordered_set<const View*> fromLayer;
 };
 
@@ -164,6 +170,46 @@ bool isCovered(const View& child, const QTransform& toParentDevice, const Covers
     // Its own bounds first: most views that are not covered fail here, before their subtree is measured.
     if (!insideACover(toDevice.mapRect(toQRectF(child.presentedBounds())).toAlignedRect(), covers)) return false;
     return insideACover(paintedExtent(child, toDevice).toAlignedRect(), covers);
+}
+
+// Subtrees smaller than this many device pixels are painted whole however much is covered.
+constexpr qint64 kClippedFromPixels = 256 * 256;
+
+qint64 pixelsOf(const QRect& rect)
+{
+    return static_cast<qint64>(rect.width()) * rect.height();
+}
+
+// The device pixels of what `child`'s subtree paints (with `toParentDevice`, its superview's
+// bounds coordinates to the device) that `covers` leave showing, when that is at most three
+// quarters of it: painting it only there saves the fills that would be painted over. A
+// rounded cover hides the bands between its corners.
+std::optional<QRegion> partlyShowing(const View& child, const QTransform& toParentDevice, const Covers& covers)
+{
+    if (covers.count == 0) return std::nullopt;
+    const QTransform toDevice = toQTransform(child.presentedTransformToSuperview()) * toParentDevice;
+    const QRect bounds = toDevice.mapRect(toQRectF(child.presentedBounds())).toAlignedRect();
+    if (pixelsOf(bounds) < kClippedFromPixels) return std::nullopt;
+    const auto meets = [&](const QRect& area) {
+        for (std::size_t index = 0; index < covers.count; ++index) {
+            if (covers.rects[index].rect.intersects(area)) return true;
+        }
+        return false;
+    };
+    if (!meets(bounds)) return std::nullopt;
+    const QRect extent = paintedExtent(child, toDevice).toAlignedRect();
+    QRegion showing(extent);
+    for (std::size_t index = 0; index < covers.count; ++index) {
+        const Cover& cover = covers.rects[index];
+        if (!cover.rect.intersects(extent)) continue;
+        const int radius = static_cast<int>(std::ceil(cover.radius));
+        showing -= cover.rect.adjusted(0, radius, 0, -radius);
+        if (radius > 0) showing -= cover.rect.adjusted(radius, 0, -radius, 0);
+    }
+    qint64 shown = 0;
+    for (const QRect& rect : showing) shown += pixelsOf(rect);
+    if (shown * 4 > pixelsOf(extent) * 3) return std::nullopt;
+    return showing;
 }
 
 // Whether a translucent view can be drawn with a plain painter opacity: only when it
@@ -356,6 +402,7 @@ void prepareBody(const View& view, const QTransform& toDevice, PreparePass& pass
             pass.plan.covered.insert(child);
             continue;
         }
+        if (auto showing = partlyShowing(*child, toDevice, over)) pass.plan.showing.emplace(child, std::move(*showing));
         prepareView(*child, toDevice, pass, over);
     }
 }
@@ -438,6 +485,39 @@ bool prepareLayer(const View& view, const QTransform& superviewToDevice, const Q
     return true;
 }
 
+// An image kept ready (`View::keepsRasterizedImageReady`) that a frame found missing or out
+// of date, to be made once the main queue gets to it.
+struct ReadyImage {
+    std::weak_ptr<const View> view;
+    QTransform superviewToDevice;
+};
+
+std::vector<ReadyImage>& readyImagesToMake()
+{
+    static std::vector<ReadyImage> pending;
+    return pending;
+}
+
+void makeReadyImageLater(const View& view, const QTransform& superviewToDevice)
+{
+    const double scale = layerScale(superviewToDevice);
+    if (scale <= 0 || view.rasterizedLayer()->holds(QtRasterizedLayer::keyFor(view, scale))) return;
+    auto& pending = readyImagesToMake();
+    const bool posted = !pending.empty();
+    std::erase_if(pending, [&](const ReadyImage& ready) { return ready.view.lock().get() == &view; });
+    pending.push_back({view.weak_from_this(), superviewToDevice});
+    if (posted) return;
+    MainQueue::main().post([] {
+        for (const ReadyImage& ready : std::exchange(readyImagesToMake(), {})) {
+            const auto view = ready.view.lock();
+            if (!view || !view->keepsRasterizedImageReady() || view->shouldRasterize() || !view->window()) continue;
+            // Made as a frame would make it; the view, drawn directly, shows nothing of it yet.
+            const QTransform toDevice = toQTransform(view->presentedTransformToSuperview()) * ready.superviewToDevice;
+            (void)prepareLayer(*view, ready.superviewToDevice, toDevice, false);
+        }
+    });
+}
+
 void prepareView(const View& view, const QTransform& superviewToDevice, PreparePass& pass, Covers covers)
 {
     if (!isDrawn(view) || isCulled(view, pass.area)) return;
@@ -446,6 +526,7 @@ void prepareView(const View& view, const QTransform& superviewToDevice, PrepareP
         pass.plan.fromLayer.insert(&view);
         return;
     }
+    if (view.keepsRasterizedImageReady() && !view.shouldRasterize()) makeReadyImageLater(view, superviewToDevice);
     // A group's layer shows the same part of the window; what covers the group lies outside it.
     prepareBody(view, toDevice, pass, drawsAsGroup(view) ? Covers{} : covers);
 }
@@ -549,6 +630,7 @@ void drawWithAlpha(const View& view, QtGraphicsContext& context, const PaintPass
         layerPainter.setRenderHints(painter.renderHints());
         layerPainter.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
         QtGraphicsContext layerContext(layerPainter);
+        layerContext.setDeviceOrigin(context.deviceOrigin() + layerRect.topLeft());
         drawBody(view, layerContext, pass);
     }
 
@@ -600,6 +682,9 @@ void drawView(const View& view, QtGraphicsContext& context, const PaintPass& pas
     if (!isDrawn(view) || isCulled(view, pass.area)) return;
     QPainter& painter = context.painter();
     painter.save();
+    if (const auto showing = pass.plan.showing.find(&view); showing != pass.plan.showing.end()) {
+        context.clipToDeviceRegion(showing->second);
+    }
     const QTransform superviewToDevice = painter.deviceTransform();
     painter.setTransform(toQTransform(view.presentedTransformToSuperview()), true);
     if (pass.plan.fromLayer.contains(&view)) {

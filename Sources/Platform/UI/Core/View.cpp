@@ -499,11 +499,21 @@ void View::setShouldRasterize(bool rasterize)
 {
     if (rasterize == shouldRasterize_) return;
     shouldRasterize_ = rasterize;
-    rasterizedLayer_ = rasterize ? std::make_unique<QtRasterizedLayer>() : nullptr;
-    // Drawn from the image at the scale it was made for, the pixels are those drawn directly;
-    // resampled (the view scaled or rotated by its transform), they differ by the filtering.
-    const AffineTransform& moved = transform();
-    if (moved.a != 1 || moved.b != 0 || moved.c != 0 || moved.d != 1) markNeedsRepaint();
+    if (rasterize && !rasterizedLayer_) rasterizedLayer_ = std::make_unique<QtRasterizedLayer>();
+    if (!rasterize && !keepsRasterizedImageReady_) rasterizedLayer_.reset();
+    // Drawn from the image at the device's scale, the pixels are those drawn directly, but
+    // an image drawn resampled (the view scaled or rotated, or a high-resolution image on a
+    // display of one pixel a point) differs by the filtering.
+    markNeedsRepaint();
+}
+
+void View::setKeepsRasterizedImageReady(bool ready)
+{
+    if (ready == keepsRasterizedImageReady_) return;
+    keepsRasterizedImageReady_ = ready;
+    if (ready && !rasterizedLayer_) rasterizedLayer_ = std::make_unique<QtRasterizedLayer>();
+    if (!ready && !shouldRasterize_) rasterizedLayer_.reset();
+    // Drawn directly either way: nothing to repaint.
 }
 
 // --- Touches ------------------------------------------------------------------------

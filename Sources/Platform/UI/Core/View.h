@@ -252,12 +252,18 @@ public:
     // changes: a display change of a subview (see `displayGeneration`) or the view's own
     // bounds, background, gradients, border or clipping. The view's own `drawContent` is
     // drawn as it was when the image was made. Pays while a subtree that is costly to draw
-    // moves unchanged (a dragged card); turning it off drops the image. Views with a mask
-    // path are always drawn directly.
+    // moves unchanged (a dragged card); turning it off drops the image unless it is kept
+    // ready. Views with a mask path are always drawn directly.
     [[nodiscard]] bool shouldRasterize() const { return shouldRasterize_; }
     void setShouldRasterize(bool rasterize);
-    // The image kept for `shouldRasterize` (made and drawn by the renderer); nullptr while
-    // the view is not rasterized.
+    // Whether the image of `shouldRasterize` is made and kept up to date while the view is
+    // still drawn directly, so that it is there when the view starts to move (the card a
+    // swipe will reveal). The renderer makes it after a frame, when the main queue gets to
+    // it, not during one: nothing on screen waits for it.
+    [[nodiscard]] bool keepsRasterizedImageReady() const { return keepsRasterizedImageReady_; }
+    void setKeepsRasterizedImageReady(bool ready);
+    // The image kept for `shouldRasterize` or kept ready (made by the renderer); nullptr
+    // while the view has neither.
     [[nodiscard]] QtRasterizedLayer* rasterizedLayer() const { return rasterizedLayer_.get(); }
 
     // --- Touches and gestures -----------------------------------------------------
@@ -362,6 +368,7 @@ private:
     bool needsRepaint_ = true;
     bool descendantNeedsRepaint_ = false;
     bool shouldRasterize_ = false;
+    bool keepsRasterizedImageReady_ = false;
     std::unique_ptr<QtRasterizedLayer> rasterizedLayer_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     PresentationState presentation_;

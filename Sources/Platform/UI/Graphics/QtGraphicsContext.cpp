@@ -207,11 +207,23 @@ void QtGraphicsContext::paintInBands(int count, const BandPainter& paint)
             bandPainter.setOpacity(opacity);
             QtGraphicsContext context(bandPainter);
             context.state_ = state_;
+            context.deviceOrigin_ = deviceOrigin_ + QPoint(0, top);
             const PaintPhase::Scope painting;
             paint(context);
         });
     }
     tasks.wait();
+}
+
+void QtGraphicsContext::clipToDeviceRegion(const QRegion& region)
+{
+    // Set through a world transform that puts logical on device pixels (a high-resolution
+    // target adds a scale of its own), so that Qt keeps the region exact.
+    const QTransform world = painter_.worldTransform();
+    const QTransform deviceExtra = world.inverted() * painter_.deviceTransform();
+    painter_.setWorldTransform(deviceExtra.inverted());
+    painter_.setClipRegion(region.translated(-deviceOrigin_), Qt::IntersectClip);
+    painter_.setWorldTransform(world);
 }
 
 void QtGraphicsContext::save()

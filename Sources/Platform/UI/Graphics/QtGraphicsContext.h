@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     static void runOnPoolThread(const std::function<void()>& work);
     // The device pixels inside the clip (the whole target when nothing clips).
     [[nodiscard]] QRect deviceClipBounds() const;
+    // Where this context's device pixel (0, 0) lies on the whole target that a frame was
+    // prepared for: a band's or a group's image starts further in.
+    [[nodiscard]] QPoint deviceOrigin() const { return deviceOrigin_; }
+    void setDeviceOrigin(QPoint origin) { deviceOrigin_ = origin; }
+    // Intersects the clip with `region`, in device pixels of the whole target.
+    void clipToDeviceRegion(const QRegion& region);
 
     // Runs the window's layout pass, then draws it (`Renderer::renderWindow`) into a new
     // transparent image of its size in points times `pixelRatio`.
@@ -91,6 +98,7 @@ private:
 
     QPainter& painter_;
     State state_;
+    QPoint deviceOrigin_;
     std::vector<State> saved_;
 };
 

@@ -93,6 +93,7 @@ void CardStackView::recycle(const std::shared_ptr<CardStackCell>& cell)
     cell->setHidden(false);
     cell->setUserInteractionEnabled(true);
     cell->setShouldRasterize(false);
+    cell->setKeepsRasterizedImageReady(false);
     cell->index_.reset();
     cell->isTopCard_ = false;
     cell->pan_->setEnabled(false);
@@ -346,9 +347,8 @@ void CardStackView::settle(CardStackCell& cell)
         flying_.end()) {
         return;
     }
-    const auto kept = std::find_if(slots_.begin(), slots_.begin() + std::min(slots_.size(), kCardsKeptReady),
-                                   [&](const Slot& slot) { return slot.cell.get() == &cell; });
-    if (kept == slots_.begin() + std::min(slots_.size(), kCardsKeptReady)) cell.setShouldRasterize(false);
+    // The card on top stays an image: upright in place, it is drawn pixel for pixel from it.
+    if (slots_.empty() || slots_.front().cell.get() != &cell) cell.setShouldRasterize(false);
 }
 
 void CardStackView::keepCardsReady()
@@ -356,9 +356,9 @@ void CardStackView::keepCardsReady()
     // An image made while cards move would be made in the middle of the motion.
     if (restacks_ > 0 || !flying_.empty()) return;
     for (std::size_t depth = 0; depth < slots_.size(); ++depth) {
-        // A dragged card stays an image.
-        if (depth == 0 && dragging_) continue;
-        slots_[depth].cell->setShouldRasterize(depth < kCardsKeptReady);
+        CardStackCell& cell = *slots_[depth].cell;
+        cell.setShouldRasterize(depth == 0);
+        cell.setKeepsRasterizedImageReady(depth == 1);
     }
 }
 
@@ -391,6 +391,8 @@ void CardStackView::throwTopCard(SwipeSide side)
     // It flies off with its content unchanged: drawn from one image of it until it is gone.
     cell->setShouldRasterize(true);
     flying_.push_back(cell);
+    // The card coming on top moves there as the image kept ready for it.
+    if (!slots_.empty()) slots_.front().cell->setShouldRasterize(true);
     rebuildCells(Animated::Yes);
 
     const double direction = side == SwipeSide::Right ? 1 : -1;

@@ -42,10 +42,11 @@ class PanGestureRecognizer;
 // finger take the card they move.
 //
 // Cards are drawn from one image of each (`View::setShouldRasterize`) while they move with
-// their content unchanged (dragged, springing back, flying off) and, once nothing in the
-// stack moves, the card on top and the one a swipe reveals are kept as images too (made at
-// the next frame), so that the drag, the throw and the restacking that follow only move
-// images. The others are drawn directly; an image goes when its card goes back to the pool.
+// their content unchanged (dragged, springing back, flying off, coming on top), and the card
+// on top stays one at rest. Once nothing in the stack moves, the image of the card a swipe
+// reveals is made too (`View::setKeepsRasterizedImageReady`), while it is still drawn
+// directly, so that the drag, the throw and the restacking that follow only move images.
+// The others are drawn directly; an image goes when its card goes back to the pool.
 //
 // To assistive tools only the card on top is there; the waiting cards are hidden.
 //
@@ -60,8 +61,6 @@ public:
     static constexpr double kSpringBackDuration = 0.5;
     static constexpr double kRestackDuration = 0.2;
     static constexpr double kDeleteDuration = 0.2;
-    // The card on top and the one a swipe reveals.
-    static constexpr std::size_t kCardsKeptReady = 2;
 
     using CellFactory = std::function<std::shared_ptr<CardStackCell>()>;
 
@@ -167,8 +166,8 @@ private:
     // Draws `cell` directly again once it is back in place, unless it moves again or is
     // kept as an image at rest.
     void settle(CardStackCell& cell);
-    // Once nothing in the stack moves: the cards kept as images are the first
-    // kCardsKeptReady, and the others are drawn directly.
+    // Once nothing in the stack moves: the card on top is drawn from its image, the next
+    // one has its image kept ready, and the others are drawn directly.
     void keepCardsReady();
     void finishThrow(const std::shared_ptr<CardStackCell>& cell, int index);
     void finishDelete(std::vector<std::shared_ptr<CardStackCell>> cells);

@@ -121,10 +121,10 @@ TEST(CardStackFramesTests, AGameOfTwoHundredSwipesPaintedFrameByFrameInBands)
     EXPECT_EQ(pixelsBeyondAntiAliasing(surface.image(), surface.whole(screen.window())), 0);
 }
 
-// The card under the top one hides its text (in the card's colour) until it comes to the
-// top; its text image is made before that, so that the swipe that reveals it tints that
-// image instead of drawing the large text from outlines in the middle of the flight, and
-// the image is not made again while anything still moves.
+// The text of the card under the top one is hidden by the top card; its image is made at
+// rest (with the card's image kept ready, after the frame), so that the swipe that reveals
+// it does not draw the large text from outlines in the middle of the flight, and the image
+// is not made again while anything still moves.
 TEST(CardStackFramesTests, TheCardASwipeRevealsHasItsTextReadyAtRest)
 {
     CardScreenStage stage;
@@ -136,6 +136,7 @@ TEST(CardStackFramesTests, TheCardASwipeRevealsHasItsTextReadyAtRest)
     surface.expose(screen.window());
     for (int swipe = 0; swipe < 5; ++swipe) stage.swipeTop(platform::SwipeDirection::Left);
     surface.frame(screen.window());
+    screen.advance(0);
 
     const auto top = stage.game().cardSwiper()->topCardIndex();
     ASSERT_TRUE(top.has_value());

@@ -258,9 +258,10 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
     }
 }
 
-// Cards are drawn from one image each: at rest the card on top and the one under it, a
-// dragged card through its spring back, a thrown one until its flight ends; the cards
-// further down are drawn directly, and a card gone releases its image.
+// Cards are drawn from one image each: the card on top, a dragged card through its spring
+// back, a thrown one until its flight ends, the one coming on top as it comes; the image
+// of the card under the top one is kept ready at rest while it is drawn directly; the cards
+// further down have none, and a card gone releases its image.
 TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
 {
     fill(6);
@@ -270,11 +271,20 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
     CardStackCell* top = cells[0];
     CardStackCell* next = cells[1];
     const std::size_t before = QtRasterizedLayer::bytesHeld();
-    auto frame = [&] { (void)QtGraphicsContext::renderToImage(screen.window(), 2); };
+    // A frame, and the images kept ready that the main queue makes after it.
+    auto frame = [&] {
+        (void)QtGraphicsContext::renderToImage(screen.window(), 2);
+        screen.queue().advance(0);
+    };
     EXPECT_TRUE(top->shouldRasterize());
-    EXPECT_TRUE(next->shouldRasterize());
-    EXPECT_FALSE(cells[2]->shouldRasterize());
-    frame();
+    EXPECT_FALSE(next->shouldRasterize());
+    EXPECT_TRUE(next->keepsRasterizedImageReady());
+    EXPECT_FALSE(cells[2]->shouldRasterize() || cells[2]->keepsRasterizedImageReady());
+    (void)QtGraphicsContext::renderToImage(screen.window(), 2);
+    ASSERT_NE(next->rasterizedLayer(), nullptr);
+    EXPECT_TRUE(next->rasterizedLayer()->image().isNull()) << "not made during the frame";
+    screen.queue().advance(0);
+    EXPECT_FALSE(next->rasterizedLayer()->image().isNull()) << "made after it";
     const std::size_t atRest = QtRasterizedLayer::bytesHeld();
     EXPECT_GT(atRest, before);
 
@@ -298,20 +308,20 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
 
-    // Thrown: the card coming on top keeps its image; the one coming under it gets one only
-    // once nothing moves, and the flown card's goes with it.
+    // Thrown: the card coming on top moves as the image kept for it; the one coming under
+    // it gets one kept ready only once nothing moves, and the flown card's goes with it.
     stack->swipeTopCard(SwipeSide::Left);
     CardStackCell* third = stack->visibleCells()[1];
     EXPECT_TRUE(top->shouldRasterize());
     EXPECT_EQ(stack->topCardView(), next);
     EXPECT_TRUE(next->shouldRasterize());
-    EXPECT_FALSE(third->shouldRasterize());
+    EXPECT_FALSE(third->keepsRasterizedImageReady());
     screen.advance(100);
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest) << "the flying card's and the top card's";
     settle();
     EXPECT_FALSE(top->shouldRasterize());
-    EXPECT_TRUE(third->shouldRasterize());
+    EXPECT_TRUE(third->keepsRasterizedImageReady());
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
 }
