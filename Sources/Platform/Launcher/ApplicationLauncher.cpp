@@ -229,19 +229,21 @@ int runWindow(const LaunchOptions& options)
 
     // A window's launch picture is read back from what the last launch drew.
     Image::setRasterCacheFolder(AppPaths::cacheDirectory() / "rasters");
-    // Known before the first support mail is asked for.
-    MailHandlerLookup::shared().start();
     Application::shared().launch();
     HostWindow host;
     shown = &host;
     host.driveFrameClock();
-    if (const auto delay = options.quitAfterFirstFrame) {
-        host.onFramePainted = [&host, delay = *delay] {
-            host.onFramePainted = nullptr;
-            std::cerr << programName() << ": first frame painted\n" << std::flush;
-            MainQueue::main().postAfter(delay, [] { QGuiApplication::quit(); });
-        };
-    }
+    host.onFramePainted = [&host, quitAfter = options.quitAfterFirstFrame] {
+        // Dropping the callback destroys this closure: nothing of it is read after.
+        const auto delay = quitAfter;
+        host.onFramePainted = nullptr;
+        // Known before the first support mail is asked for, and asked once the window
+        // shows: the question is a child process, whose start would delay the first frame.
+        MainQueue::main().post([] { MailHandlerLookup::shared().start(); });
+        if (!delay) return;
+        std::cerr << programName() << ": first frame painted\n" << std::flush;
+        MainQueue::main().postAfter(*delay, [] { QGuiApplication::quit(); });
+    };
     host.attachKeyWindow();
     host.showRemembering(WindowStateStore(WindowStateStore::defaultFile()));
     host.requestActivate();
