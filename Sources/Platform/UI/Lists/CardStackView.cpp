@@ -347,8 +347,7 @@ void CardStackView::settle(CardStackCell& cell)
         flying_.end()) {
         return;
     }
-    // The card on top stays an image: upright in place, it is drawn pixel for pixel from it.
-    if (slots_.empty() || slots_.front().cell.get() != &cell) cell.setShouldRasterize(false);
+    cell.setShouldRasterize(false);
 }
 
 void CardStackView::keepCardsReady()
@@ -357,8 +356,9 @@ void CardStackView::keepCardsReady()
     if (restacks_ > 0 || !flying_.empty()) return;
     for (std::size_t depth = 0; depth < slots_.size(); ++depth) {
         CardStackCell& cell = *slots_[depth].cell;
-        cell.setShouldRasterize(depth == 0);
-        cell.setKeepsRasterizedImageReady(depth == 1);
+        // Kept first, so that the image the card moved as stays.
+        cell.setKeepsRasterizedImageReady(depth < 2);
+        if (depth > 0 || !dragging_) cell.setShouldRasterize(false);
     }
 }
 

@@ -42,11 +42,11 @@ class PanGestureRecognizer;
 // finger take the card they move.
 //
 // Cards are drawn from one image of each (`View::setShouldRasterize`) while they move with
-// their content unchanged (dragged, springing back, flying off, coming on top), and the card
-// on top stays one at rest. Once nothing in the stack moves, the image of the card a swipe
-// reveals is made too (`View::setKeepsRasterizedImageReady`), while it is still drawn
-// directly, so that the drag, the throw and the restacking that follow only move images.
-// The others are drawn directly; an image goes when its card goes back to the pool.
+// their content unchanged (dragged, springing back, flying off, coming on top), and drawn
+// directly at rest. Once nothing in the stack moves, the card on top and the one a swipe
+// reveals keep their images ready (`View::setKeepsRasterizedImageReady`), so that the drag,
+// the throw and the restacking that follow only move images; an image goes when its card
+// goes back to the pool.
 //
 // To assistive tools only the card on top is there; the waiting cards are hidden.
 //
@@ -163,11 +163,10 @@ private:
     void handleDrag(CardStackCell& cell, PanGestureRecognizer& pan);
     void throwTopCard(SwipeSide side);
     void springBack(CardStackCell& cell);
-    // Draws `cell` directly again once it is back in place, unless it moves again or is
-    // kept as an image at rest.
+    // Draws `cell` directly again once it is back in place, unless it moves again.
     void settle(CardStackCell& cell);
-    // Once nothing in the stack moves: the card on top is drawn from its image, the next
-    // one has its image kept ready, and the others are drawn directly.
+    // Once nothing in the stack moves: every card is drawn directly, and the card on top
+    // and the next one keep their images ready.
     void keepCardsReady();
     void finishThrow(const std::shared_ptr<CardStackCell>& cell, int index);
     void finishDelete(std::vector<std::shared_ptr<CardStackCell>> cells);

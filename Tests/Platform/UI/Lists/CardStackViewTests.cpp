@@ -258,11 +258,11 @@ TEST_F(CardStackViewTest, ADragThrowsPastAThirdOfTheWidthOrWhenFlickedAndSprings
     }
 }
 
-// Cards are drawn from one image each: the card on top, a dragged card through its spring
-// back, a thrown one until its flight ends, the one coming on top as it comes; the image
-// of the card under the top one is kept ready at rest while it is drawn directly; the cards
-// further down have none, and a card gone releases its image.
-TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
+// A card is drawn from one image of it while it moves (dragged, springing back, thrown,
+// coming on top) and directly at rest, when the card on top and the one under it keep
+// their images ready, made after a frame; the cards further down have none, and a card
+// gone releases its image.
+TEST_F(CardStackViewTest, MovingCardsAreDrawnFromImagesKeptReadyAtRest)
 {
     fill(6);
     settle();
@@ -276,19 +276,23 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
         (void)QtGraphicsContext::renderToImage(screen.window(), 2);
         screen.queue().advance(0);
     };
-    EXPECT_TRUE(top->shouldRasterize());
-    EXPECT_FALSE(next->shouldRasterize());
-    EXPECT_TRUE(next->keepsRasterizedImageReady());
+    const auto drawnDirectlyAndReady = [](const CardStackCell* cell) {
+        return !cell->shouldRasterize() && cell->keepsRasterizedImageReady();
+    };
+    EXPECT_TRUE(drawnDirectlyAndReady(top));
+    EXPECT_TRUE(drawnDirectlyAndReady(next));
     EXPECT_FALSE(cells[2]->shouldRasterize() || cells[2]->keepsRasterizedImageReady());
     (void)QtGraphicsContext::renderToImage(screen.window(), 2);
     ASSERT_NE(next->rasterizedLayer(), nullptr);
     EXPECT_TRUE(next->rasterizedLayer()->image().isNull()) << "not made during the frame";
     screen.queue().advance(0);
-    EXPECT_FALSE(next->rasterizedLayer()->image().isNull()) << "made after it";
+    EXPECT_FALSE(top->rasterizedLayer()->image().isNull()) << "made after it";
+    EXPECT_FALSE(next->rasterizedLayer()->image().isNull());
     const std::size_t atRest = QtRasterizedLayer::bytesHeld();
     EXPECT_GT(atRest, before);
 
-    // Dragged and sprung back, taken again on the way: the same images all along.
+    // Dragged and sprung back, taken again on the way: the same image all along.
+    const QtRasterizedLayer* topImage = top->rasterizedLayer();
     const Point from = topCenter();
     screen.sendTouch(TouchPhase::Began, from);
     screen.queue().advance(400);
@@ -297,6 +301,7 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Ended, from + Point{40, 0});
     screen.queue().advance(100);
+    EXPECT_TRUE(top->shouldRasterize()) << "springing back";
     screen.sendTouch(TouchPhase::Began, from);
     screen.queue().advance(400);
     screen.sendTouch(TouchPhase::Moved, from + Point{30, 0});
@@ -304,12 +309,13 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
     EXPECT_TRUE(top->shouldRasterize()) << "dragged again";
     screen.sendTouch(TouchPhase::Ended, from + Point{30, 0});
     settle();
-    EXPECT_TRUE(top->shouldRasterize());
+    EXPECT_TRUE(drawnDirectlyAndReady(top));
+    EXPECT_EQ(top->rasterizedLayer(), topImage);
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
 
     // Thrown: the card coming on top moves as the image kept for it; the one coming under
-    // it gets one kept ready only once nothing moves, and the flown card's goes with it.
+    // it keeps one ready only once nothing moves, and the flown card's goes with it.
     stack->swipeTopCard(SwipeSide::Left);
     CardStackCell* third = stack->visibleCells()[1];
     EXPECT_TRUE(top->shouldRasterize());
@@ -320,8 +326,9 @@ TEST_F(CardStackViewTest, CardsOnTopAndMovingCardsAreDrawnFromImages)
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest) << "the flying card's and the top card's";
     settle();
-    EXPECT_FALSE(top->shouldRasterize());
-    EXPECT_TRUE(third->keepsRasterizedImageReady());
+    EXPECT_EQ(top->rasterizedLayer(), nullptr);
+    EXPECT_TRUE(drawnDirectlyAndReady(next));
+    EXPECT_TRUE(drawnDirectlyAndReady(third));
     frame();
     EXPECT_EQ(QtRasterizedLayer::bytesHeld(), atRest);
 }
