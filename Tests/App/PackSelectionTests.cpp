@@ -8,6 +8,7 @@
 #include "App/Views/TabTessarin/TessarinViewController.h"
 #include "App/Views/TabZarvish/ZarvishViewController.h"
 #include "Platform/UI/Graphics/QtGraphicsContext.h"
+#include "Services/OwnPackStore.h"
 #include "Support/RemoteConfigManagerTestApi.h"
 
 #include <QImage>
@@ -375,6 +376,40 @@ TEST(PackSelectionTests, KeysMoveAFocusRingOverTheTilesAndThePlayButtonAndTapWha
     keys.advance(300);
     EXPECT_EQ(stage.requests.size(), 2u);
     EXPECT_EQ(stage.requests.front().nameFiles, Strings{"a1"});
+}
+
+// Three packs leave the second column of their last row empty; "My packs" starts a row of
+// its own, and Up and Down keep to the column across it.
+TEST(PackSelectionTests, UpAndDownKeepTheirColumnBetweenThePacksAndMyPacks)
+{
+    using platform::Key;
+    AppScreenStage stage;
+    stage.resources->write("zarvish_pack.json", R"([
+        {"id":"A","name":"Alpha","data":["a1"],"thumb":"thumb","icon_hot_content":""},
+        {"id":"B","name":"Beta","data":["a1"],"thumb":"thumb","icon_hot_content":""},
+        {"id":"C","name":"Gamma","data":["a1"],"thumb":"thumb","icon_hot_content":""}])");
+    stage.resources->write("a1.json", R"(["one", "two"])");
+    stage.resources->write("Images/thumb.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+    for (const char* title : {"Mine", "Ours"}) {
+        ASSERT_TRUE(OwnPackStore::shared().appendCard(title, GameMode::Zarvish, "A card of our own"));
+    }
+    auto pack = std::make_shared<ZarvishViewController>();
+    pack->makeCardScreen = [](const Strings&, bool, int) { return std::shared_ptr<platform::ViewController>(); };
+    stage.show(pack);
+    ASSERT_EQ(pack->ownCategories.size(), 2U);
+
+    // Tiles 0 1 / 2 - / then my packs 3 4 / then the play button, 5.
+    auto& keys = stage.fixture();
+    ASSERT_TRUE(keys.key(Key::Tab));
+    const std::vector<std::pair<Key, int>> moves = {
+        {Key::Right, 1}, {Key::Down, 2}, {Key::Down, 3},  {Key::Right, 4}, {Key::Up, 2},    {Key::Right, 3},
+        {Key::Up, 2},    {Key::Up, 0},   {Key::Right, 1}, {Key::Down, 2},  {Key::Right, 3}, {Key::Right, 4},
+        {Key::Up, 2},    {Key::Down, 3}, {Key::Down, 5},  {Key::Up, 3},
+    };
+    for (const auto& [key, expected] : moves) {
+        ASSERT_TRUE(keys.key(key)) << platform::keyName(key);
+        EXPECT_EQ(pack->focusGroup()->focusedIndex(), static_cast<std::size_t>(expected)) << platform::keyName(key);
+    }
 }
 
 TEST(PackSelectionTests, AKeyTapsATileOnlyWhereATouchCould)

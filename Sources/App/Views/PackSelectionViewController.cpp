@@ -175,6 +175,8 @@ platform::FocusGroup::Targets PackSelectionViewController::focusTargets() const
     }
     targets.gridCount = targets.targets.size();
     targets.columns = 2;
+    // "My packs" starts a row of its own.
+    if (!ownCategories.empty()) targets.sectionStarts = {categories.size()};
     const auto button = playButton_ ? playButton_->button : nullptr;
     if (button) {
         targets.targets.push_back(

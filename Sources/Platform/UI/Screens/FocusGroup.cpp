@@ -1,6 +1,7 @@
 #include "Platform/UI/Screens/FocusGroup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/UI/Core/AccessibilityTree.h"
 #include "Platform/UI/Core/View.h"
@@ -56,6 +57,27 @@ void FocusGroup::installKeys(ViewController& screen)
     add(Key::Return, KeyModifiers::None, [this] { return activate(); });
 }
 
+namespace {
+
+// The section of the grid's first `grid` targets that `index` lies in: its first target
+// and one past its last.
+std::pair<std::size_t, std::size_t> sectionOf(std::size_t index, const FocusGroup::Targets& targets, std::size_t grid)
+{
+    std::size_t begin = 0;
+    std::size_t end = grid;
+    for (const std::size_t start : targets.sectionStarts) {
+        if (start == 0 || start >= grid) continue;
+        if (start <= index) {
+            begin = std::max(begin, start);
+        } else {
+            end = std::min(end, start);
+        }
+    }
+    return {begin, end};
+}
+
+}  // namespace
+
 std::optional<std::size_t> FocusGroup::destination(Move move, const Targets& targets) const
 {
     const std::size_t count = targets.targets.size();
@@ -73,15 +95,31 @@ std::optional<std::size_t> FocusGroup::destination(Move move, const Targets& tar
             return at + 1 < count ? at + 1 : at;
         case Move::Left:
             return at > 0 ? at - 1 : at;
-        case Move::Down:
+        case Move::Down: {
             if (at >= grid) return at + 1 < count ? at + 1 : at;
-            if (at + columns < grid) return at + columns;
-            if (at / columns < (grid - 1) / columns) return grid - 1;
+            const auto [begin, end] = sectionOf(at, targets, grid);
+            if (at + columns < end) return at + columns;
+            // A shorter last row below: its last target.
+            if ((at - begin) / columns < (end - 1 - begin) / columns) return end - 1;
+            if (end < grid) {
+                // The next section's first row, in the same column where it reaches that far.
+                const auto [nextBegin, nextEnd] = sectionOf(end, targets, grid);
+                return std::min(nextBegin + (at - begin) % columns, nextEnd - 1);
+            }
             return grid < count ? grid : at;
-        case Move::Up:
-            if (at < grid) return at >= columns ? at - columns : at;
+        }
+        case Move::Up: {
             if (at == grid && grid > 0) return std::min(lastGridIndex_, grid - 1);
-            return at > grid ? at - 1 : at;
+            if (at > grid) return at - 1;
+            if (at == grid) return at;
+            const auto [begin, end] = sectionOf(at, targets, grid);
+            if (at - begin >= columns) return at - columns;
+            if (begin == 0) return at;
+            // The previous section's last row, in the same column where it reaches that far.
+            const auto [previousBegin, previousEnd] = sectionOf(begin - 1, targets, grid);
+            const std::size_t lastRow = previousBegin + (previousEnd - 1 - previousBegin) / columns * columns;
+            return std::min(lastRow + (at - begin) % columns, previousEnd - 1);
+        }
     }
     return at;
 }

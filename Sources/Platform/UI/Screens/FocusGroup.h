@@ -16,8 +16,9 @@ class ViewController;
 // A keyboard focus over the controls of one screen, shown as a ring on the focused one.
 // Tab and Shift+Tab step through the targets in order, wrapping round; Left and Right
 // step to the previous and next target; Up and Down move by rows within the grid that
-// the first `gridCount` targets form in `columns` columns, Down from the grid's last row
-// goes to the first target after the grid and Up from there back into the grid. Space
+// the first `gridCount` targets form in `columns` columns (each of its sections starting a
+// row of its own), Down from the grid's last row goes to the first target after the grid
+// and Up from there back into the grid. Space
 // and Return activate the focused target, which does what a tap on it does. Nothing is
 // focused, and no ring shows, until the first of these keys, which focuses the first
 // target. The focused control also takes the accessibility focus, so a screen reader
@@ -40,6 +41,8 @@ public:
         std::vector<Target> targets;
         std::size_t gridCount = 0;
         std::size_t columns = 1;
+        // The grid targets that begin a section, on a new row (the first always does).
+        std::vector<std::size_t> sectionStarts;
     };
     // Asked again for every key, so that the targets follow the screen's content.
     using Source = std::function<Targets()>;
