@@ -766,6 +766,10 @@ RoundedRect largestCover(const View& view, const AffineTransform& toTarget, cons
 constexpr int kPixelsPerBand = 160 * 1024;
 // Bands beyond this add little and cost each thread's memory (its stack, its glyph caches).
 constexpr int kMostBands = 6;
+// Bands a core may have: parts of a frame cost unevenly (a tilted card's image in one,
+// plain fills in another), and with more bands than threads a thread that is done takes the
+// next band instead of waiting for the slowest one (the pool has a thread a core).
+constexpr int kBandsPerCore = 3;
 
 int bandCountFor(const QRect& deviceArea)
 {
@@ -857,7 +861,7 @@ int Renderer::mostBands()
 {
     if (bandCountOverride_ > 0) return bandCountOverride_;
     static const int cores = std::max(1, QThread::idealThreadCount());
-    return std::min(cores, kMostBands);
+    return std::min(cores * kBandsPerCore, kMostBands);
 }
 
 Rect Renderer::opaqueArea(const Window& window)

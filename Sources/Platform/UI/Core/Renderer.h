@@ -53,7 +53,7 @@ public:
     static void renderView(const View& view, QtGraphicsContext& context);
 
     // How many bands a frame paints `width` × `height` device pixels in: one for a small
-    // damage, more for a larger one, up to what the cores and the memory goal allow.
+    // damage, more for a larger one, up to a few a core and six in all.
     [[nodiscard]] static int bandCount(int width, int height);
     // The most bands anything is painted in at once.
     [[nodiscard]] static int mostBands();
