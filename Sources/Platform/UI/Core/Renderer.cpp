@@ -805,6 +805,15 @@ void renderTree(const View& view, QtGraphicsContext& context, const PaintPass& p
 // Set while a window paints: its views' drawing code must not paint a window again.
 std::atomic<bool> paintingWindow{false};
 
+// Whether a window's frame has been painted. Until then everything is painted on one
+// thread, the first frame's text images and layers included: the others would each load
+// their fonts first, and a launch that paints once need not pay for their memory.
+bool& windowPainted()
+{
+    static bool painted = false;
+    return painted;
+}
+
 void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage* area)
 {
     if (!ZARVISH_EXPECTS(!paintingWindow.exchange(true), "a window is not painted from inside a paint")) return;
@@ -821,10 +830,7 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
     PreparePass preparing{plan, area && moving ? area : (area ? &shown : nullptr), moving};
     prepareTree(window, context.painter().deviceTransform(), preparing);
 
-    // The first frame is painted on one thread: the others would each load their fonts
-    // first, and a launch that paints once need not pay for their memory.
-    static bool painted = false;
-    const int bands = painted ? bandCountFor(context.deviceClipBounds()) : 1;
+    const int bands = bandCountFor(context.deviceClipBounds());
     context.paintInBands(bands, [&](QtGraphicsContext& band) {
         if (!area) {
             renderTree(window, band, PaintPass{plan, nullptr});
@@ -836,7 +842,7 @@ void renderWindowCulled(Window& window, QtGraphicsContext& context, const Damage
         const Damage inside = intersection(*area, toRect(rows));
         renderTree(window, band, PaintPass{plan, &inside});
     });
-    painted = true;
+    windowPainted() = true;
     paintingWindow = false;
 }
 
@@ -860,6 +866,7 @@ int Renderer::bandCount(int width, int height)
 int Renderer::mostBands()
 {
     if (bandCountOverride_ > 0) return bandCountOverride_;
+    if (!windowPainted()) return 1;
     static const int cores = std::max(1, QThread::idealThreadCount());
     return std::min(cores * kBandsPerCore, kMostBands);
 }
