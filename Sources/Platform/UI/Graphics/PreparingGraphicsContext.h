@@ -17,7 +17,6 @@ public:
     explicit PreparingGraphicsContext(const AffineTransform& userToDevice, double alpha = 1, bool inMotion = false);
 
     [[nodiscard]] bool isPreparing() const override { return true; }
-    [[nodiscard]] bool isInMotion() const { return inMotion_; }
 
     void save() override;
     void restore() override;
