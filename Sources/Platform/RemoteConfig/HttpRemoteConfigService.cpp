@@ -61,18 +61,8 @@ void HttpRemoteConfigService::requestDocument(const std::string& validator, Answ
         return RemoteConfigDocumentFetch::answeredStatus("the service", reply);
     };
     fetch.document = [](std::string& body, std::string&) -> std::optional<std::string> { return std::move(body); };
-    const std::weak_ptr<HttpRemoteConfigService*> alive = lifetime_;
-    fetch_ = std::move(fetch).start(
-        network(), alive,
-        [this, alive] {
-            // The fetch goes on the queue, outside its own completion; the answer is
-            // handled there too (RemoteConfigDocumentClient).
-            MainQueue::main().post([alive, fetch = fetch_.get()] {
-                const auto self = alive.lock();
-                if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
-            });
-        },
-        std::move(answer));
+    // The answer is handled on the queue too (RemoteConfigDocumentClient).
+    std::move(fetch).start(network(), std::weak_ptr<HttpRemoteConfigService*>(lifetime_), fetch_, std::move(answer));
 }
 
 void HttpRemoteConfigService::startUpdates()

@@ -12,8 +12,8 @@ std::string RemoteConfigDocumentFetch::answeredStatus(const std::string& who, co
            (reply.reasonPhrase.empty() ? "" : " " + reply.reasonPhrase);
 }
 
-std::unique_ptr<HttpFetch> RemoteConfigDocumentFetch::start(HttpSession* session, const std::weak_ptr<void>& alive,
-                                                            std::function<void()> finished, AnswerHandler answer) &&
+void RemoteConfigDocumentFetch::start(HttpSession* session, const std::weak_ptr<void>& alive,
+                                      std::unique_ptr<HttpFetch>& slot, AnswerHandler answer) &&
 {
     if (!session) {
         MainQueue::main().post([alive, answer = std::move(answer)] {
@@ -22,7 +22,8 @@ std::unique_ptr<HttpFetch> RemoteConfigDocumentFetch::start(HttpSession* session
             result.error = HttpBackend::kUnavailable;
             answer(std::move(result));
         });
-        return nullptr;
+        slot.reset();
+        return;
     }
     request.headers.insert(request.headers.begin(), {"Accept", "application/json"});
     if (!validator.empty()) request.headers.emplace_back("If-None-Match", validator);
@@ -33,9 +34,9 @@ std::unique_ptr<HttpFetch> RemoteConfigDocumentFetch::start(HttpSession* session
     limits.maximumBodyBytes = maximumAnswerBytes;
     limits.redirects = HttpRedirectRule::SameOrigin;
 
-    return HttpFetch::start(*session, std::move(request), limits,
-                            [statusError = std::move(statusError), document = std::move(document),
-                             finished = std::move(finished), answer = std::move(answer)](HttpFetchResult reply) {
+    slot = HttpFetch::start(*session, std::move(request), limits,
+                            [statusError = std::move(statusError), document = std::move(document), alive, &slot,
+                             answer = std::move(answer)](HttpFetchResult reply) {
                                 DocumentAnswer result;
                                 if (!reply.ok()) {
                                     result.error = reply.error;
@@ -49,7 +50,12 @@ std::unique_ptr<HttpFetch> RemoteConfigDocumentFetch::start(HttpSession* session
                                     result.text = std::move(*text);
                                     result.validator = std::move(reply.etag);
                                 }
-                                finished();
+                                if (!alive.expired()) {
+                                    MainQueue::main().post([alive, &slot, fetch = slot.get()] {
+                                        const auto owner = alive.lock();
+                                        if (owner && slot.get() == fetch) slot.reset();
+                                    });
+                                }
                                 answer(std::move(result));
                             });
 }

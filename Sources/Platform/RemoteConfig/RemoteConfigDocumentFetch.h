@@ -34,12 +34,14 @@ struct RemoteConfigDocumentFetch {
     // "<who> answered HTTP <status>[ <reason>]".
     [[nodiscard]] static std::string answeredStatus(const std::string& who, const HttpFetchResult& reply);
 
-    // Starts the fetch through `session`. Without a session (no network module) the
-    // failure HttpBackend::kUnavailable is answered on the queue's next turn, unless
-    // `alive` has expired by then, and nothing is returned. Otherwise `finished` runs
-    // inside the fetch's completion, right before `answer`.
-    [[nodiscard]] std::unique_ptr<HttpFetch> start(HttpSession* session, const std::weak_ptr<void>& alive,
-                                                   std::function<void()> finished, AnswerHandler answer) &&;
+    // Starts the fetch through `session` and keeps it in `slot`, a member of the owner
+    // whose lifetime `alive` follows. Without a session (no network module) the failure
+    // HttpBackend::kUnavailable is answered on the queue's next turn, unless `alive` has
+    // expired by then, and `slot` stays empty. Otherwise, when the fetch completes, `slot`
+    // is emptied on the queue (outside the fetch's own completion) if the owner lives and
+    // `slot` still holds this fetch, and `answer` runs.
+    void start(HttpSession* session, const std::weak_ptr<void>& alive, std::unique_ptr<HttpFetch>& slot,
+               AnswerHandler answer) &&;
 };
 
 }  // namespace platform

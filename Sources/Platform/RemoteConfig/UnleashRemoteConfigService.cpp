@@ -130,17 +130,7 @@ void UnleashRemoteConfigService::requestDocument(const std::string& validator, A
         return RemoteConfigDocumentFetch::answeredStatus("the frontend API", reply);
     };
     fetch.document = [](std::string& body, std::string& error) { return documentFromToggles(body, error); };
-    const std::weak_ptr<UnleashRemoteConfigService*> alive = lifetime_;
-    fetch_ = std::move(fetch).start(
-        network(), alive,
-        [this, alive] {
-            // The fetch goes on the queue, outside its own completion.
-            MainQueue::main().post([alive, fetch = fetch_.get()] {
-                const auto self = alive.lock();
-                if (self && (*self)->fetch_.get() == fetch) (*self)->fetch_.reset();
-            });
-        },
-        std::move(answer));
+    std::move(fetch).start(network(), std::weak_ptr<UnleashRemoteConfigService*>(lifetime_), fetch_, std::move(answer));
 }
 
 void UnleashRemoteConfigService::startUpdates()
